@@ -1,0 +1,66 @@
+#include "magnetic_sensor.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr double kFieldStrength = 1.0;
+
+double limit(double x, double bound) {
+    if (x > bound) return bound;
+    if (x < -bound) return -bound;
+    return x;
+}
+
+}  // namespace
+
+double sense(SensorState& s, const SimInputs& in, double pendulumTarget) {
+    const double absLat = in.latDeg <= 0.0 ? -in.latDeg : in.latDeg;
+    const double dip = 90.0 * std::pow(std::sin(absLat * kDegToRadTilt), 1.2);
+
+    s.pendulum = limit((pendulumTarget - s.pendulum) * 0.2 + s.pendulum, 20.0);
+    const double tilt = in.bankDeg - s.pendulum;
+    const double pitch = limit(s.accelAngle, 20.0);
+
+    // The field in the aircraft's axes: along the nose, across, vertical.
+    const double d = dip * kDegToRadField;
+    const double m = in.magHeadingDeg * kDegToRadField;
+    const double x = std::cos(d) * std::cos(m) * kFieldStrength;
+    const double y = std::cos(d) * std::sin(m) * kFieldStrength;
+    const double z = std::sin(d) * kFieldStrength;
+
+    // Roll rotation in the across-vertical plane.
+    const double r = std::pow(z * z + y * y, 0.5);
+    const double alpha = std::asin(limit(y / r, 1.0)) * kRadToDegHeading;
+    double yRolled;
+    double zRolled;
+    if (in.latDeg >= 0.0) {
+        yRolled = std::sin((alpha + tilt) * kDegToRadField) * r;
+        zRolled = std::cos((alpha + tilt) * kDegToRadField) * r;
+    } else {
+        yRolled = std::sin((alpha - tilt) * kDegToRadField) * r;
+        zRolled = -std::cos((alpha - tilt) * kDegToRadField) * r;
+    }
+
+    // Pitch rotation in the along-vertical plane.
+    const double q = pitch * kDegToRadTilt;
+    const double xPitched = std::sin(q) * zRolled + std::cos(q) * x;
+
+    double heading = std::atan(yRolled / xPitched) * kRadToDegHeading;
+    if (xPitched < 0.0) heading += 180.0;
+    if (heading < 0.0) heading += 360.0;
+
+    // 0/0 at the magnetic equator heading north, or any other undefined result.
+    if (std::isfinite(heading)) s.lastSensed = heading;
+    return s.lastSensed;
+}
+
+void stepAcceleration(SensorState& s, const SimInputs& in) {
+    if (in.timeSec != s.prevTime) {
+        const double a = (in.speedLon - s.prevSpeed) * (1 / 3.6) / (in.timeSec - s.prevTime);
+        s.prevSpeed = in.speedLon;
+        s.prevTime = in.timeSec;
+        s.accelFiltered = limit((a - s.accelFiltered) * 0.05 + s.accelFiltered, 10.0);
+    }
+    s.accelAngle = std::atan(s.accelFiltered * (1 / 9.81)) * kRadToDegTilt;
+}

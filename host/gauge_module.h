@@ -1,0 +1,41 @@
+// A gauge module loaded the way the simulator loads one: the library is opened and
+// its two exports, the import table and the linkage, are found by name.
+#pragma once
+
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+
+#include "gauge/module/gauge_records.h"
+
+struct ModuleError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+class GaugeModule {
+public:
+    // Throws ModuleError when the library cannot be opened or lacks an export.
+    explicit GaugeModule(const std::filesystem::path& path);
+    ~GaugeModule();
+    GaugeModule(const GaugeModule&) = delete;
+    GaugeModule& operator=(const GaugeModule&) = delete;
+
+    const std::filesystem::path& path() const { return path_; }
+    ImportEntry* importTable() const { return importTable_; }
+    ModuleLinkage* linkage() const { return linkage_; }
+
+    // The gauge headers of the linkage, in order, up to its null entry.
+    int gaugeCount() const;
+    GaugeHeader* gauge(int index) const { return linkage_->gauges[index]; }
+    // The first gauge of that name, or null.
+    GaugeHeader* findGauge(const std::string& name) const;
+
+private:
+    std::filesystem::path path_;
+    void* handle_ = nullptr;
+    ImportEntry* importTable_ = nullptr;
+    ModuleLinkage* linkage_ = nullptr;
+};
+
+// The module built beside the running executable.
+std::filesystem::path defaultModulePath();

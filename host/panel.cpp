@@ -1,0 +1,173 @@
+#include "panel.h"
+
+namespace {
+
+// The module's services carry no context: they act on the panel being served.
+Panel* gServed = nullptr;
+
+template <typename Element>
+Element* as(ElementHeader* element) {
+    return reinterpret_cast<Element*>(element);
+}
+
+void collect(ElementHeader* element, std::vector<ElementHeader*>& out) {
+    out.push_back(element);
+    if (element->children == nullptr) return;
+    for (ElementHeader* const* child = element->children; *child != nullptr; ++child) {
+        collect(*child, out);
+    }
+}
+
+// The resource handle the host passes when it installs a gauge's elements.
+constexpr uint32_t kResourceHandle = 1;
+
+}  // namespace
+
+const HostServices Panel::kServices = {
+    Panel::lookupVar,         Panel::elementListQuery,    Panel::elementListInstall,
+    Panel::elementListInitialize, Panel::elementListUpdate, Panel::elementListGenerate,
+    Panel::elementListPlot,   Panel::elementListKill,
+};
+
+std::vector<ElementHeader*> treeElements(ElementHeader* root) {
+    std::vector<ElementHeader*> out;
+    if (root != nullptr) collect(root, out);
+    return out;
+}
+
+ElementHeader* findElement(const GaugeHeader* gauge, ElementKind kind) {
+    for (ElementHeader* e : treeElements(gauge->elementList[0])) {
+        if (e->kind == kind) return e;
+    }
+    return nullptr;
+}
+
+Panel::Panel(GaugeModule& module) : module_(module) {
+    gServed = this;
+    module_.importTable()[0].table = &kServices;
+    for (int i = 0; i < module_.gaugeCount(); ++i) {
+        GaugeHeader* gauge = module_.gauge(i);
+        gauge->install(kResourceHandle);
+        gauge->initialize();
+    }
+}
+
+Panel::~Panel() {
+    gServed = this;
+    for (int i = 0; i < module_.gaugeCount(); ++i) module_.gauge(i)->kill();
+    module_.importTable()[0].table = nullptr;
+    gServed = nullptr;
+}
+
+double Panel::variable(uint32_t token) const {
+    const auto it = variables_.find(token);
+    return it == variables_.end() ? 0.0 : it->second;
+}
+
+void Panel::attach(GaugeHeader* gauge) {
+    gServed = this;
+    gauge->callback(gauge, kServicePanelOpen, 0);
+}
+
+void Panel::update() {
+    gServed = this;
+    const int count = module_.gaugeCount();
+    for (int i = 0; i < count; ++i) {
+        GaugeHeader* gauge = module_.gauge(i);
+        gauge->callback(gauge, kServicePreUpdate, 0);
+    }
+    for (int i = 0; i < count; ++i) module_.gauge(i)->update();
+}
+
+bool Panel::click(GaugeHeader* gauge, int32_t x, int32_t y) {
+    gServed = this;
+    for (const MouseRect* r = gauge->mouseTable; r->kind != MouseRectKind::EndOfList; ++r) {
+        if (r->kind != MouseRectKind::Child || (r->trigger & kMouseLeftSingle) == 0) continue;
+        if (x >= r->left && x < r->left + r->width && y >= r->top && y < r->top + r->height) {
+            const PixelPoint point = {x, y};
+            r->handler(&point, kMouseLeftSingle);
+            return true;
+        }
+    }
+    return false;
+}
+
+double Panel::elementValue(const ElementHeader* element) const {
+    const auto it = values_.find(element);
+    return it == values_.end() ? 0.0 : it->second;
+}
+
+void Panel::install(ElementHeader* element) {
+    for (ElementHeader* e : treeElements(element)) {
+        if (e->kind != ElementKind::String) continue;
+        auto* text = as<StringElement>(e);
+        auto& buffer = textBuffers_[e];
+        buffer = std::make_unique<char[]>(static_cast<size_t>(text->maxChars) + 1);
+        text->text = buffer.get();
+    }
+}
+
+void Panel::initialize(ElementHeader* element) {
+    for (ElementHeader* e : treeElements(element)) values_[e] = 0.0;
+}
+
+void Panel::updateElements(ElementHeader* element) {
+    for (ElementHeader* e : treeElements(element)) {
+        double value = 0.0;
+        switch (e->kind) {
+            case ElementKind::StaticImage: continue;
+            case ElementKind::Needle: {
+                auto* needle = as<NeedleElement>(e);
+                lookupVar(&needle->source);
+                value = needle->callback != nullptr ? needle->callback(e) : needle->source.value;
+                break;
+            }
+            case ElementKind::Sprite: {
+                auto* sprite = as<SpriteElement>(e);
+                if (sprite->rotationCallback != nullptr)
+                    value = sprite->rotationCallback(e) * sprite->rotationScale;
+                break;
+            }
+            case ElementKind::Icon: {
+                auto* icon = as<IconElement>(e);
+                if (icon->callback != nullptr) value = icon->callback(e);
+                break;
+            }
+            case ElementKind::String: {
+                auto* text = as<StringElement>(e);
+                if (text->callback != nullptr) value = text->callback(e);
+                break;
+            }
+        }
+        values_[e] = value;
+    }
+}
+
+void Panel::kill(ElementHeader* element) {
+    for (ElementHeader* e : treeElements(element)) {
+        if (e->kind != ElementKind::String) continue;
+        as<StringElement>(e)->text = nullptr;
+        textBuffers_.erase(e);
+    }
+}
+
+void GAUGE_CALL Panel::lookupVar(ModuleVar* var) { var->value = gServed->variable(var->token); }
+
+void GAUGE_CALL Panel::elementListQuery(ElementHeader*) {}
+
+void GAUGE_CALL Panel::elementListInstall(ElementHeader* first, uint32_t) {
+    gServed->install(first);
+}
+
+void GAUGE_CALL Panel::elementListInitialize(ElementHeader* first) {
+    gServed->initialize(first);
+}
+
+void GAUGE_CALL Panel::elementListUpdate(ElementHeader* first) { gServed->updateElements(first); }
+
+// Images are prepared and drawn by the renderer; a panel that only replays has none.
+void GAUGE_CALL Panel::elementListGenerate(ElementHeader*, uint32_t) {}
+
+void GAUGE_CALL Panel::elementListPlot(ElementHeader*) {}
+
+void GAUGE_CALL Panel::elementListKill(ElementHeader* first) { gServed->kill(first); }

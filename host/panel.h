@@ -1,0 +1,70 @@
+// The panel host: serves simulator variables and the element-list services to a
+// loaded gauge module, drives its gauges' updates and element trees, and
+// dispatches clicks through their mouse tables.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "gauge_module.h"
+
+class Panel {
+public:
+    // Writes the host's services table into the module's import table, then installs
+    // and initializes every gauge's elements. One panel serves a module at a time.
+    explicit Panel(GaugeModule& module);
+    ~Panel();
+    Panel(const Panel&) = delete;
+    Panel& operator=(const Panel&) = delete;
+
+    GaugeModule& module() const { return module_; }
+
+    // The simulator variables, by token; a token never set reads 0.
+    void setVariable(uint32_t token, double value) { variables_[token] = value; }
+    double variable(uint32_t token) const;
+
+    // Service 14: the gauge is attached to its panel window.
+    void attach(GaugeHeader* gauge);
+    // One gauge update: service 6 to every gauge in linkage order, then each gauge's
+    // element callbacks.
+    void update();
+    // A left press at pixel (x, y) of the gauge: the first child area of its mouse
+    // table that holds the point takes it. False when none does.
+    bool click(GaugeHeader* gauge, int32_t x, int32_t y);
+
+    // What the element callbacks returned at the last update (0 before it).
+    double elementValue(const ElementHeader* element) const;
+
+    // The services the module calls, addressed to the panel being served.
+    static void GAUGE_CALL lookupVar(ModuleVar* var);
+    static void GAUGE_CALL elementListQuery(ElementHeader* first);
+    static void GAUGE_CALL elementListInstall(ElementHeader* first, uint32_t resourceHandle);
+    static void GAUGE_CALL elementListInitialize(ElementHeader* first);
+    static void GAUGE_CALL elementListUpdate(ElementHeader* first);
+    static void GAUGE_CALL elementListGenerate(ElementHeader* first, uint32_t phase);
+    static void GAUGE_CALL elementListPlot(ElementHeader* first);
+    static void GAUGE_CALL elementListKill(ElementHeader* first);
+
+    static const HostServices kServices;
+
+private:
+    void install(ElementHeader* element);
+    void initialize(ElementHeader* element);
+    void updateElements(ElementHeader* element);
+    void kill(ElementHeader* element);
+
+    GaugeModule& module_;
+    std::unordered_map<uint32_t, double> variables_;
+    std::unordered_map<const ElementHeader*, double> values_;
+    std::map<const ElementHeader*, std::unique_ptr<char[]>> textBuffers_;
+};
+
+// Every element of a tree, parents before their children.
+std::vector<ElementHeader*> treeElements(ElementHeader* root);
+
+// The first element of that kind in a gauge's element tree, or null.
+ElementHeader* findElement(const GaugeHeader* gauge, ElementKind kind);

@@ -1,0 +1,50 @@
+// Replays a recorded flight through a panel and traces what the gauges showed.
+#pragma once
+
+#include <ostream>
+#include <string>
+
+#include "flight.h"
+#include "panel.h"
+
+// What one dial showed after an update.
+struct DialReading {
+    double card = 0.0;
+    double needle = 0.0;
+    std::string readout;
+    bool readoutVisible = false;
+};
+
+struct PanelReading {
+    DialReading dmk;
+    DialReading dgmk;
+    double lamp = 0.0;
+};
+
+// Reads the dials' and the lamp's elements after an update. Throws ModuleError
+// when the module lacks one of the four gauges or their elements.
+class PanelReader {
+public:
+    explicit PanelReader(const GaugeModule& module);
+    PanelReading read(const Panel& panel) const;
+
+private:
+    struct DialElements {
+        const ElementHeader* card;
+        const ElementHeader* needle;
+        const StringElement* readout;
+    };
+    DialElements dmk_;
+    DialElements dgmk_;
+    const ElementHeader* lamp_;
+};
+
+// Checks every event's gauge against the module's linkage; throws InputError.
+void checkFlightEvents(const Flight& flight, const GaugeModule& module);
+
+// Stores each row's values, applies its events, runs one update and writes a trace
+// row: a header, then one row per update.
+void replayFlight(const Flight& flight, Panel& panel, std::ostream& trace);
+
+// A number as written in traces: 17 significant digits, so it reads back exactly.
+std::string traceNumber(double value);
