@@ -1,0 +1,658 @@
+// Artwork of the compass gauges: two faces (case plate, metal bezel, dark
+// dial, readout window, knurled course knob), the rotating course card, the
+// aircraft-symbol needle, the lubber index, the sync push-button and the
+// correction-off lamp.
+//
+// Drawing conventions: screen angles are measured from +x toward +y (down),
+// so they turn clockwise; light falls from the upper left. A pixel (i, j)
+// covers [i, i+1) x [j, j+1), so the pixel named (150, 150) has its centre at
+// 150.5.
+#include "drawing.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <functional>
+#include <numbers>
+#include <stdexcept>
+#include <string>
+
+namespace artwork {
+namespace {
+
+using namespace geometry;
+
+constexpr double kPi = std::numbers::pi;
+
+double rad(double degrees) { return degrees * kPi / 180.0; }
+
+// Colour channels on the 0..255 scale.
+struct Colour {
+    double r, g, b;
+};
+
+Colour grey(double v) { return {v, v, v}; }
+
+// Slightly blue, as polished steel reads under panel light.
+Colour steel(double v) { return {v, v + 1.5, v + 4.0}; }
+
+void source(cairo_t* cr, Colour c, double alpha = 1.0) {
+    auto ch = [](double v) { return std::clamp(v, 0.0, 255.0) / 255.0; };
+    cairo_set_source_rgba(cr, ch(c.r), ch(c.g), ch(c.b), alpha);
+}
+
+void stop(cairo_pattern_t* p, double offset, Colour c, double alpha = 1.0) {
+    auto ch = [](double v) { return std::clamp(v, 0.0, 255.0) / 255.0; };
+    cairo_pattern_add_color_stop_rgba(p, offset, ch(c.r), ch(c.g), ch(c.b), alpha);
+}
+
+void fillWith(cairo_t* cr, cairo_pattern_t* p) {
+    cairo_set_source(cr, p);
+    cairo_fill(cr);
+    cairo_pattern_destroy(p);
+}
+
+void circle(cairo_t* cr, double cx, double cy, double r) {
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, cx, cy, r, 0, 2 * kPi);
+}
+
+void roundedRect(cairo_t* cr, double x, double y, double w, double h, double r) {
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, x + w - r, y + r, r, rad(-90), 0);
+    cairo_arc(cr, x + w - r, y + h - r, r, 0, rad(90));
+    cairo_arc(cr, x + r, y + h - r, r, rad(90), rad(180));
+    cairo_arc(cr, x + r, y + r, r, rad(180), rad(270));
+    cairo_close_path(cr);
+}
+
+// How much a surface whose outward normal points along screen angle a faces
+// the light: 1 upper left, -1 lower right.
+double facing(double a) { return std::cos(a - rad(225)); }
+
+// Annulus r0..r1 around (cx, cy) whose colour varies with the angle;
+// shade(angle, outerEdge) gives the colour at the inner and outer edge.
+void shadedRing(cairo_t* cr, double cx, double cy, double r0, double r1,
+                const std::function<Colour(double, bool)>& shade) {
+    constexpr int kSegments = 144;
+    cairo_save(cr);
+    cairo_new_path(cr);
+    circle(cr, cx, cy, r1);
+    circle(cr, cx, cy, r0);
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+    cairo_clip(cr);
+    cairo_pattern_t* mesh = cairo_pattern_create_mesh();
+    const double ri = std::max(0.0, r0 - 1.0), ro = r1 + 1.0;
+    for (int i = 0; i < kSegments; ++i) {
+        const double a0 = 2 * kPi * i / kSegments, a1 = 2 * kPi * (i + 1) / kSegments;
+        cairo_mesh_pattern_begin_patch(mesh);
+        cairo_mesh_pattern_move_to(mesh, cx + ri * std::cos(a0), cy + ri * std::sin(a0));
+        cairo_mesh_pattern_line_to(mesh, cx + ro * std::cos(a0), cy + ro * std::sin(a0));
+        cairo_mesh_pattern_line_to(mesh, cx + ro * std::cos(a1), cy + ro * std::sin(a1));
+        cairo_mesh_pattern_line_to(mesh, cx + ri * std::cos(a1), cy + ri * std::sin(a1));
+        const std::array<Colour, 4> corners{shade(a0, false), shade(a0, true), shade(a1, true), shade(a1, false)};
+        for (unsigned k = 0; k < 4; ++k) {
+            const Colour c = corners[k];
+            auto ch = [](double v) { return std::clamp(v, 0.0, 255.0) / 255.0; };
+            cairo_mesh_pattern_set_corner_color_rgb(mesh, k, ch(c.r), ch(c.g), ch(c.b));
+        }
+        cairo_mesh_pattern_end_patch(mesh);
+    }
+    cairo_set_source(cr, mesh);
+    cairo_paint(cr);
+    cairo_pattern_destroy(mesh);
+    cairo_restore(cr);
+}
+
+// Text centred on its ink box.
+void centredText(cairo_t* cr, cairo_font_face_t* face, double size, const std::string& text, double x, double y) {
+    cairo_set_font_face(cr, face);
+    cairo_set_font_size(cr, size);
+    cairo_text_extents_t e;
+    cairo_text_extents(cr, text.c_str(), &e);
+    cairo_new_path(cr);
+    cairo_move_to(cr, x - e.x_bearing - e.width / 2, y - e.y_bearing - e.height / 2);
+    cairo_text_path(cr, text.c_str());
+    cairo_fill(cr);
+}
+
+// "+" and "-" as engraved bars, crisper than glyphs at this size.
+void bar(cairo_t* cr, double x, double y, double w, double h) {
+    cairo_new_path(cr);
+    cairo_rectangle(cr, x - w / 2, y - h / 2, w, h);
+    cairo_fill(cr);
+}
+
+void plusSign(cairo_t* cr, double x, double y, double size, double stroke, Colour c) {
+    source(cr, c);
+    bar(cr, x, y, size, stroke);
+    bar(cr, x, y, stroke, size);
+}
+
+void minusSign(cairo_t* cr, double x, double y, double size, double stroke, Colour c) {
+    source(cr, c);
+    bar(cr, x, y, size, stroke);
+}
+
+FlatImage render(int width, int height, Rgb backdrop, const std::function<void(cairo_t*)>& draw) {
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    cairo_t* cr = cairo_create(surface);
+    cairo_font_options_t* options = cairo_font_options_create();
+    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+    cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
+    cairo_set_font_options(cr, options);
+    cairo_font_options_destroy(options);
+    draw(cr);
+    const cairo_status_t status = cairo_status(cr);
+    cairo_destroy(cr);
+    if (status != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(surface);
+        throw std::runtime_error(std::string("cairo: ") + cairo_status_to_string(status));
+    }
+    cairo_surface_flush(surface);
+
+    // Partly covered pixels are composed over what lies beneath the bitmap
+    // in the gauge; any coverage at all keeps the pixel opaque and non-black.
+    FlatImage out;
+    out.width = width;
+    out.height = height;
+    out.rgb.resize(static_cast<size_t>(width) * height);
+    out.inside.resize(out.rgb.size());
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const auto* p = reinterpret_cast<const uint32_t*>(data + static_cast<size_t>(y) * stride) + x;
+            const uint32_t a = *p >> 24;
+            const size_t i = static_cast<size_t>(y) * width + x;
+            if (a == 0) continue;
+            auto over = [a](uint32_t premultiplied, uint8_t under) {
+                return static_cast<uint8_t>(std::min<uint32_t>(255, premultiplied + (under * (255 - a) + 127) / 255));
+            };
+            Rgb c{over((*p >> 16) & 0xFF, backdrop.r), over((*p >> 8) & 0xFF, backdrop.g), over(*p & 0xFF, backdrop.b)};
+            if (c == Rgb{0, 0, 0}) c = Rgb{1, 1, 1};
+            out.rgb[i] = c;
+            out.inside[i] = 1;
+        }
+    }
+    cairo_surface_destroy(surface);
+    return out;
+}
+
+// ---------------------------------------------------------------- parts
+
+// Matte case plate with a worn bevel along its edge.
+void casePlate(cairo_t* cr, double w, double h) {
+    roundedRect(cr, 0, 0, w, h, 18);
+    cairo_pattern_t* body = cairo_pattern_create_linear(0, 0, 0, h);
+    stop(body, 0, grey(52));
+    stop(body, 1, grey(33));
+    cairo_set_source(cr, body);
+    cairo_fill_preserve(cr);
+    cairo_pattern_destroy(body);
+
+    cairo_save(cr);
+    cairo_clip_preserve(cr);
+    cairo_pattern_t* edge = cairo_pattern_create_linear(0, 0, w, h);
+    stop(edge, 0, grey(105));
+    stop(edge, 0.5, grey(55));
+    stop(edge, 1, grey(16));
+    cairo_set_source(cr, edge);
+    cairo_set_line_width(cr, 3.0);
+    cairo_stroke(cr);
+    cairo_pattern_destroy(edge);
+    cairo_restore(cr);
+}
+
+void screw(cairo_t* cr, double x, double y, double slotDegrees) {
+    source(cr, grey(14));
+    cairo_new_path(cr);
+    circle(cr, x, y, 7.4);
+    cairo_fill(cr);
+    cairo_pattern_t* head = cairo_pattern_create_radial(x - 2.2, y - 2.6, 0.5, x, y, 7.0);
+    stop(head, 0, steel(222));
+    stop(head, 0.45, steel(140));
+    stop(head, 1, steel(62));
+    cairo_new_path(cr);
+    circle(cr, x, y, 6.1);
+    fillWith(cr, head);
+
+    cairo_save(cr);
+    cairo_translate(cr, x, y);
+    cairo_rotate(cr, rad(slotDegrees));
+    source(cr, steel(185), 0.8);
+    bar(cr, 0, 1.25, 10.6, 0.8);
+    source(cr, grey(24));
+    bar(cr, 0, 0, 10.6, 1.9);
+    cairo_restore(cr);
+}
+
+// Metal bezel around the card, the dark dial inside it and its shadow.
+void bezelAndDial(cairo_t* cr) {
+    const double cx = kDialX, cy = kDialY;
+    for (int k = 0; k < 3; ++k) {
+        source(cr, grey(6), 0.28);
+        cairo_new_path(cr);
+        circle(cr, cx + 1.0, cy + 1.8, 137.0 + 1.1 * k);
+        cairo_fill(cr);
+    }
+    // Outer slope of the crown, its flat top, then the concave chamfer down
+    // to the dial.
+    shadedRing(cr, cx, cy, 133.5, 137.0, [](double a, bool outer) {
+        const double f = facing(a);
+        return steel(outer ? 92 + 58 * f : 150 + 70 * f + 12 * std::cos(2 * a));
+    });
+    shadedRing(cr, cx, cy, 131.0, 133.5, [](double a, bool) {
+        return steel(178 + 48 * facing(a) + 20 * std::cos(2 * (a - rad(20))));
+    });
+    shadedRing(cr, cx, cy, 128.0, 131.0, [](double a, bool outer) {
+        const double f = -facing(a);
+        return steel(outer ? 120 + 55 * f : 70 + 40 * f);
+    });
+    source(cr, grey(20), 0.9);
+    cairo_set_line_width(cr, 0.9);
+    cairo_new_path(cr);
+    circle(cr, cx, cy, 136.6);
+    cairo_stroke(cr);
+
+    cairo_pattern_t* dial = cairo_pattern_create_radial(cx - 20, cy - 28, 4, cx, cy, 128.5);
+    stop(dial, 0, grey(40));
+    stop(dial, 0.7, grey(28));
+    stop(dial, 1, grey(14));
+    cairo_new_path(cr);
+    circle(cr, cx, cy, 128.2);
+    fillWith(cr, dial);
+}
+
+// Window of the digital course readout: a recessed frame around a dark field.
+void readoutWindow(cairo_t* cr) {
+    const double x = kReadoutX, y = kReadoutY, w = kReadoutW, h = kReadoutH;
+    cairo_new_path(cr);
+    roundedRect(cr, x - 3, y - 3, w + 6, h + 6, 3.5);
+    cairo_pattern_t* frame = cairo_pattern_create_linear(0, y - 3, 0, y + h + 3);
+    stop(frame, 0, grey(18));
+    stop(frame, 1, steel(120));
+    fillWith(cr, frame);
+    source(cr, grey(40));
+    cairo_new_path(cr);
+    cairo_rectangle(cr, x, y, w, h);
+    cairo_fill(cr);
+}
+
+// Knurled metal knob with a dark domed cap, seen face on.
+void knob(cairo_t* cr, double cx, double cy, double radius) {
+    source(cr, grey(5), 0.55);
+    cairo_new_path(cr);
+    circle(cr, cx + 1.0, cy + 1.8, radius + 0.8);
+    cairo_fill(cr);
+
+    // Serrated outline: ridges at the full radius, grooves a little inside.
+    const int teeth = static_cast<int>(std::lround(2 * kPi * radius / 4.4));
+    const double step = 2 * kPi / teeth;
+    cairo_new_path(cr);
+    for (int i = 0; i < teeth; ++i) {
+        const double a = i * step;
+        cairo_arc(cr, cx, cy, radius, a, a + 0.55 * step);
+        cairo_arc(cr, cx, cy, radius - 1.3, a + 0.68 * step, a + 0.92 * step);
+    }
+    cairo_close_path(cr);
+    cairo_save(cr);
+    cairo_clip(cr);
+    const double inner = radius - 7.5;
+    for (int i = 0; i < teeth; ++i) {
+        const double a = i * step, mid = a + 0.3 * step;
+        const double f = facing(a + 0.3 * step);
+        // Lit flank, shaded flank, groove.
+        const std::array<std::pair<double, double>, 3> spans{{{a, mid}, {mid, a + 0.6 * step}, {a + 0.6 * step, a + step}}};
+        const std::array<Colour, 3> colours{steel(175 + 60 * f), steel(110 + 45 * f), steel(48 + 20 * f)};
+        for (int k = 0; k < 3; ++k) {
+            cairo_new_path(cr);
+            cairo_arc(cr, cx, cy, radius + 1, spans[k].first, spans[k].second);
+            cairo_arc_negative(cr, cx, cy, inner, spans[k].second, spans[k].first);
+            cairo_close_path(cr);
+            source(cr, colours[k]);
+            cairo_fill(cr);
+        }
+    }
+    cairo_restore(cr);
+
+    source(cr, grey(16));
+    cairo_new_path(cr);
+    circle(cr, cx, cy, inner + 0.4);
+    cairo_fill(cr);
+    const double cap = inner - 1.0;
+    cairo_pattern_t* dome = cairo_pattern_create_radial(cx - cap * 0.35, cy - cap * 0.4, 1, cx, cy, cap);
+    stop(dome, 0, steel(104));
+    stop(dome, 0.55, steel(50));
+    stop(dome, 1, steel(26));
+    cairo_new_path(cr);
+    circle(cr, cx, cy, cap);
+    fillWith(cr, dome);
+}
+
+constexpr Colour kMarking{236, 236, 230};
+
+// Signs on the knob's cap over its two halves: left raises the course,
+// right lowers it. A fine engraved line divides the halves.
+void knobHalves(cairo_t* cr, double cx, double cy, double cap, double signSize) {
+    source(cr, grey(12));
+    bar(cr, cx, cy, 1.2, 2 * cap - 2);
+    source(cr, grey(84), 0.7);
+    bar(cr, cx + 1.1, cy, 0.6, 2 * cap - 4);
+    const double dx = cap * 0.5;
+    plusSign(cr, cx - dx, cy, signSize, signSize * 0.24, kMarking);
+    minusSign(cr, cx + dx, cy, signSize, signSize * 0.24, kMarking);
+}
+
+void dialAssembly(cairo_t* cr) {
+    bezelAndDial(cr);
+    readoutWindow(cr);
+}
+
+// ---------------------------------------------------------------- bitmaps
+
+FlatImage dmkFace(const Fonts&) {
+    return render(300, 350, {30, 30, 32}, [](cairo_t* cr) {
+        casePlate(cr, 300, 350);
+        screw(cr, 17, 17, 35);
+        screw(cr, 283, 17, 120);
+        screw(cr, 17, 333, 80);
+        screw(cr, 283, 333, 10);
+        dialAssembly(cr);
+        // Course knob below the dial; its halves sit under x 95..144 (+) and
+        // 152..201 (-), centred on the gap between them.
+        const double kx = 148.5, ky = 318.0, kr = 27.0;
+        cairo_new_path(cr);
+        roundedRect(cr, 93.5, 290.5, 110, 56, 12);
+        source(cr, grey(24));
+        cairo_fill_preserve(cr);
+        source(cr, grey(70), 0.8);
+        cairo_set_line_width(cr, 1.0);
+        cairo_stroke(cr);
+        knob(cr, kx, ky, kr);
+        knobHalves(cr, kx, ky, kr - 8.5, 11);
+        plusSign(cr, 107.5, 318, 15, 3.6, kMarking);
+        minusSign(cr, 189.5, 318, 15, 3.6, kMarking);
+    });
+}
+
+FlatImage dgmkFace(const Fonts&) {
+    return render(300, 300, {30, 30, 32}, [](cairo_t* cr) {
+        casePlate(cr, 300, 300);
+        screw(cr, 17, 17, 35);
+        screw(cr, 283, 17, 120);
+        screw(cr, 283, 283, 10);
+        dialAssembly(cr);
+        // Course knob in the lower-left corner, halves under x 0..27 (+)
+        // and 30..57 (-).
+        const double kx = 29.0, ky = 268.0, kr = 27.0;
+        knob(cr, kx, ky, kr);
+        knobHalves(cr, kx, ky, kr - 8.5, 11);
+    });
+}
+
+FlatImage courseCard(const Fonts& fonts) {
+    return render(256, 256, {24, 24, 26}, [&fonts](cairo_t* cr) {
+        const double c = 128.0, outer = 127.5, inner = 81.0;
+        cairo_new_path(cr);
+        circle(cr, c, c, outer);
+        circle(cr, c, c, inner);
+        cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+        cairo_pattern_t* ring = cairo_pattern_create_radial(c, c, inner, c, c, outer);
+        stop(ring, 0, grey(22));
+        stop(ring, 0.6, grey(30));
+        stop(ring, 1, grey(20));
+        fillWith(cr, ring);
+        cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+
+        source(cr, grey(150));
+        cairo_set_line_width(cr, 1.2);
+        cairo_new_path(cr);
+        circle(cr, c, c, inner + 1.4);
+        cairo_stroke(cr);
+
+        cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
+        for (int d = 5; d < 360; d += 5) {
+            const bool ten = d % 10 == 0;
+            cairo_save(cr);
+            cairo_translate(cr, c, c);
+            cairo_rotate(cr, rad(d));
+            source(cr, kMarking);
+            cairo_set_line_width(cr, ten ? 2.2 : 1.5);
+            cairo_new_path(cr);
+            cairo_move_to(cr, 0, -125.5);
+            cairo_line_to(cr, 0, ten ? -111.0 : -117.5);
+            cairo_stroke(cr);
+            cairo_restore(cr);
+        }
+        // Numerals in tens of degrees, read from the centre.
+        for (int d = 0; d < 360; d += 30) {
+            cairo_save(cr);
+            cairo_translate(cr, c, c);
+            cairo_rotate(cr, rad(d));
+            source(cr, kMarking);
+            centredText(cr, fonts.sans, 24, std::to_string(d / 10), 0, -98.0);
+            cairo_restore(cr);
+        }
+        // North triangle in place of the 0 tick.
+        source(cr, {226, 40, 28});
+        cairo_new_path(cr);
+        cairo_move_to(cr, c, c - 109.5);
+        cairo_line_to(cr, c - 7.5, c - 126.0);
+        cairo_line_to(cr, c + 7.5, c - 126.0);
+        cairo_close_path(cr);
+        cairo_fill(cr);
+    });
+}
+
+FlatImage cardMask(const Fonts&) {
+    // Hard-edged disc 255 px across about pixel (150, 150).
+    FlatImage out;
+    out.width = out.height = 300;
+    out.rgb.resize(300 * 300);
+    out.inside.resize(300 * 300);
+    for (int y = 0; y < 300; ++y)
+        for (int x = 0; x < 300; ++x) {
+            const int dx = x - 150, dy = y - 150;
+            if (4 * (dx * dx + dy * dy) <= 255 * 255) {
+                out.rgb[static_cast<size_t>(y) * 300 + x] = {1, 1, 1};
+                out.inside[static_cast<size_t>(y) * 300 + x] = 1;
+            }
+        }
+    return out;
+}
+
+// Aircraft seen from above, nose along +x, hub at the origin.
+void fuselage(cairo_t* cr) {
+    cairo_new_path(cr);
+    cairo_move_to(cr, -47.5, 0);
+    cairo_line_to(cr, -46.0, -3.0);
+    cairo_line_to(cr, -34.0, -4.0);
+    cairo_line_to(cr, 20.0, -5.0);
+    cairo_line_to(cr, 97.0, -4.2);
+    cairo_curve_to(cr, 105.0, -3.8, 110.5, -2.4, 112.5, 0);
+    cairo_curve_to(cr, 110.5, 2.4, 105.0, 3.8, 97.0, 4.2);
+    cairo_line_to(cr, 20.0, 5.0);
+    cairo_line_to(cr, -34.0, 4.0);
+    cairo_line_to(cr, -46.0, 3.0);
+    cairo_close_path(cr);
+}
+
+void polygon(cairo_t* cr, std::initializer_list<std::pair<double, double>> points) {
+    cairo_new_path(cr);
+    for (const auto& [x, y] : points) cairo_line_to(cr, x, y);
+    cairo_close_path(cr);
+}
+
+void wings(cairo_t* cr) {
+    polygon(cr, {{13, -4}, {4, -44}, {-6, -44}, {-9, -4}, {-9, 4}, {-6, 44}, {4, 44}, {13, 4}});
+}
+
+void tailplane(cairo_t* cr) {
+    polygon(cr, {{-32, -4}, {-40, -18}, {-46, -18}, {-45, -3}, {-45, 3}, {-46, 18}, {-40, 18}, {-32, 4}});
+}
+
+FlatImage needle(const Fonts&) {
+    return render(165, 98, {26, 26, 28}, [](cairo_t* cr) {
+        cairo_translate(cr, kNeedleHubX, kNeedleHubY);
+        const std::array<void (*)(cairo_t*), 3> parts{fuselage, wings, tailplane};
+        // Outline of the union: stroke every part, then fill every part over
+        // the inner strokes.
+        cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+        cairo_set_line_width(cr, 2.6);
+        source(cr, grey(26));
+        for (auto part : parts) {
+            part(cr);
+            cairo_stroke(cr);
+        }
+        for (auto part : parts) {
+            part(cr);
+            cairo_pattern_t* paint = cairo_pattern_create_linear(0, -44, 0, 44);
+            stop(paint, 0, {252, 250, 242});
+            stop(paint, 1, {222, 216, 200});
+            fillWith(cr, paint);
+        }
+        source(cr, grey(30));
+        cairo_new_path(cr);
+        circle(cr, 0, 0, 4.6);
+        cairo_fill(cr);
+        cairo_pattern_t* cap = cairo_pattern_create_radial(-1.2, -1.4, 0.3, 0, 0, 3.4);
+        stop(cap, 0, steel(215));
+        stop(cap, 1, steel(95));
+        cairo_new_path(cr);
+        circle(cr, 0, 0, 3.2);
+        fillWith(cr, cap);
+    });
+}
+
+FlatImage courseIndex(const Fonts&) {
+    return render(16, 15, {60, 60, 62}, [](cairo_t* cr) {
+        cairo_new_path(cr);
+        cairo_move_to(cr, 1.3, 1.1);
+        cairo_line_to(cr, 14.7, 1.1);
+        cairo_line_to(cr, 8.0, 13.9);
+        cairo_close_path(cr);
+        source(cr, {246, 244, 236});
+        cairo_fill_preserve(cr);
+        cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+        cairo_set_line_width(cr, 1.3);
+        source(cr, grey(28));
+        cairo_stroke(cr);
+    });
+}
+
+FlatImage readoutBackground(const Fonts&) {
+    FlatImage out;
+    out.width = 121;
+    out.height = 54;
+    out.rgb.assign(121 * 54, Rgb{40, 40, 40});
+    out.inside.assign(121 * 54, 1);
+    return out;
+}
+
+FlatImage syncKey(const Fonts&) {
+    return render(44, 43, {30, 30, 32}, [](cairo_t* cr) {
+        const double cx = 22.0, cy = 21.5;
+        shadedRing(cr, cx, cy, 15.0, 21.3, [](double a, bool outer) {
+            const double f = facing(a);
+            return steel(outer ? 110 + 60 * f : 185 + 50 * f + 14 * std::cos(2 * a));
+        });
+        source(cr, grey(22), 0.9);
+        cairo_set_line_width(cr, 0.8);
+        cairo_new_path(cr);
+        circle(cr, cx, cy, 20.9);
+        cairo_stroke(cr);
+        source(cr, grey(12));
+        cairo_new_path(cr);
+        circle(cr, cx, cy, 15.2);
+        cairo_fill(cr);
+        // Concave cap: the light catches its lower right.
+        cairo_pattern_t* cap = cairo_pattern_create_radial(cx + 3.5, cy + 4.5, 1, cx, cy, 14.0);
+        stop(cap, 0, steel(30));
+        stop(cap, 0.6, steel(38));
+        stop(cap, 0.9, steel(62));
+        stop(cap, 1, steel(74));
+        cairo_new_path(cr);
+        circle(cr, cx, cy, 13.9);
+        fillWith(cr, cap);
+        // Engraved ring.
+        cairo_set_line_width(cr, 1.2);
+        source(cr, steel(120), 0.8);
+        cairo_new_path(cr);
+        circle(cr, cx + 0.5, cy + 0.7, 5.0);
+        cairo_stroke(cr);
+        source(cr, grey(10));
+        cairo_new_path(cr);
+        circle(cr, cx, cy, 5.0);
+        cairo_stroke(cr);
+    });
+}
+
+constexpr double kLampX = 30.0, kLampY = 32.0, kLensRadius = 17.0;
+
+FlatImage lampUnlit(const Fonts&) {
+    return render(60, 64, {30, 30, 32}, [](cairo_t* cr) {
+        knob(cr, kLampX, kLampY, 28.5);
+        shadedRing(cr, kLampX, kLampY, 19.4, 21.6, [](double a, bool outer) {
+            const double f = -facing(a);
+            return steel(outer ? 130 + 60 * f : 80 + 40 * f);
+        });
+        source(cr, grey(15));
+        cairo_new_path(cr);
+        circle(cr, kLampX, kLampY, 19.5);
+        cairo_fill(cr);
+        cairo_pattern_t* lens = cairo_pattern_create_radial(kLampX - 5, kLampY - 6, 0.5, kLampX, kLampY, kLensRadius);
+        stop(lens, 0, {46, 98, 52});
+        stop(lens, 0.5, {20, 62, 28});
+        stop(lens, 1, {10, 36, 16});
+        cairo_new_path(cr);
+        circle(cr, kLampX, kLampY, kLensRadius);
+        fillWith(cr, lens);
+        cairo_pattern_t* glint = cairo_pattern_create_radial(kLampX - 6, kLampY - 7, 0, kLampX - 6, kLampY - 7, 5);
+        stop(glint, 0, {120, 170, 125}, 0.7);
+        stop(glint, 1, {60, 120, 66}, 0.0);
+        cairo_new_path(cr);
+        circle(cr, kLampX - 6, kLampY - 7, 5);
+        fillWith(cr, glint);
+    });
+}
+
+FlatImage lampLit(const Fonts&) {
+    // Composed over the unlit lens's edge colour, which lies beneath it.
+    return render(60, 64, {10, 36, 16}, [](cairo_t* cr) {
+        cairo_pattern_t* lens = cairo_pattern_create_radial(kLampX - 3, kLampY - 4, 0.5, kLampX, kLampY, kLensRadius);
+        stop(lens, 0, {236, 255, 222});
+        stop(lens, 0.3, {130, 252, 118});
+        stop(lens, 0.75, {36, 206, 48});
+        stop(lens, 1, {18, 146, 30});
+        cairo_new_path(cr);
+        circle(cr, kLampX, kLampY, kLensRadius);
+        fillWith(cr, lens);
+        cairo_pattern_t* glint = cairo_pattern_create_radial(kLampX - 6, kLampY - 7, 0, kLampX - 6, kLampY - 7, 4.5);
+        stop(glint, 0, {255, 255, 255}, 0.8);
+        stop(glint, 1, {200, 255, 200}, 0.0);
+        cairo_new_path(cr);
+        circle(cr, kLampX - 6, kLampY - 7, 4.5);
+        fillWith(cr, glint);
+    });
+}
+
+constexpr std::array kArtworks{
+    Artwork{0x1000, 300, 350, 8, "DMK face", dmkFace},
+    Artwork{0x1010, 300, 300, 8, "DGMK face", dgmkFace},
+    Artwork{0x1020, 256, 256, 8, "course card", courseCard},
+    Artwork{0x1021, 300, 300, 4, "course card mask", cardMask},
+    Artwork{0x1030, 165, 98, 8, "aircraft needle", needle},
+    Artwork{0x1040, 16, 15, 8, "course index", courseIndex},
+    Artwork{0x1050, 121, 54, 4, "readout background", readoutBackground},
+    Artwork{0x1060, 44, 43, 8, "sync key", syncKey},
+    Artwork{0x1065, 60, 64, 8, "correction lamp, unlit", lampUnlit},
+    Artwork{0x1070, 60, 64, 8, "correction lamp, lit lens", lampLit},
+};
+
+}  // namespace
+
+std::span<const Artwork> artworks() { return kArtworks; }
+
+}  // namespace artwork
