@@ -40,8 +40,8 @@ struct PanelFixture {
     double needle(const char* name) const { return value(name, ElementKind::Needle); }
     double card(const char* name) const { return value(name, ElementKind::Sprite); }
     double lampImage() const { return value("VykKorrLamp", ElementKind::Icon); }
-    const StringElement* readout(const char* name) const {
-        return reinterpret_cast<const StringElement*>(findElement(gauge(name), ElementKind::String));
+    StringElement* readout(const char* name) const {
+        return reinterpret_cast<StringElement*>(findElement(gauge(name), ElementKind::String));
     }
     bool readoutVisible(const char* name) const {
         return (readout(name)->header.imageFlags & kImageHidden) == 0;

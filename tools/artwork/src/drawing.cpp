@@ -134,6 +134,8 @@ void minusSign(cairo_t* cr, double x, double y, double size, double stroke, Colo
     bar(cr, x, y, size, stroke);
 }
 
+constexpr uint32_t kMinCoverage = 8;  // of 255
+
 FlatImage render(int width, int height, Rgb backdrop, const std::function<void(cairo_t*)>& draw) {
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
     cairo_t* cr = cairo_create(surface);
@@ -153,7 +155,8 @@ FlatImage render(int width, int height, Rgb backdrop, const std::function<void(c
     cairo_surface_flush(surface);
 
     // Partly covered pixels are composed over what lies beneath the bitmap
-    // in the gauge; any coverage at all keeps the pixel opaque and non-black.
+    // in the gauge and stay opaque and non-black; only slivers of coverage
+    // below 3% count as outside, so edges keep no stray specks.
     FlatImage out;
     out.width = width;
     out.height = height;
@@ -166,7 +169,7 @@ FlatImage render(int width, int height, Rgb backdrop, const std::function<void(c
             const auto* p = reinterpret_cast<const uint32_t*>(data + static_cast<size_t>(y) * stride) + x;
             const uint32_t a = *p >> 24;
             const size_t i = static_cast<size_t>(y) * width + x;
-            if (a == 0) continue;
+            if (a < kMinCoverage) continue;
             auto over = [a](uint32_t premultiplied, uint8_t under) {
                 return static_cast<uint8_t>(std::min<uint32_t>(255, premultiplied + (under * (255 - a) + 127) / 255));
             };
@@ -333,13 +336,15 @@ void knob(cairo_t* cr, double cx, double cy, double radius) {
 
 constexpr Colour kMarking{236, 236, 230};
 
-// Signs on the knob's cap over its two halves: left raises the course,
-// right lowers it. A fine engraved line divides the halves.
-void knobHalves(cairo_t* cr, double cx, double cy, double cap, double signSize) {
+// A fine engraved line dividing the knob's cap into its two halves, and
+// signs over them when the face has no room beside the knob: left raises
+// the course, right lowers it.
+void knobHalves(cairo_t* cr, double cx, double cy, double cap, double signSize, bool signs) {
     source(cr, grey(12));
     bar(cr, cx, cy, 1.2, 2 * cap - 2);
     source(cr, grey(84), 0.7);
     bar(cr, cx + 1.1, cy, 0.6, 2 * cap - 4);
+    if (!signs) return;
     const double dx = cap * 0.5;
     plusSign(cr, cx - dx, cy, signSize, signSize * 0.24, kMarking);
     minusSign(cr, cx + dx, cy, signSize, signSize * 0.24, kMarking);
@@ -371,7 +376,7 @@ FlatImage dmkFace(const Fonts&) {
         cairo_set_line_width(cr, 1.0);
         cairo_stroke(cr);
         knob(cr, kx, ky, kr);
-        knobHalves(cr, kx, ky, kr - 8.5, 11);
+        knobHalves(cr, kx, ky, kr - 8.5, 11, false);
         plusSign(cr, 107.5, 318, 15, 3.6, kMarking);
         minusSign(cr, 189.5, 318, 15, 3.6, kMarking);
     });
@@ -388,7 +393,7 @@ FlatImage dgmkFace(const Fonts&) {
         // and 30..57 (-).
         const double kx = 29.0, ky = 268.0, kr = 27.0;
         knob(cr, kx, ky, kr);
-        knobHalves(cr, kx, ky, kr - 8.5, 11);
+        knobHalves(cr, kx, ky, kr - 8.5, 11, true);
     });
 }
 
