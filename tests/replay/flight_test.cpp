@@ -1,1 +1,84 @@
+#include "host/flight.h"
+
 #include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+TEST(FlightFile, ColumnsInAnyOrderAndAnySubset) {
+    const Flight f = parseFlight(
+        "mag_heading,tick, events ,latitude\r\n"
+        "90,1,attach,10001750\r\n"
+        "\r\n"
+        "\"91.5\",2,\"click:DMK:100:300 click:DGMK_SoglKey:-3:7\",nan\r\n",
+        "f.csv");
+    ASSERT_EQ(f.rows.size(), 2u);
+    const FlightRow& a = f.rows[0];
+    EXPECT_EQ(a.line, 2);
+    EXPECT_EQ(a.values[8], 90.0);   // mag_heading
+    EXPECT_EQ(a.values[0], 1.0);    // tick
+    EXPECT_EQ(a.values[7], 10001750.0);
+    EXPECT_EQ(a.values[1], 0.0) << "a missing column is 0";
+    ASSERT_EQ(a.events.size(), 1u);
+    EXPECT_EQ(a.events[0].kind, FlightEvent::Kind::Attach);
+
+    const FlightRow& b = f.rows[1];
+    EXPECT_EQ(b.line, 4);
+    EXPECT_EQ(b.values[8], 91.5);
+    EXPECT_TRUE(std::isnan(b.values[7]));
+    ASSERT_EQ(b.events.size(), 2u);
+    EXPECT_EQ(b.events[0].gauge, "DMK");
+    EXPECT_EQ(b.events[0].x, 100);
+    EXPECT_EQ(b.events[0].y, 300);
+    EXPECT_EQ(b.events[1].gauge, "DGMK_SoglKey");
+    EXPECT_EQ(b.events[1].x, -3);
+    EXPECT_EQ(b.events[1].y, 7);
+}
+
+TEST(FlightFile, ValuesReadBackExactly) {
+    const Flight f = parseFlight("time,bank\n0.1,-1e-310\n1e400,+2.5\n", "f.csv");
+    EXPECT_EQ(f.rows[0].values[1], 0.1);
+    EXPECT_EQ(f.rows[0].values[3], -1e-310);
+    EXPECT_EQ(f.rows[1].values[1], HUGE_VAL);
+    EXPECT_EQ(f.rows[1].values[3], 2.5);
+}
+
+struct BadCase {
+    const char* text;
+    const char* message;  // the whole message, place first
+};
+
+class BadFlightFile : public testing::TestWithParam<BadCase> {};
+
+TEST_P(BadFlightFile, NamesFileLineAndColumn) {
+    try {
+        parseFlight(GetParam().text, "bad.csv");
+        FAIL() << "accepted: " << GetParam().text;
+    } catch (const InputError& e) {
+        EXPECT_STREQ(e.what(), GetParam().message);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Errors, BadFlightFile,
+    testing::Values(
+        BadCase{"", "bad.csv:1:1: no header row"},
+        BadCase{"tick,altitude\n", "bad.csv:1:2: unknown column \"altitude\" (known: tick time "
+                                   "turn_rate bank speed_lon speed_lat heading latitude "
+                                   "mag_heading events)"},
+        BadCase{"tick,tick\n", "bad.csv:1:2: column \"tick\" given twice"},
+        BadCase{"tick,time\n1,2\n3,fast\n",
+                "bad.csv:3:2: \"fast\" is not a number (column time)"},
+        BadCase{"tick,time\n1,\n", "bad.csv:2:2: \"\" is not a number (column time)"},
+        BadCase{"tick,time\n1,2,3\n", "bad.csv:2:3: too many fields: 3 for 2 columns"},
+        BadCase{"tick,time\n1\n", "bad.csv:2:1: too few fields: 1 for 2 columns"},
+        BadCase{"tick,events\n1,attach jump\n",
+                "bad.csv:2:2: unknown event \"jump\" (expected attach or click:GAUGE:X:Y)"},
+        BadCase{"events,tick\nclick:DMK:1,1\n",
+                "bad.csv:2:1: malformed click \"click:DMK:1\" (expected click:GAUGE:X:Y)"},
+        BadCase{"events\nclick:DMK:1:y\n",
+                "bad.csv:2:1: malformed click \"click:DMK:1:y\" (expected click:GAUGE:X:Y)"},
+        BadCase{"tick\n\"12\n", "bad.csv:2:1: unterminated quoted field"}));
+
+}  // namespace

@@ -1,1 +1,148 @@
+// The replay command as a user runs it.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "host/flight.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Result {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+std::string slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+struct ReplayCommand : testing::Test {
+    fs::path dir = fs::temp_directory_path() /
+                   ("replay-test-" + std::to_string(getpid()) + "-" +
+                    testing::UnitTest::GetInstance()->current_test_info()->name());
+    void SetUp() override { fs::create_directories(dir); }
+    void TearDown() override { fs::remove_all(dir); }
+
+    fs::path write(const std::string& name, const std::string& text) {
+        std::ofstream(dir / name, std::ios::binary) << text;
+        return dir / name;
+    }
+
+    Result run(const std::string& args) {
+        const std::string cmd = std::string(PANELHOST_PATH) + " replay " + args + " >" +
+                                (dir / "stdout").string() + " 2>" + (dir / "stderr").string();
+        const int status = std::system(cmd.c_str());
+        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(dir / "stdout"),
+                slurp(dir / "stderr")};
+    }
+};
+
+std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) out.push_back(line);
+    return out;
+}
+
+TEST_F(ReplayCommand, TracesEveryUpdateToStandardOutput) {
+    const fs::path flight = write("level.csv",
+                                  "tick,events\n"
+                                  "0,\n"
+                                  "1,click:DMK:100:300 click:DMK:100:300\n"
+                                  "2,click:VykKorrLamp:1:1\n");
+    const Result r = run(flight.string());
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(lines(r.out),
+              (std::vector<std::string>{
+                  "row,dmk_card,dmk_needle,dmk_readout,dmk_readout_visible,dgmk_card,dgmk_needle,"
+                  "dgmk_readout,dgmk_readout_visible,lamp_image",
+                  "1,0,270,\"  0\",0,0,270,\"  0\",0,-1",
+                  "2,2,268,\"  2\",1,0,270,\"  0\",0,-1",
+                  "3,2,268,\"  2\",1,0,270,\"  0\",0,-1"}));
+}
+
+TEST_F(ReplayCommand, SampleFlightTraceReadsBackExactly) {
+    const fs::path trace = dir / "trace.csv";
+    const Result r = run(std::string(SAMPLE_FLIGHT_PATH) + " --trace " + trace.string() +
+                         " --module " + GAUGE_MODULE_PATH);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find(trace.string()), std::string::npos) << "says where the trace went";
+    const std::vector<std::string> rows = lines(slurp(trace));
+    const Flight sample = readFlight(SAMPLE_FLIGHT_PATH);
+    ASSERT_EQ(rows.size(), sample.rows.size() + 1);
+    // Every needle value is written with enough digits to come back as the same double.
+    for (size_t i = 1; i < rows.size(); ++i) {
+        std::istringstream fields(rows[i]);
+        std::string field;
+        for (int k = 0; k < 3; ++k) std::getline(fields, field, ',');
+        const double needle = std::stod(field);
+        char again[32];
+        std::snprintf(again, sizeof again, "%.17g", needle);
+        ASSERT_EQ(field, again);
+    }
+    EXPECT_NE(slurp(trace).find("\" 20\",1"), std::string::npos) << "the course set on the DMK";
+}
+
+struct BadRun {
+    const char* name;
+    const char* flight;
+    const char* error;  // expected on standard error, after the file name
+};
+
+class ReplayErrors : public ReplayCommand, public testing::WithParamInterface<BadRun> {};
+
+TEST_P(ReplayErrors, ClearErrorAndNoTraceLeft) {
+    const fs::path flight = write("bad.csv", GetParam().flight);
+    const fs::path trace = dir / "trace.csv";
+    const Result r = run(flight.string() + " --trace " + trace.string());
+    EXPECT_NE(r.status, 0);
+    EXPECT_NE(r.err.find(flight.string() + GetParam().error), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(trace));
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        EXPECT_EQ(entry.path().filename().string().find("trace.csv"), std::string::npos)
+            << "left behind: " << entry.path();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, ReplayErrors,
+    testing::Values(BadRun{"UnknownColumn", "tick,speed\n", ":1:2: unknown column \"speed\""},
+                    BadRun{"NotANumber", "tick\n1\nx1\n", ":3:1: \"x1\" is not a number"},
+                    BadRun{"UnknownEvent", "events\nattach\ndetach\n",
+                           ":3:1: unknown event \"detach\""},
+                    BadRun{"UnknownGauge", "tick,events\n1,\n2,click:DME:1:1\n",
+                           ":3:2: unknown gauge \"DME\" (the module has: DMK DGMK "
+                           "DGMK_SoglKey VykKorrLamp)"},
+                    BadRun{"TooManyFields", "tick,time\n1,2\n1,2,\n",
+                           ":3:3: too many fields: 3 for 2 columns"}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+TEST_F(ReplayCommand, MissingFilesAndModules) {
+    Result r = run((dir / "none.csv").string());
+    EXPECT_NE(r.status, 0);
+    EXPECT_NE(r.err.find("none.csv: cannot open the flight file"), std::string::npos) << r.err;
+
+    const fs::path flight = write("ok.csv", "tick\n1\n");
+    r = run(flight.string() + " --module " + (dir / "nothing.so").string());
+    EXPECT_NE(r.status, 0);
+    EXPECT_NE(r.err.find("cannot load gauge module"), std::string::npos) << r.err;
+
+    r = run(flight.string() + " --trace " + (dir / "no-such-dir" / "t.csv").string());
+    EXPECT_NE(r.status, 0);
+    EXPECT_NE(r.err.find("cannot write the trace"), std::string::npos) << r.err;
+}
+
+}  // namespace
