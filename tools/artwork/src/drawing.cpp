@@ -156,7 +156,7 @@ FlatImage render(int width, int height, Rgb backdrop, const std::function<void(c
 
     // Partly covered pixels are composed over what lies beneath the bitmap
     // in the gauge and stay opaque and non-black; only slivers of coverage
-    // below 3% count as outside, so edges keep no stray specks.
+    // below 3% count as outside, so edges keep no stray pixels.
     FlatImage out;
     out.width = width;
     out.height = height;
