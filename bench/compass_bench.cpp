@@ -1,0 +1,401 @@
+// What the gauge module costs its host: one service-6 update of each dial against
+// the math-library calls that update makes, the element callbacks of an update, and
+// whole flights replayed without drawing. Ends with one line per goal.
+#include <benchmark/benchmark.h>
+#include <dlfcn.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <streambuf>
+#include <string>
+#include <vector>
+
+#include "host/flight.h"
+#include "host/gauge_module.h"
+#include "host/panel.h"
+#include "host/replay.h"
+#include "math_log.h"
+
+namespace {
+
+constexpr double kUpdateGoal = 1.3;  // an update within this many times its math calls
+
+const Flight& sampleFlight() {
+    static const Flight flight = readFlight(SAMPLE_FLIGHT_PATH);
+    return flight;
+}
+
+void serveRow(Panel& panel, const FlightRow& row) {
+    for (size_t i = 0; i < kFlightVariables.size(); ++i) {
+        panel.setVariable(kFlightVariables[i].token, row.values[i]);
+    }
+}
+
+// A module with a panel serving it, its gyro seeded at the first row and both dials
+// flown once through the sample flight: the state the measured updates keep it in.
+struct FlownModule {
+    GaugeModule module;
+    Panel panel{module};
+    GaugeHeader* dmk = module.findGauge("DMK");
+    GaugeHeader* dgmk = module.findGauge("DGMK");
+
+    explicit FlownModule(const char* path) : module(path) {
+        const auto& rows = sampleFlight().rows;
+        serveRow(panel, rows[0]);
+        panel.attach(dgmk);
+        for (const FlightRow& row : rows) updateDials(row);
+    }
+
+    void updateDials(const FlightRow& row) {
+        serveRow(panel, row);
+        dmk->callback(dmk, kServicePreUpdate, 0);
+        dgmk->callback(dgmk, kServicePreUpdate, 0);
+    }
+
+    double needle(GaugeHeader* dial) const {
+        ElementHeader* e = findElement(dial, ElementKind::Needle);
+        return reinterpret_cast<NeedleElement*>(e)->callback(e);
+    }
+};
+
+// Each row's math calls, flat, with where each row's calls begin.
+struct RecordedCalls {
+    std::vector<MathCall> calls;
+    std::vector<size_t> begin;  // one more than there are rows
+
+    void add(const MathLog& log) {
+        if (log.overflowed) throw std::runtime_error("math log overflowed");
+        calls.insert(calls.end(), log.calls, log.calls + log.count);
+        begin.push_back(calls.size());
+    }
+};
+
+RecordedCalls gDmkCalls;
+RecordedCalls gDgmkCalls;
+std::unique_ptr<FlownModule> gFlown;  // the module as built, for the measured updates
+
+// Flies the recording build a second time through the flight, logging each dial's
+// calls per update, and checks that the module as built shows the same needles.
+void recordMathCalls() {
+    std::vector<double> needles;
+    {
+        FlownModule recording(MATHLOG_MODULE_PATH);
+        void* handle = dlopen(MATHLOG_MODULE_PATH, RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD);
+        auto accessor = reinterpret_cast<MathLogAccessor>(
+            handle != nullptr ? dlsym(handle, "RemoteCompassMathLog") : nullptr);
+        if (accessor == nullptr) throw std::runtime_error("the recording module has no log");
+        MathLog& log = *accessor();
+        gDmkCalls.begin = {0};
+        gDgmkCalls.begin = {0};
+        for (const FlightRow& row : sampleFlight().rows) {
+            serveRow(recording.panel, row);
+            log = {};
+            recording.dmk->callback(recording.dmk, kServicePreUpdate, 0);
+            gDmkCalls.add(log);
+            log = {};
+            recording.dgmk->callback(recording.dgmk, kServicePreUpdate, 0);
+            gDgmkCalls.add(log);
+            needles.push_back(recording.needle(recording.dmk));
+            needles.push_back(recording.needle(recording.dgmk));
+        }
+        dlclose(handle);
+    }
+    gFlown = std::make_unique<FlownModule>(GAUGE_MODULE_PATH);
+    size_t k = 0;
+    for (const FlightRow& row : sampleFlight().rows) {
+        gFlown->updateDials(row);
+        if (gFlown->needle(gFlown->dmk) != needles[k++] ||
+            gFlown->needle(gFlown->dgmk) != needles[k++]) {
+            throw std::runtime_error("the recording build and the module disagree at line " +
+                                     std::to_string(row.line));
+        }
+    }
+}
+
+size_t rowCount() { return sampleFlight().rows.size(); }
+
+// The floor: the same functions on the same arguments, and nothing else.
+void callMath(const MathCall* c, const MathCall* end) {
+    for (; c != end; ++c) {
+        switch (c->fn) {
+            case MathFn::Sin: benchmark::DoNotOptimize(std::sin(c->x)); break;
+            case MathFn::Cos: benchmark::DoNotOptimize(std::cos(c->x)); break;
+            case MathFn::SinCos: {
+                double s;
+                double co;
+                ::sincos(c->x, &s, &co);
+                benchmark::DoNotOptimize(s);
+                benchmark::DoNotOptimize(co);
+                break;
+            }
+            case MathFn::Atan: benchmark::DoNotOptimize(std::atan(c->x)); break;
+            case MathFn::Asin: benchmark::DoNotOptimize(std::asin(c->x)); break;
+            case MathFn::Pow: benchmark::DoNotOptimize(std::pow(c->x, c->y)); break;
+        }
+    }
+}
+
+void mathFloor(benchmark::State& state, const RecordedCalls& recorded) {
+    const MathCall* calls = recorded.calls.data();
+    const size_t* begin = recorded.begin.data();
+    const size_t rows = rowCount();
+    size_t i = 0;
+    for (auto _ : state) {
+        callMath(calls + begin[i], calls + begin[i + 1]);
+        if (++i == rows) i = 0;
+    }
+}
+
+void BM_DmkMathFloor(benchmark::State& state) { mathFloor(state, gDmkCalls); }
+void BM_DgmkMathFloor(benchmark::State& state) { mathFloor(state, gDgmkCalls); }
+
+// x, made to wait for r: (r AND 0) OR x, two bit operations that leave x as it is.
+inline double after(double x, double r) {
+#if defined(__x86_64__)
+    const double zero = 0.0;
+    asm("andpd %1, %0" : "+x"(r) : "x"(zero));
+    asm("orpd %1, %0" : "+x"(x) : "x"(r));
+#else
+    (void)r;  // elsewhere the calls are only ordered, not chained
+#endif
+    return x;
+}
+
+// The same calls each waiting for the result of the one before, as most of them do
+// in the update, where each argument is made from earlier results.
+void callMathChained(const MathCall* c, const MathCall* end) {
+    double r = 0.0;
+    for (; c != end; ++c) {
+        const double x = after(c->x, r);
+        switch (c->fn) {
+            case MathFn::Sin: r = std::sin(x); break;
+            case MathFn::Cos: r = std::cos(x); break;
+            case MathFn::SinCos: {
+                double co;
+                ::sincos(x, &r, &co);
+                benchmark::DoNotOptimize(co);
+                break;
+            }
+            case MathFn::Atan: r = std::atan(x); break;
+            case MathFn::Asin: r = std::asin(x); break;
+            case MathFn::Pow: r = std::pow(x, c->y); break;
+        }
+    }
+    benchmark::DoNotOptimize(r);
+}
+
+void mathChain(benchmark::State& state, const RecordedCalls& recorded) {
+    const MathCall* calls = recorded.calls.data();
+    const size_t* begin = recorded.begin.data();
+    const size_t rows = rowCount();
+    size_t i = 0;
+    for (auto _ : state) {
+        callMathChained(calls + begin[i], calls + begin[i + 1]);
+        if (++i == rows) i = 0;
+    }
+}
+void BM_DmkMathChained(benchmark::State& state) { mathChain(state, gDmkCalls); }
+void BM_DgmkMathChained(benchmark::State& state) { mathChain(state, gDgmkCalls); }
+
+
+// What the host spends storing a row's values: subtracted from the updates below.
+void BM_ServeRow(benchmark::State& state) {
+    const auto& rows = sampleFlight().rows;
+    size_t i = 0;
+    for (auto _ : state) {
+        serveRow(gFlown->panel, rows[i]);
+        if (++i == rows.size()) i = 0;
+    }
+}
+
+void dialUpdate(benchmark::State& state, GaugeHeader* dial) {
+    const auto& rows = sampleFlight().rows;
+    size_t i = 0;
+    for (auto _ : state) {
+        serveRow(gFlown->panel, rows[i]);
+        dial->callback(dial, kServicePreUpdate, 0);
+        if (++i == rows.size()) i = 0;
+    }
+}
+
+void BM_DmkUpdate(benchmark::State& state) { dialUpdate(state, gFlown->dmk); }
+void BM_DgmkUpdate(benchmark::State& state) { dialUpdate(state, gFlown->dgmk); }
+
+// Card, needle and readout of both dials and the lamp: what the host asks of the
+// module for one update's drawing.
+void BM_ElementCallbacks(benchmark::State& state) {
+    struct Call {
+        ElementCallback callback;
+        ElementHeader* element;
+    };
+    std::vector<Call> calls;
+    for (const char* name : {"DMK", "DGMK"}) {
+        GaugeHeader* dial = gFlown->module.findGauge(name);
+        ElementHeader* card = findElement(dial, ElementKind::Sprite);
+        ElementHeader* needle = findElement(dial, ElementKind::Needle);
+        ElementHeader* readout = findElement(dial, ElementKind::String);
+        calls.push_back({reinterpret_cast<SpriteElement*>(card)->rotationCallback, card});
+        calls.push_back({reinterpret_cast<NeedleElement*>(needle)->callback, needle});
+        calls.push_back({reinterpret_cast<StringElement*>(readout)->callback, readout});
+    }
+    ElementHeader* lamp = findElement(gFlown->module.findGauge("VykKorrLamp"), ElementKind::Icon);
+    calls.push_back({reinterpret_cast<IconElement*>(lamp)->callback, lamp});
+    for (auto _ : state) {
+        for (const Call& c : calls) benchmark::DoNotOptimize(c.callback(c.element));
+    }
+}
+
+// Whole flights through the panel: values stored, events applied, the four gauges
+// updated and their elements called, the dials read back; no drawing.
+void BM_FlightReplay(benchmark::State& state) {
+    const Flight& flight = sampleFlight();
+    Panel& panel = gFlown->panel;
+    const PanelReader reader(gFlown->module);
+    for (auto _ : state) {
+        for (const FlightRow& row : flight.rows) {
+            serveRow(panel, row);
+            for (const FlightEvent& e : row.events) {
+                if (e.kind == FlightEvent::Kind::Attach) {
+                    panel.attach(gFlown->dgmk);
+                } else {
+                    panel.click(gFlown->module.findGauge(e.gauge), e.x, e.y);
+                }
+            }
+            panel.update();
+            benchmark::DoNotOptimize(reader.read(panel));
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(flight.rows.size()));
+}
+
+// The same with the trace written, to a stream that keeps nothing.
+class Discard : public std::streambuf {
+protected:
+    std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
+    int overflow(int c) override { return c; }
+};
+
+void BM_FlightReplayTraced(benchmark::State& state) {
+    const Flight& flight = sampleFlight();
+    Discard discard;
+    std::ostream trace(&discard);
+    for (auto _ : state) replayFlight(flight, gFlown->panel, trace);
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(flight.rows.size()));
+}
+
+BENCHMARK(BM_DmkMathFloor);
+BENCHMARK(BM_DmkMathChained);
+BENCHMARK(BM_DmkUpdate);
+BENCHMARK(BM_DgmkMathFloor);
+BENCHMARK(BM_DgmkMathChained);
+BENCHMARK(BM_DgmkUpdate);
+BENCHMARK(BM_ServeRow);
+BENCHMARK(BM_ElementCallbacks);
+BENCHMARK(BM_FlightReplay)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FlightReplayTraced)->Unit(benchmark::kMicrosecond);
+// The panel renderer's figure joins here once the panel draws.
+
+// The console report, keeping each benchmark's median (or only) run for the summary.
+class SummaryReporter : public benchmark::ConsoleReporter {
+public:
+    std::map<std::string, double> nanoseconds;  // real time per iteration
+    std::map<std::string, double> itemsPerSecond;
+
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& r : runs) {
+            const bool median = r.run_type == Run::RT_Aggregate && r.aggregate_name == "median";
+            const bool only = r.run_type == Run::RT_Iteration && r.repetitions <= 1;
+            if (r.error_occurred || !(median || only)) continue;
+            const std::string name = r.run_name.function_name;
+            nanoseconds[name] =
+                r.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(r.time_unit) * 1e9;
+            const auto items = r.counters.find("items_per_second");
+            if (items != r.counters.end()) itemsPerSecond[name] = items->second.value;
+        }
+    }
+
+    double ns(const std::string& name) const {
+        const auto it = nanoseconds.find(name);
+        return it == nanoseconds.end() ? NAN : it->second;
+    }
+    double rate(const std::string& name) const {
+        const auto it = itemsPerSecond.find(name);
+        return it == itemsPerSecond.end() ? NAN : it->second;
+    }
+};
+
+void printSummary(const SummaryReporter& r) {
+    const double serve = r.ns("BM_ServeRow");
+    std::printf("\nfigure serve_row: %.1f ns (the host storing one row's nine values)\n", serve);
+    std::printf("figure element_callbacks: %.1f ns per update (card, needle and readout of "
+                "both dials; lamp)\n",
+                r.ns("BM_ElementCallbacks"));
+    std::printf("figure flight_replay: %.3g updates per second (no trace, no drawing)\n",
+                r.rate("BM_FlightReplay"));
+    std::printf("figure flight_replay_traced: %.3g updates per second (trace formatted, "
+                "no drawing)\n",
+                r.rate("BM_FlightReplayTraced"));
+    std::printf("figure renderer: not measured (the panel does not draw yet)\n");
+    struct Dial {
+        const char* goal;
+        const char* update;
+        const char* floor;
+        const char* chained;
+    };
+    const Dial dials[] = {
+        {"dmk_update", "BM_DmkUpdate", "BM_DmkMathFloor", "BM_DmkMathChained"},
+        {"dgmk_update", "BM_DgmkUpdate", "BM_DgmkMathFloor", "BM_DgmkMathChained"}};
+    for (const Dial& d : dials) {
+        const double net = r.ns(d.update) - serve;
+        std::printf("figure %s: %.1f ns (%.1f ns less %.1f ns serving the row); its math calls "
+                    "%.1f ns alone, %.1f ns each waiting for the one before (%.2f times the "
+                    "floor); the update is %.2f times the chained calls\n",
+                    d.goal, net, r.ns(d.update), serve, r.ns(d.floor), r.ns(d.chained),
+                    r.ns(d.chained) / r.ns(d.floor), net / r.ns(d.chained));
+    }
+    for (const Dial& d : dials) {
+        std::printf("goal %s: ratio %.2f (target %.1f)\n", d.goal,
+                    (r.ns(d.update) - serve) / r.ns(d.floor), kUpdateGoal);
+    }
+}
+
+bool hasFlag(int argc, char** argv, const char* flag) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], flag, std::strlen(flag)) == 0) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // Medians of five runs unless the command line says otherwise.
+    std::vector<char*> args(argv, argv + argc);
+    std::string repetitions = "--benchmark_repetitions=5";
+    std::string aggregates = "--benchmark_report_aggregates_only=true";
+    if (!hasFlag(argc, argv, "--benchmark_repetitions")) args.push_back(repetitions.data());
+    if (!hasFlag(argc, argv, "--benchmark_report_aggregates_only")) {
+        args.push_back(aggregates.data());
+    }
+    int count = static_cast<int>(args.size());
+    args.push_back(nullptr);
+    benchmark::Initialize(&count, args.data());
+    if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
+    try {
+        recordMathCalls();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "remote_compass_bench: %s\n", e.what());
+        return 1;
+    }
+    SummaryReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    printSummary(reporter);
+    benchmark::Shutdown();
+    gFlown.reset();
+    return 0;
+}
