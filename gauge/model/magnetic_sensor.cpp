@@ -18,7 +18,10 @@ double sense(SensorState& s, const SimInputs& in, double pendulumTarget) {
     const double absLat = in.latDeg <= 0.0 ? -in.latDeg : in.latDeg;
     const double dip = 90.0 * std::pow(std::sin(absLat * kDegToRadTilt), 1.2);
 
-    s.pendulum = limit((pendulumTarget - s.pendulum) * 0.2 + s.pendulum, 20.0);
+    // An undefined target (the turn angle of a speed too great to square, in no turn)
+    // leaves the pendulum where it was; taken in, it would stay undefined for good.
+    const double pendulum = limit((pendulumTarget - s.pendulum) * 0.2 + s.pendulum, 20.0);
+    if (!std::isnan(pendulum)) s.pendulum = pendulum;
     const double tilt = in.bankDeg - s.pendulum;
     const double pitch = limit(s.accelAngle, 20.0);
 

@@ -23,7 +23,8 @@ struct SensorState {
 };
 
 // The sensed magnetic heading in degrees, within [0, 360]. Where the field's
-// components leave it undefined the previous sensed heading stands.
+// components leave it undefined the previous sensed heading stands; where the
+// pendulum's target is undefined, the pendulum stands.
 double sense(SensorState& s, const SimInputs& in, double pendulumTarget);
 
 // Longitudinal acceleration filter, run at the end of each update for the next sense.

@@ -139,6 +139,22 @@ TEST(PendulumTarget, LeansWithTheTurnAtSpeed) {
     EXPECT_DOUBLE_EQ(c.sensor.pendulum, turnAngle * 0.2);
 }
 
+TEST(PendulumTarget, AnUndefinedTurnAngleLeavesThePendulumWhereItWas) {
+    // A speed too great to square makes the total speed infinite; with no turn the
+    // turn angle is then infinity times zero. The pendulum holds, and follows the
+    // bank again once the speed is one.
+    DgmkCompass c = running();
+    c.sensor.pendulum = 4.0;
+    SimInputs in = sensing(c, 0, 0);
+    in.speedLon = 1e200;
+    dgmkUpdate(c, in);
+    EXPECT_EQ(c.sensor.pendulum, 4.0);
+    in.speedLon = 400.0;
+    in.bankDeg = 50.0;
+    dgmkUpdate(c, in);
+    EXPECT_DOUBLE_EQ(c.sensor.pendulum, (50.0 - 4.0) * 0.2 + 4.0);
+}
+
 TEST(Drift, EarthRateAtThePoleAndThePerStartRateAtTheEquator) {
     for (const auto& [lat, rate, change] :
          {std::tuple{90.0, 0.0, -0.025}, std::tuple{0.0, 0.013, 0.013},

@@ -115,6 +115,51 @@ TEST(BadSamples, ANonFiniteValueIsTheLastGoodValueAgain) {
     }
 }
 
+// Straight and level at 55N on magnetic heading 40; from update 60 on, heading 200
+// with the sync key held, so the gyro is brought onto whatever the sensor reads.
+std::vector<SimState> turnOntoSouth() {
+    std::vector<SimState> rows;
+    SimState s;
+    s.latitude = 55 * SimState::kLatitudeUnitsPerDeg;
+    s.speedLon = 400 / 0.911;
+    for (int n = 0; n < 800; ++n) {
+        s.tick = 500 + n;
+        s.time = n / 18.0;
+        s.heading = s.magHeading = n < 60 ? 40 : 200;
+        rows.push_back(s);
+    }
+    return rows;
+}
+
+struct HugeSample {
+    const char* name;
+    void (*glitch)(std::vector<SimState>& rows);  // rows 50 and on, before the turn
+};
+
+class HugeSamples : public testing::TestWithParam<HugeSample> {};
+
+TEST_P(HugeSamples, LeaveBothSensorsFollowingTheField) {
+    std::vector<SimState> rows = turnOntoSouth();
+    GetParam().glitch(rows);
+    PanelFixture f;
+    for (size_t n = 0; n < rows.size(); ++n) {
+        rows[n].serve(f.panel);
+        if (n == 0) f.panel.attach(f.dgmk());
+        if (n >= 60) f.panel.click(f.syncKey(), 10, 10);
+        f.panel.update();
+    }
+    EXPECT_NEAR(angleBetween(headingFromNeedle(f.needle("DMK")), 200), 0.0, 0.5);
+    EXPECT_NEAR(angleBetween(headingFromNeedle(f.needle("DGMK")), 200), 0.0, 1.5);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Glitches, HugeSamples,
+    testing::Values(
+        // Its square overflows: the total speed is infinite, and in no turn the turn
+        // angle is infinity times zero.
+        HugeSample{"SpeedTooGreatToSquare", [](std::vector<SimState>& r) { r[50].speedLon = 1e200; }}),
+    [](const auto& param) { return std::string(param.param.name); });
+
 TEST_F(Flights, AtTheMagneticEquatorHeadingNorthTheDialsStayDefined) {
     // Across and vertical field components both vanish: the sensor keeps its last
     // heading, so the dials hold still rather than go undefined.
