@@ -25,7 +25,10 @@ void filterTurnRate(DgmkCompass& c, const SimInputs& in) {
     const double d = in.turnRateRaw - c.turnRate;
     const bool growing = (c.turnRate > 0.0 && d > 0.0) || (c.turnRate < 0.0 && d < 0.0);
     // Grows slowly; falls, reverses or starts from rest twice as fast.
-    c.turnRate += growing ? kTurnFilterGain * d : 2 * kTurnFilterGain * d;
+    const double turnRate = c.turnRate + (growing ? kTurnFilterGain * d : 2 * kTurnFilterGain * d);
+    // A step past the largest double leaves the filter as it was: an infinite rate
+    // would turn undefined at the next step and stay so.
+    if (std::isfinite(turnRate)) c.turnRate = turnRate;
 }
 
 // The pendulum leans toward the apparent vertical of a turn.

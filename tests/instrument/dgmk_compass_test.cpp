@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -74,6 +75,23 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(FilterCase{10, 20, 10.08}, FilterCase{10, 0, 9.84}, FilterCase{0, 20, 0.32},
                     FilterCase{-10, -20, -10.08}, FilterCase{-10, 0, -9.84},
                     FilterCase{10, -10, 9.68}, FilterCase{0, -20, -0.32}));
+
+TEST(TurnRateFilter, AStepPastTheLargestDoubleLeavesTheFilterAsItWas) {
+    // From a large rate, a sample of the other sign so large that the difference
+    // overflows: taken in, the rate would turn infinite, then undefined for good.
+    DgmkCompass c = running();
+    SimInputs in = sensing(c, 0, 0);
+    in.turnRateRaw = 1e308;
+    dgmkUpdate(c, in);
+    const double large = c.turnRate;
+    ASSERT_EQ(large, 2 * 0.008 * 1e308);
+    in.turnRateRaw = -std::numeric_limits<double>::max();
+    dgmkUpdate(c, in);
+    EXPECT_EQ(c.turnRate, large);
+    in.turnRateRaw = 0.0;
+    dgmkUpdate(c, in);
+    EXPECT_EQ(c.turnRate, large + 2 * 0.008 * (0.0 - large));
+}
 
 TEST(CorrectionCutout, TurningMeansTurnRateSquaredAbove450) {
     // No double squares to exactly 450: the boundary lies between these two.
