@@ -63,7 +63,10 @@ void stepAcceleration(SensorState& s, const SimInputs& in) {
         const double a = (in.speedLon - s.prevSpeed) * (1 / 3.6) / (in.timeSec - s.prevTime);
         s.prevSpeed = in.speedLon;
         s.prevTime = in.timeSec;
-        s.accelFiltered = limit((a - s.accelFiltered) * 0.05 + s.accelFiltered, 10.0);
+        // Speed and time both differing by more than the largest double make the
+        // acceleration infinity over infinity: the filter stays as it was.
+        const double filtered = limit((a - s.accelFiltered) * 0.05 + s.accelFiltered, 10.0);
+        if (!std::isnan(filtered)) s.accelFiltered = filtered;
     }
     s.accelAngle = std::atan(s.accelFiltered * (1 / 9.81)) * kRadToDegTilt;
 }

@@ -135,6 +135,24 @@ TEST(Acceleration, FilterNeverPassesTenAndTiltsAbout45Degrees) {
     EXPECT_EQ(s.accelFiltered, -10.0);
 }
 
+TEST(Acceleration, DifferencesPastTheLargestDoubleLeaveTheFilterAsItWas) {
+    // Speed and time both change by more than the largest double: the raw
+    // acceleration is infinity over infinity. Taken in, it would leave the filter,
+    // and with it the sensed heading, undefined for good.
+    SensorState s{};
+    s.accelFiltered = 2.0;
+    s.prevSpeed = -1e308;
+    s.prevTime = -1e308;
+    SimInputs in{};
+    in.speedLon = 1e308;
+    in.timeSec = 1e308;
+    stepAcceleration(s, in);
+    EXPECT_EQ(s.accelFiltered, 2.0);
+    EXPECT_EQ(s.prevSpeed, 1e308);
+    EXPECT_EQ(s.prevTime, 1e308);
+    EXPECT_EQ(s.accelAngle, std::atan(2.0 * (1 / 9.81)) * 57.295779513);
+}
+
 // The degree/radian factors differ in their last digits; each place has its own.
 TEST(Constants, EachPlaceUsesItsOwnDegreeRadianFactor) {
     // Dip (sin of latitude through 1/57.295779513) and the field rotation (0.01745329251994)

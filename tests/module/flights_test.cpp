@@ -157,7 +157,15 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         // Its square overflows: the total speed is infinite, and in no turn the turn
         // angle is infinity times zero.
-        HugeSample{"SpeedTooGreatToSquare", [](std::vector<SimState>& r) { r[50].speedLon = 1e200; }}),
+        HugeSample{"SpeedTooGreatToSquare",
+                   [](std::vector<SimState>& r) { r[50].speedLon = 1e200; }},
+        // From one update to the next both differ by more than the largest double:
+        // the acceleration is infinity over infinity.
+        HugeSample{"SpeedAndTimeLeapPastTheLargestDouble",
+                   [](std::vector<SimState>& r) {
+                       r[50].speedLon = r[50].time = -1e308;
+                       r[51].speedLon = r[51].time = 1e308;
+                   }}),
     [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(Flights, AtTheMagneticEquatorHeadingNorthTheDialsStayDefined) {
