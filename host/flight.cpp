@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 
@@ -100,13 +101,35 @@ FlightEvent parseEvent(const std::string& word, const std::string& source, int l
             }
         }
         throw inputError(source, line, column,
-                         "malformed click \"" + word + "\" (expected click:GAUGE:X:Y)");
+                         "malformed click " + quotedInput(word) +
+                             " (expected click:GAUGE:X:Y)");
     }
     throw inputError(source, line, column,
-                     "unknown event \"" + word + "\" (expected attach or click:GAUGE:X:Y)");
+                     "unknown event " + quotedInput(word) +
+                         " (expected attach or click:GAUGE:X:Y)");
 }
 
 }  // namespace
+
+std::string quotedInput(const std::string& text) {
+    constexpr size_t kShown = 40;
+    std::string out = "\"";
+    for (size_t i = 0; i < text.size() && i < kShown; ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += static_cast<char>(c);
+        } else if (c >= 0x20 && c < 0x7f) {
+            out += static_cast<char>(c);
+        } else {
+            char hex[5];
+            std::snprintf(hex, sizeof hex, "\\x%02X", c);
+            out += hex;
+        }
+    }
+    if (text.size() > kShown) out += "...";
+    return out + "\"";
+}
 
 InputError inputError(const std::string& source, int line, int column, const std::string& what) {
     return InputError(source + ":" + std::to_string(line) + ":" + std::to_string(column) + ": " +
@@ -136,11 +159,13 @@ Flight parseFlight(const std::string& text, const std::string& source) {
             if (name == kEventsColumn) slot = kEvents;
             if (slot == -2) {
                 throw inputError(source, lineNo, f.column,
-                                 "unknown column \"" + name + "\" (known: " + knownColumns() + ")");
+                                 "unknown column " + quotedInput(name) +
+                                     " (known: " + knownColumns() + ")");
             }
             const size_t seenIndex = slot == kEvents ? kFlightVariables.size() : size_t(slot);
             if (seen[seenIndex]) {
-                throw inputError(source, lineNo, f.column, "column \"" + name + "\" given twice");
+                throw inputError(source, lineNo, f.column,
+                                 "column " + quotedInput(name) + " given twice");
             }
             seen[seenIndex] = true;
             slotOf.push_back(slot);
@@ -177,7 +202,7 @@ Flight parseFlight(const std::string& text, const std::string& source) {
             double number = 0.0;
             if (!parseNumber(value, number)) {
                 throw inputError(source, lineNo, f.column,
-                                 "\"" + value + "\" is not a number (column " +
+                                 quotedInput(value) + " is not a number (column " +
                                      kFlightVariables[static_cast<size_t>(slot)].column + ")");
             }
             row.values[static_cast<size_t>(slot)] = number;
@@ -188,6 +213,10 @@ Flight parseFlight(const std::string& text, const std::string& source) {
 }
 
 Flight readFlight(const std::filesystem::path& path) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) {
+        throw InputError(path.string() + ": a directory, not a flight file");
+    }
     std::ifstream file(path, std::ios::binary);
     if (!file) throw InputError(path.string() + ": cannot open the flight file");
     std::ostringstream text;

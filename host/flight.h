@@ -55,3 +55,7 @@ Flight readFlight(const std::filesystem::path& path);
 
 // "FILE:LINE:COLUMN: message"
 InputError inputError(const std::string& source, int line, int column, const std::string& what);
+
+// A piece of the input as a message shows it: in quotes, with quotes and backslashes
+// escaped, other bytes outside printable ASCII as \xNN, and cut short after 40.
+std::string quotedInput(const std::string& text);

@@ -67,7 +67,8 @@ void checkFlightEvents(const Flight& flight, const GaugeModule& module) {
                 names += std::string(i ? " " : "") + module.gauge(i)->name;
             }
             throw inputError(flight.source, row.line, e.column,
-                             "unknown gauge \"" + e.gauge + "\" (the module has: " + names + ")");
+                             "unknown gauge " + quotedInput(e.gauge) +
+                                 " (the module has: " + names + ")");
         }
     }
 }

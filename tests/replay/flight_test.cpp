@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 namespace {
 
@@ -45,7 +46,7 @@ TEST(FlightFile, ValuesReadBackExactly) {
 }
 
 struct BadCase {
-    const char* text;
+    std::string text;
     const char* message;  // the whole message, place first
 };
 
@@ -79,6 +80,18 @@ INSTANTIATE_TEST_SUITE_P(
                 "bad.csv:2:1: malformed click \"click:DMK:1\" (expected click:GAUGE:X:Y)"},
         BadCase{"events\nclick:DMK:1:y\n",
                 "bad.csv:2:1: malformed click \"click:DMK:1:y\" (expected click:GAUGE:X:Y)"},
-        BadCase{"tick\n\"12\n", "bad.csv:2:1: unterminated quoted field"}));
+        BadCase{"tick\n\"12\n", "bad.csv:2:1: unterminated quoted field"},
+        // What a message quotes from the file is shown in printable characters and
+        // cut short: binary bytes, quotes and backslashes escaped, long fields ended.
+        BadCase{std::string("\x7f" "ELF\x02\x01\x01\0\0\0\xff\n", 12),
+                "bad.csv:1:1: unknown column \"\\x7FELF\\x02\\x01\\x01\\x00\\x00\\x00\\xFF\" "
+                "(known: tick time turn_rate bank speed_lon speed_lat heading latitude "
+                "mag_heading events)"},
+        BadCase{std::string("tick\n1\0" "2\n", 9),
+                "bad.csv:2:1: \"1\\x002\" is not a number (column tick)"},
+        BadCase{"tick\n\"a\"\"b\\\"\n", "bad.csv:2:1: \"a\\\"b\\\\\" is not a number (column tick)"},
+        BadCase{"tick\n" + std::string(100, '9') + "x\n",
+                "bad.csv:2:1: \"9999999999999999999999999999999999999999...\" is not a number "
+                "(column tick)"}));
 
 }  // namespace

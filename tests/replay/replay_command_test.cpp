@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -98,7 +99,7 @@ TEST_F(ReplayCommand, SampleFlightTraceReadsBackExactly) {
 
 struct BadRun {
     const char* name;
-    const char* flight;
+    std::string flight;
     const char* error;  // expected on standard error, after the file name
 };
 
@@ -127,7 +128,16 @@ INSTANTIATE_TEST_SUITE_P(
                            ":3:2: unknown gauge \"DME\" (the module has: DMK DGMK "
                            "DGMK_SoglKey VykKorrLamp)"},
                     BadRun{"TooManyFields", "tick,time\n1,2\n1,2,\n",
-                           ":3:3: too many fields: 3 for 2 columns"}),
+                           ":3:3: too many fields: 3 for 2 columns"},
+                    BadRun{"Empty", "", ":1:1: no header row"},
+                    BadRun{"BlankLinesOnly", "\n \r\n\t\n", ":1:1: no header row"},
+                    BadRun{"CutInARow", "tick,time\n1,2\n3", ":3:1: too few fields: 1 for 2"},
+                    BadRun{"CutInAQuote", "tick,events\n1,\"click:DMK",
+                           ":2:2: unterminated quoted field"},
+                    BadRun{"Binary", std::string("\x7f" "ELF\x02\x01\x01\0\0\xfe\xff\n\0\x03", 14),
+                           ":1:1: unknown column \"\\x7FELF\\x02\\x01\\x01\\x00\\x00\\xFE\\xFF\""},
+                    BadRun{"ClickBeyondThePixelRange", "tick,events\n1,click:DMK:99999999999:1\n",
+                           ":2:2: malformed click \"click:DMK:99999999999:1\""}),
     [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(ReplayCommand, MissingFilesAndModules) {
@@ -143,6 +153,36 @@ TEST_F(ReplayCommand, MissingFilesAndModules) {
     r = run(flight.string() + " --trace " + (dir / "no-such-dir" / "t.csv").string());
     EXPECT_NE(r.status, 0);
     EXPECT_NE(r.err.find("cannot write the trace"), std::string::npos) << r.err;
+
+    r = run(dir.string());
+    EXPECT_NE(r.status, 0);
+    EXPECT_NE(r.err.find(dir.string() + ": a directory, not a flight file"), std::string::npos)
+        << r.err;
+}
+
+TEST_F(ReplayCommand, HugeNumbersAreReadAndEveryTracedValueIsFinite) {
+    // Beyond the largest double a value reads as an infinity, which the module passes
+    // over; up to it, as itself.
+    const std::string huge = "1" + std::string(400, '0');
+    const fs::path flight = write(
+        "huge.csv",
+        "tick,time,turn_rate,bank,speed_lon,speed_lat,heading,latitude,mag_heading,events\n"
+        "1,1,1,1,1,1,1,1,1,attach\n"
+        "1e99999,-1e99999,1.7976931348623157e308,-1.7976931348623157e308,1e200,1e308," +
+            huge + ",-" + huge + ",1e-400,\n"
+        "-1e308,1e308,-1e308,1e308,-1e308,-1e200,4.9e-324,1e308,-1e308,click:DMK:100:300\n"
+        "3,3,3,3,3,3,3,3,3,\n");
+    const Result r = run(flight.string());
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::vector<std::string> rows = lines(r.out);
+    ASSERT_EQ(rows.size(), 5u);
+    for (size_t i = 1; i < rows.size(); ++i) {
+        std::istringstream fields(rows[i]);
+        for (std::string field; std::getline(fields, field, ',');) {
+            if (field.front() == '"') continue;  // a readout
+            EXPECT_TRUE(std::isfinite(std::stod(field))) << rows[i];
+        }
+    }
 }
 
 }  // namespace
