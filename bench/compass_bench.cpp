@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -287,35 +288,39 @@ void BM_FlightReplayTraced(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(flight.rows.size()));
 }
 
-BENCHMARK(BM_DmkMathFloor);
-BENCHMARK(BM_DmkMathChained);
-BENCHMARK(BM_DmkUpdate);
-BENCHMARK(BM_DgmkMathFloor);
-BENCHMARK(BM_DgmkMathChained);
-BENCHMARK(BM_DgmkUpdate);
-BENCHMARK(BM_ServeRow);
-BENCHMARK(BM_ElementCallbacks);
-BENCHMARK(BM_FlightReplay)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_FlightReplayTraced)->Unit(benchmark::kMicrosecond);
+// The least time of the repetitions: what the code costs when nothing else on the
+// machine gets in its way.
+void keepMinimum(benchmark::internal::Benchmark* b) {
+    b->ComputeStatistics("min", [](const std::vector<double>& v) {
+        return *std::min_element(v.begin(), v.end());
+    });
+}
+
+BENCHMARK(BM_DmkMathFloor)->Apply(keepMinimum);
+BENCHMARK(BM_DmkMathChained)->Apply(keepMinimum);
+BENCHMARK(BM_DmkUpdate)->Apply(keepMinimum);
+BENCHMARK(BM_DgmkMathFloor)->Apply(keepMinimum);
+BENCHMARK(BM_DgmkMathChained)->Apply(keepMinimum);
+BENCHMARK(BM_DgmkUpdate)->Apply(keepMinimum);
+BENCHMARK(BM_ServeRow)->Apply(keepMinimum);
+BENCHMARK(BM_ElementCallbacks)->Apply(keepMinimum);
+BENCHMARK(BM_FlightReplay)->Unit(benchmark::kMicrosecond)->Apply(keepMinimum);
+BENCHMARK(BM_FlightReplayTraced)->Unit(benchmark::kMicrosecond)->Apply(keepMinimum);
 // The panel renderer's figure joins here once the panel draws.
 
-// The console report, keeping each benchmark's median (or only) run for the summary.
+// The console report, keeping each benchmark's least (or only) time for the summary.
 class SummaryReporter : public benchmark::ConsoleReporter {
 public:
     std::map<std::string, double> nanoseconds;  // real time per iteration
-    std::map<std::string, double> itemsPerSecond;
 
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& r : runs) {
-            const bool median = r.run_type == Run::RT_Aggregate && r.aggregate_name == "median";
+            const bool least = r.run_type == Run::RT_Aggregate && r.aggregate_name == "min";
             const bool only = r.run_type == Run::RT_Iteration && r.repetitions <= 1;
-            if (r.error_occurred || !(median || only)) continue;
-            const std::string name = r.run_name.function_name;
-            nanoseconds[name] =
+            if (r.error_occurred || !(least || only)) continue;
+            nanoseconds[r.run_name.function_name] =
                 r.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(r.time_unit) * 1e9;
-            const auto items = r.counters.find("items_per_second");
-            if (items != r.counters.end()) itemsPerSecond[name] = items->second.value;
         }
     }
 
@@ -323,9 +328,9 @@ public:
         const auto it = nanoseconds.find(name);
         return it == nanoseconds.end() ? NAN : it->second;
     }
-    double rate(const std::string& name) const {
-        const auto it = itemsPerSecond.find(name);
-        return it == itemsPerSecond.end() ? NAN : it->second;
+    // Updates a second of a benchmark that replays the whole sample flight.
+    double flightRate(const std::string& name) const {
+        return static_cast<double>(rowCount()) * 1e9 / ns(name);
     }
 };
 
@@ -336,10 +341,10 @@ void printSummary(const SummaryReporter& r) {
                 "both dials; lamp)\n",
                 r.ns("BM_ElementCallbacks"));
     std::printf("figure flight_replay: %.3g updates per second (no trace, no drawing)\n",
-                r.rate("BM_FlightReplay"));
+                r.flightRate("BM_FlightReplay"));
     std::printf("figure flight_replay_traced: %.3g updates per second (trace formatted, "
                 "no drawing)\n",
-                r.rate("BM_FlightReplayTraced"));
+                r.flightRate("BM_FlightReplayTraced"));
     std::printf("figure renderer: not measured (the panel does not draw yet)\n");
     struct Dial {
         const char* goal;
@@ -374,13 +379,16 @@ bool hasFlag(int argc, char** argv, const char* flag) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    // Medians of five runs unless the command line says otherwise.
+    // Ten runs of each, interleaved at random so that whatever else the machine does
+    // falls on all alike, unless the command line says otherwise.
     std::vector<char*> args(argv, argv + argc);
-    std::string repetitions = "--benchmark_repetitions=5";
-    std::string aggregates = "--benchmark_report_aggregates_only=true";
-    if (!hasFlag(argc, argv, "--benchmark_repetitions")) args.push_back(repetitions.data());
-    if (!hasFlag(argc, argv, "--benchmark_report_aggregates_only")) {
-        args.push_back(aggregates.data());
+    std::string defaults[] = {"--benchmark_repetitions=10",
+                              "--benchmark_enable_random_interleaving=true",
+                              "--benchmark_report_aggregates_only=true"};
+    for (std::string& flag : defaults) {
+        if (!hasFlag(argc, argv, flag.substr(0, flag.find('=')).c_str())) {
+            args.push_back(flag.data());
+        }
     }
     int count = static_cast<int>(args.size());
     args.push_back(nullptr);

@@ -6,6 +6,7 @@ packages=(
   cmake g++ make pkg-config binutils
   libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev
   libcairo2-dev fonts-liberation python3-pil
+  clang-14 libclang-rt-14-dev llvm-14
 )
 
 missing=()

@@ -45,6 +45,10 @@ TEST(Exports, ImportsNothingThatAllocatesThrowsOrLogs) {
         "__gmon_start__", "_ITM_deregisterTMCloneTable", "_ITM_registerTMCloneTable",
         "__stack_chk_fail"};
     for (const std::string& name : dynamicSymbols("--undefined-only")) {
+#if defined(GAUGE_SANITIZED)
+        // A sanitized build also calls the sanitizers' runtime.
+        if (name.rfind("__asan_", 0) == 0 || name.rfind("__ubsan_", 0) == 0) continue;
+#endif
         EXPECT_TRUE(allowed.count(name)) << "the module imports " << name;
     }
 }
