@@ -2,9 +2,13 @@
 // its two exports, the import table and the linkage, are found by name.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <map>
+#include <span>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "gauge/module/gauge_records.h"
 
@@ -30,11 +34,16 @@ public:
     // The first gauge of that name, or null.
     GaugeHeader* findGauge(const std::string& name) const;
 
+    // A bitmap resource of the module by id; empty when the module has none such.
+    std::span<const uint8_t> resource(uint32_t id) const;
+
 private:
     std::filesystem::path path_;
     void* handle_ = nullptr;
     ImportEntry* importTable_ = nullptr;
     ModuleLinkage* linkage_ = nullptr;
+    std::vector<uint8_t> resourceSection_;
+    std::map<uint32_t, std::span<const uint8_t>> resources_;
 };
 
 // The module built beside the running executable.

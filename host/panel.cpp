@@ -1,5 +1,7 @@
 #include "panel.h"
 
+#include <cstdio>
+
 namespace {
 
 // The module's services carry no context: they act on the panel being served.
@@ -48,11 +50,19 @@ Panel::Panel(GaugeModule& module) : module_(module) {
     for (int i = 0; i < module_.gaugeCount(); ++i) {
         GaugeHeader* gauge = module_.gauge(i);
         gauge->install(kResourceHandle);
+        if (!installError_.empty()) {
+            const std::string why = module_.path().string() + ": gauge " + gauge->name + ": " +
+                                    installError_;
+            release();
+            throw ModuleError(why);
+        }
         gauge->initialize();
     }
 }
 
-Panel::~Panel() {
+Panel::~Panel() { release(); }
+
+void Panel::release() {
     gServed = this;
     for (int i = 0; i < module_.gaugeCount(); ++i) module_.gauge(i)->kill();
     module_.importTable()[0].table = nullptr;
@@ -92,13 +102,42 @@ bool Panel::click(GaugeHeader* gauge, int32_t x, int32_t y) {
     return false;
 }
 
+const Panel::ElementImages* Panel::images(const ElementHeader* element) const {
+    const auto it = images_.find(element);
+    return it == images_.end() ? nullptr : &it->second;
+}
+
 double Panel::elementValue(const ElementHeader* element) const {
     const auto it = values_.find(element);
     return it == values_.end() ? 0.0 : it->second;
 }
 
-void Panel::install(ElementHeader* element) {
+Bitmap Panel::loadBitmap(uint32_t id) const {
+    const std::span<const uint8_t> data = module_.resource(id);
+    if (data.empty()) {
+        char name[16];
+        std::snprintf(name, sizeof name, "0x%04X", id);
+        throw ModuleError("bitmap " + std::string(name) + ": not among the module's resources");
+    }
+    return decodeBitmap(data, id);
+}
+
+void Panel::install(ElementHeader* element, uint32_t resourceHandle) {
+    if (resourceHandle != kResourceHandle) {
+        installError_ = "unknown resource handle " + std::to_string(resourceHandle);
+        return;
+    }
     for (ElementHeader* e : treeElements(element)) {
+        if (e->bitmapId != 0) {
+            try {
+                ElementImages& images = images_[e];
+                images.image = loadBitmap(e->bitmapId);
+                // A sprite shows only inside its mask, the bitmap one id above.
+                if (e->kind == ElementKind::Sprite) images.mask = loadBitmap(e->bitmapId + 1);
+            } catch (const ModuleError& error) {
+                if (installError_.empty()) installError_ = error.what();
+            }
+        }
         if (e->kind != ElementKind::String) continue;
         auto* text = as<StringElement>(e);
         auto& buffer = textBuffers_[e];
@@ -155,8 +194,8 @@ void GAUGE_CALL Panel::lookupVar(ModuleVar* var) { var->value = gServed->variabl
 
 void GAUGE_CALL Panel::elementListQuery(ElementHeader*) {}
 
-void GAUGE_CALL Panel::elementListInstall(ElementHeader* first, uint32_t) {
-    gServed->install(first);
+void GAUGE_CALL Panel::elementListInstall(ElementHeader* first, uint32_t resourceHandle) {
+    gServed->install(first, resourceHandle);
 }
 
 void GAUGE_CALL Panel::elementListInitialize(ElementHeader* first) {

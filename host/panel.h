@@ -5,17 +5,21 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "bitmap.h"
 #include "gauge_module.h"
 
 class Panel {
 public:
     // Writes the host's services table into the module's import table, then installs
-    // and initializes every gauge's elements. One panel serves a module at a time.
+    // and initializes every gauge's elements, taking their bitmaps from the module's
+    // resources. One panel serves a module at a time. Throws ModuleError when a
+    // bitmap is missing or malformed.
     explicit Panel(GaugeModule& module);
     ~Panel();
     Panel(const Panel&) = delete;
@@ -39,6 +43,14 @@ public:
     // What the element callbacks returned at the last update (0 before it).
     double elementValue(const ElementHeader* element) const;
 
+    // An element's bitmap and, for a sprite, the mask that bounds it; null for an
+    // element without a bitmap.
+    struct ElementImages {
+        Bitmap image;
+        std::optional<Bitmap> mask;
+    };
+    const ElementImages* images(const ElementHeader* element) const;
+
     // The services the module calls, addressed to the panel being served.
     static void GAUGE_CALL lookupVar(ModuleVar* var);
     static void GAUGE_CALL elementListQuery(ElementHeader* first);
@@ -52,7 +64,9 @@ public:
     static const HostServices kServices;
 
 private:
-    void install(ElementHeader* element);
+    void release();
+    void install(ElementHeader* element, uint32_t resourceHandle);
+    Bitmap loadBitmap(uint32_t id) const;
     void initialize(ElementHeader* element);
     void updateElements(ElementHeader* element);
     void kill(ElementHeader* element);
@@ -61,6 +75,8 @@ private:
     std::unordered_map<uint32_t, double> variables_;
     std::unordered_map<const ElementHeader*, double> values_;
     std::map<const ElementHeader*, std::unique_ptr<char[]>> textBuffers_;
+    std::unordered_map<const ElementHeader*, ElementImages> images_;
+    std::string installError_;  // the first failure while installing, if any
 };
 
 // Every element of a tree, parents before their children.
