@@ -8,21 +8,22 @@
 #include <unistd.h>
 
 #include "replay.h"
+#include "scenario/flight_record.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// Writes the trace beside its destination and moves it into place only when
+// Writes a file beside its destination and moves it into place only when
 // complete, so a failed run leaves nothing at the destination.
-void replayToFile(const Flight& flight, Panel& panel, const fs::path& out) {
+void writeAtomically(const fs::path& out, const std::function<void(std::ostream&)>& write) {
     const fs::path partial = out.string() + ".partial-" + std::to_string(getpid());
     try {
         std::ofstream file(partial, std::ios::binary | std::ios::trunc);
-        if (!file) throw InputError(out.string() + ": cannot write the trace");
-        replayFlight(flight, panel, file);
+        if (!file) throw InputError(out.string() + ": cannot write the file");
+        write(file);
         file.close();
-        if (!file) throw InputError(out.string() + ": cannot write the trace");
+        if (!file) throw InputError(out.string() + ": cannot write the file");
         fs::rename(partial, out);
     } catch (...) {
         std::error_code ignored;
@@ -40,10 +41,25 @@ int runReplay(const fs::path& flightPath, const std::string& tracePath, const fs
         std::cout.flush();
         if (!std::cout) throw InputError("cannot write the trace to standard output");
     } else {
-        replayToFile(flight, panel, tracePath);
+        writeAtomically(tracePath, [&](std::ostream& out) { replayFlight(flight, panel, out); });
         std::cerr << "trace of " << flight.rows.size() << " updates written to " << tracePath
                   << "\n";
     }
+    return 0;
+}
+
+int runFly(const fs::path& scenarioPath, fs::path outDir, const fs::path& modulePath) {
+    const Scenario scenario = readScenario(scenarioPath);
+    GaugeModule module(modulePath);
+    const ScenarioFlight flown = flyScenario(scenario, module);
+    if (outDir.empty()) outDir = fs::path("out") / scenarioPath.stem();
+    fs::create_directories(outDir);
+    Panel panel(module);
+    const std::vector<UpdateRecord> records = recordFlight(flown, panel);
+    const fs::path csv = outDir / "flight.csv";
+    writeAtomically(csv, [&](std::ostream& out) { writeFlightCsv(records, out); });
+    std::cerr << scenario.name << ": " << records.size() << " updates ("
+              << records.back().aircraft.timeSec << " s) written to " << csv.string() << "\n";
     return 0;
 }
 
@@ -64,10 +80,19 @@ int main(int argc, char** argv) {
     replay->add_option("--module", modulePath, "the gauge module to load")
         ->capture_default_str();
 
+    fs::path scenarioPath = fs::path(PANELHOST_SCENARIO_DIR) / "demo.toml";
+    fs::path outDir;
+    CLI::App* fly = app.add_subcommand(
+        "fly", "Fly a scenario through the gauges and write what they showed");
+    fly->add_option("SCENARIO", scenarioPath, "scenario (TOML)")->capture_default_str();
+    fly->add_option("--out", outDir, "folder for the results (default: out/SCENARIO)");
+    fly->add_option("--module", modulePath, "the gauge module to load")->capture_default_str();
+
     CLI11_PARSE(app, argc, argv);
 
     try {
         if (replay->parsed()) return runReplay(flightPath, tracePath, modulePath);
+        if (fly->parsed()) return runFly(scenarioPath, outDir, modulePath);
     } catch (const std::exception& e) {
         std::cerr << "panelhost: error: " << e.what() << "\n";
         return 1;
