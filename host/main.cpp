@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "replay.h"
+#include "report/report.h"
 #include "scenario/flight_record.h"
 
 namespace fs = std::filesystem;
@@ -58,8 +59,10 @@ int runFly(const fs::path& scenarioPath, fs::path outDir, const fs::path& module
     const std::vector<UpdateRecord> records = recordFlight(flown, panel);
     const fs::path csv = outDir / "flight.csv";
     writeAtomically(csv, [&](std::ostream& out) { writeFlightCsv(records, out); });
+    writeReport(outDir, scenario, records, {}, PANELHOST_WEB_DIR);
     std::cerr << scenario.name << ": " << records.size() << " updates ("
-              << records.back().aircraft.timeSec << " s) written to " << csv.string() << "\n";
+              << records.back().aircraft.timeSec << " s) in " << csv.string() << "\n";
+    std::cout << "report: " << fs::absolute(outDir / "index.html").string() << "\n";
     return 0;
 }
 
