@@ -127,7 +127,8 @@ void Panel::install(ElementHeader* element, uint32_t resourceHandle) {
         installError_ = "unknown resource handle " + std::to_string(resourceHandle);
         return;
     }
-    for (ElementHeader* e : treeElements(element)) {
+    trees_[element] = treeElements(element);
+    for (ElementHeader* e : trees_[element]) {
         if (e->bitmapId != 0) {
             try {
                 ElementImages& images = images_[e];
@@ -147,11 +148,17 @@ void Panel::install(ElementHeader* element, uint32_t resourceHandle) {
 }
 
 void Panel::initialize(ElementHeader* element) {
-    for (ElementHeader* e : treeElements(element)) values_[e] = 0.0;
+    for (ElementHeader* e : tree(element)) values_[e] = 0.0;
+}
+
+const std::vector<ElementHeader*>& Panel::tree(ElementHeader* first) {
+    auto it = trees_.find(first);
+    if (it == trees_.end()) it = trees_.emplace(first, treeElements(first)).first;
+    return it->second;
 }
 
 void Panel::updateElements(ElementHeader* element) {
-    for (ElementHeader* e : treeElements(element)) {
+    for (ElementHeader* e : tree(element)) {
         double value = 0.0;
         switch (e->kind) {
             case ElementKind::StaticImage: continue;
@@ -183,7 +190,7 @@ void Panel::updateElements(ElementHeader* element) {
 }
 
 void Panel::kill(ElementHeader* element) {
-    for (ElementHeader* e : treeElements(element)) {
+    for (ElementHeader* e : tree(element)) {
         if (e->kind != ElementKind::String) continue;
         as<StringElement>(e)->text = nullptr;
         textBuffers_.erase(e);

@@ -69,6 +69,8 @@ private:
     Bitmap loadBitmap(uint32_t id) const;
     void initialize(ElementHeader* element);
     void updateElements(ElementHeader* element);
+    // A gauge's elements, parents first, walked once at install.
+    const std::vector<ElementHeader*>& tree(ElementHeader* first);
     void kill(ElementHeader* element);
 
     GaugeModule& module_;
@@ -76,6 +78,7 @@ private:
     std::unordered_map<const ElementHeader*, double> values_;
     std::map<const ElementHeader*, std::unique_ptr<char[]>> textBuffers_;
     std::unordered_map<const ElementHeader*, ElementImages> images_;
+    std::unordered_map<const ElementHeader*, std::vector<ElementHeader*>> trees_;
     std::string installError_;  // the first failure while installing, if any
 };
 
