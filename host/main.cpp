@@ -17,14 +17,15 @@ namespace {
 
 // Writes a file beside its destination and moves it into place only when
 // complete, so a failed run leaves nothing at the destination.
-void writeAtomically(const fs::path& out, const std::function<void(std::ostream&)>& write) {
+void writeAtomically(const fs::path& out, const char* what,
+                     const std::function<void(std::ostream&)>& write) {
     const fs::path partial = out.string() + ".partial-" + std::to_string(getpid());
     try {
         std::ofstream file(partial, std::ios::binary | std::ios::trunc);
-        if (!file) throw InputError(out.string() + ": cannot write the file");
+        if (!file) throw InputError(out.string() + ": cannot write " + what);
         write(file);
         file.close();
-        if (!file) throw InputError(out.string() + ": cannot write the file");
+        if (!file) throw InputError(out.string() + ": cannot write " + what);
         fs::rename(partial, out);
     } catch (...) {
         std::error_code ignored;
@@ -42,7 +43,7 @@ int runReplay(const fs::path& flightPath, const std::string& tracePath, const fs
         std::cout.flush();
         if (!std::cout) throw InputError("cannot write the trace to standard output");
     } else {
-        writeAtomically(tracePath, [&](std::ostream& out) { replayFlight(flight, panel, out); });
+        writeAtomically(tracePath, "the trace", [&](std::ostream& out) { replayFlight(flight, panel, out); });
         std::cerr << "trace of " << flight.rows.size() << " updates written to " << tracePath
                   << "\n";
     }
@@ -58,7 +59,7 @@ int runFly(const fs::path& scenarioPath, fs::path outDir, const fs::path& module
     Panel panel(module);
     const std::vector<UpdateRecord> records = recordFlight(flown, panel);
     const fs::path csv = outDir / "flight.csv";
-    writeAtomically(csv, [&](std::ostream& out) { writeFlightCsv(records, out); });
+    writeAtomically(csv, "the flight record", [&](std::ostream& out) { writeFlightCsv(records, out); });
     writeReport(outDir, scenario, records, {}, PANELHOST_WEB_DIR);
     std::cerr << scenario.name << ": " << records.size() << " updates ("
               << records.back().aircraft.timeSec << " s) in " << csv.string() << "\n";
