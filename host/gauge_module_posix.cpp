@@ -1,3 +1,5 @@
+// Gauge modules on POSIX systems: an ELF shared object opened with dlopen, whose
+// bitmaps are in a section of its own.
 #include "gauge_module.h"
 
 #include <dlfcn.h>
@@ -78,8 +80,8 @@ GaugeModule::GaugeModule(const std::filesystem::path& path) : path_(path) {
     }
 
     // The directory: "GRSC", a count, then id, offset and size of each bitmap.
-    resourceSection_ = readResourceSection(path);
-    const auto& s = resourceSection_;
+    resourceData_ = readResourceSection(path);
+    const auto& s = resourceData_;
     if (s.size() < 8 || std::memcmp(s.data(), "GRSC", 4) != 0) return;
     const uint32_t count = read32(s, 4);
     if (count > (s.size() - 8) / 12) return;
@@ -93,25 +95,7 @@ GaugeModule::GaugeModule(const std::filesystem::path& path) : path_(path) {
     }
 }
 
-std::span<const uint8_t> GaugeModule::resource(uint32_t id) const {
-    const auto it = resources_.find(id);
-    return it == resources_.end() ? std::span<const uint8_t>{} : it->second;
-}
-
 GaugeModule::~GaugeModule() { dlclose(handle_); }
-
-int GaugeModule::gaugeCount() const {
-    int n = 0;
-    while (linkage_->gauges[n] != nullptr) ++n;
-    return n;
-}
-
-GaugeHeader* GaugeModule::findGauge(const std::string& name) const {
-    for (int i = 0; i < gaugeCount(); ++i) {
-        if (name == gauge(i)->name) return gauge(i);
-    }
-    return nullptr;
-}
 
 std::filesystem::path defaultModulePath() {
     std::error_code ec;

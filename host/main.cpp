@@ -6,6 +6,10 @@
 #include <fstream>
 #include <iostream>
 #include <unistd.h>
+#if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
+#endif
 
 #include "replay.h"
 
@@ -36,6 +40,9 @@ int runReplay(const fs::path& flightPath, const std::string& tracePath, const fs
     GaugeModule module(modulePath);
     Panel panel(module);
     if (tracePath.empty()) {
+#if defined(_WIN32)
+        _setmode(_fileno(stdout), _O_BINARY);  // the same bytes as elsewhere: no CR
+#endif
         replayFlight(flight, panel, std::cout);
         std::cout.flush();
         if (!std::cout) throw InputError("cannot write the trace to standard output");
@@ -52,6 +59,7 @@ int runReplay(const fs::path& flightPath, const std::string& tracePath, const fs
 int main(int argc, char** argv) {
     CLI::App app{"Panel host for the remote compass gauge module"};
     app.require_subcommand(1);
+    app.allow_windows_style_options(false);  // "/path" is a path, on Windows too
 
     fs::path flightPath;
     std::string tracePath;

@@ -1,0 +1,21 @@
+// What a loaded gauge module offers, whatever the platform's loader.
+#include "gauge_module.h"
+
+std::span<const uint8_t> GaugeModule::resource(uint32_t id) const {
+    const auto it = resources_.find(id);
+    return it == resources_.end() ? std::span<const uint8_t>{} : it->second;
+}
+
+int GaugeModule::gaugeCount() const {
+    int n = 0;
+    while (linkage_->gauges[n] != nullptr) ++n;
+    return n;
+}
+
+GaugeHeader* GaugeModule::findGauge(const std::string& name) const {
+    for (int i = 0; i < gaugeCount(); ++i) {
+        if (name == gauge(i)->name) return gauge(i);
+    }
+    return nullptr;
+}
+
