@@ -35,10 +35,12 @@ void replayToFile(const Flight& flight, Panel& panel, const fs::path& out) {
     }
 }
 
-int runReplay(const fs::path& flightPath, const std::string& tracePath, const fs::path& modulePath) {
+int runReplay(const fs::path& flightPath, const std::string& tracePath, const fs::path& modulePath,
+              int x87Precision) {
     const Flight flight = readFlight(flightPath);
     GaugeModule module(modulePath);
     Panel panel(module);
+    panel.setModuleX87Precision(x87Precision);
     if (tracePath.empty()) {
 #if defined(_WIN32)
         _setmode(_fileno(stdout), _O_BINARY);  // the same bytes as elsewhere: no CR
@@ -64,6 +66,7 @@ int main(int argc, char** argv) {
     fs::path flightPath;
     std::string tracePath;
     fs::path modulePath = defaultModulePath();
+    int x87Precision = 0;
     CLI::App* replay = app.add_subcommand(
         "replay", "Replay a recorded flight through the gauges and trace what they show");
     replay->add_option("FLIGHT", flightPath, "flight CSV: one row of simulator values per update")
@@ -71,11 +74,16 @@ int main(int argc, char** argv) {
     replay->add_option("--trace", tracePath, "write the trace here instead of standard output");
     replay->add_option("--module", modulePath, "the gauge module to load")
         ->capture_default_str();
+    replay
+        ->add_option("--x87-precision", x87Precision,
+                     "bits of x87 precision (24, 53 or 64) to leave the module in, as a "
+                     "Direct3D host may (24); by default the host's own")
+        ->check(CLI::IsMember({24, 53, 64}));
 
     CLI11_PARSE(app, argc, argv);
 
     try {
-        if (replay->parsed()) return runReplay(flightPath, tracePath, modulePath);
+        if (replay->parsed()) return runReplay(flightPath, tracePath, modulePath, x87Precision);
     } catch (const std::exception& e) {
         std::cerr << "panelhost: error: " << e.what() << "\n";
         return 1;
