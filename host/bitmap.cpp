@@ -1,5 +1,6 @@
 #include "bitmap.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -79,4 +80,31 @@ Bitmap decodeBitmap(std::span<const uint8_t> file, uint32_t id) {
         }
     }
     return bitmap;
+}
+
+std::vector<uint8_t> bitmapFileFromDib(std::span<const uint8_t> dib) {
+    constexpr size_t kFileHeader = 14;
+    constexpr size_t kInfoHeader = 40;
+    constexpr uint32_t kBitFields = 3;
+    // The pixels follow the info header, its colour masks and its palette.
+    size_t pixelsAt = kFileHeader + kInfoHeader;
+    if (dib.size() >= kInfoHeader) {
+        const uint32_t infoSize = read32(dib, 0);
+        const uint16_t bits = read16(dib, 14);
+        const uint32_t compression = read32(dib, 16);
+        const uint32_t used = read32(dib, 32);
+        const size_t colours = used != 0 ? used : bits <= 8 ? size_t(1) << bits : 0;
+        const size_t masks = compression == kBitFields && infoSize == kInfoHeader ? 12 : 0;
+        pixelsAt = kFileHeader + size_t(infoSize) + masks + colours * 4;
+    }
+    std::vector<uint8_t> file(kFileHeader + dib.size());
+    auto put32 = [&file](size_t at, size_t v) {
+        for (size_t i = 0; i < 4; ++i) file[at + i] = uint8_t(v >> (8 * i));
+    };
+    file[0] = 'B';
+    file[1] = 'M';
+    put32(2, file.size());
+    put32(10, pixelsAt);
+    std::copy(dib.begin(), dib.end(), file.begin() + kFileHeader);
+    return file;
 }

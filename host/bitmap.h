@@ -19,3 +19,9 @@ struct Bitmap {
 // Decodes an uncompressed 4- or 8-bit palettised bitmap file. Throws ModuleError
 // naming the resource id when the data is not such a bitmap.
 Bitmap decodeBitmap(std::span<const uint8_t> file, uint32_t id);
+
+// The bitmap file of a packed device-independent bitmap, as a Windows bitmap
+// resource holds one: the 14-byte file header the resource compiler took off, put
+// back. Data too short for an info header is wrapped all the same, for
+// decodeBitmap to reject.
+std::vector<uint8_t> bitmapFileFromDib(std::span<const uint8_t> dib);

@@ -1,5 +1,7 @@
 // A gauge module loaded the way the simulator loads one: the library is opened and
-// its two exports, the import table and the linkage, are found by name.
+// its two exports, the import table and the linkage, are found by name. The loader
+// is the platform's: gauge_module_posix.cpp (dlopen) or gauge_module_win32.cpp
+// (LoadLibrary).
 #pragma once
 
 #include <cstdint>
@@ -34,15 +36,16 @@ public:
     // The first gauge of that name, or null.
     GaugeHeader* findGauge(const std::string& name) const;
 
-    // A bitmap resource of the module by id; empty when the module has none such.
+    // A bitmap resource of the module by id, as a bitmap file; empty when the module
+    // has none such.
     std::span<const uint8_t> resource(uint32_t id) const;
 
 private:
     std::filesystem::path path_;
-    void* handle_ = nullptr;
+    void* handle_ = nullptr;  // the platform's handle of the loaded library
     ImportEntry* importTable_ = nullptr;
     ModuleLinkage* linkage_ = nullptr;
-    std::vector<uint8_t> resourceSection_;
+    std::vector<uint8_t> resourceData_;  // the bytes the resources point into
     std::map<uint32_t, std::span<const uint8_t>> resources_;
 };
 

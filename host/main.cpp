@@ -6,10 +6,16 @@
 #include <fstream>
 #include <iostream>
 #include <unistd.h>
+#if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
+#endif
 
 #include "replay.h"
+#if PANELHOST_SCENARIOS
 #include "report/report.h"
 #include "scenario/flight_record.h"
+#endif
 
 namespace fs = std::filesystem;
 
@@ -34,11 +40,16 @@ void writeAtomically(const fs::path& out, const char* what,
     }
 }
 
-int runReplay(const fs::path& flightPath, const std::string& tracePath, const fs::path& modulePath) {
+int runReplay(const fs::path& flightPath, const std::string& tracePath, const fs::path& modulePath,
+              int x87Precision) {
     const Flight flight = readFlight(flightPath);
     GaugeModule module(modulePath);
     Panel panel(module);
+    panel.setModuleX87Precision(x87Precision);
     if (tracePath.empty()) {
+#if defined(_WIN32)
+        _setmode(_fileno(stdout), _O_BINARY);  // the same bytes as elsewhere: no CR
+#endif
         replayFlight(flight, panel, std::cout);
         std::cout.flush();
         if (!std::cout) throw InputError("cannot write the trace to standard output");
@@ -50,6 +61,7 @@ int runReplay(const fs::path& flightPath, const std::string& tracePath, const fs
     return 0;
 }
 
+#if PANELHOST_SCENARIOS
 int runFly(const fs::path& scenarioPath, fs::path outDir, const fs::path& modulePath) {
     const Scenario scenario = readScenario(scenarioPath);
     GaugeModule module(modulePath);
@@ -67,15 +79,19 @@ int runFly(const fs::path& scenarioPath, fs::path outDir, const fs::path& module
     return 0;
 }
 
+#endif
+
 }  // namespace
 
 int main(int argc, char** argv) {
     CLI::App app{"Panel host for the remote compass gauge module"};
     app.require_subcommand(1);
+    app.allow_windows_style_options(false);  // "/path" is a path, on Windows too
 
     fs::path flightPath;
     std::string tracePath;
     fs::path modulePath = defaultModulePath();
+    int x87Precision = 0;
     CLI::App* replay = app.add_subcommand(
         "replay", "Replay a recorded flight through the gauges and trace what they show");
     replay->add_option("FLIGHT", flightPath, "flight CSV: one row of simulator values per update")
@@ -83,7 +99,13 @@ int main(int argc, char** argv) {
     replay->add_option("--trace", tracePath, "write the trace here instead of standard output");
     replay->add_option("--module", modulePath, "the gauge module to load")
         ->capture_default_str();
+    replay
+        ->add_option("--x87-precision", x87Precision,
+                     "bits of x87 precision (24, 53 or 64) to leave the module in, as a "
+                     "Direct3D host may (24); by default the host's own")
+        ->check(CLI::IsMember({24, 53, 64}));
 
+#if PANELHOST_SCENARIOS
     fs::path scenarioPath = fs::path(PANELHOST_SCENARIO_DIR) / "demo.toml";
     fs::path outDir;
     CLI::App* fly = app.add_subcommand(
@@ -91,12 +113,15 @@ int main(int argc, char** argv) {
     fly->add_option("SCENARIO", scenarioPath, "scenario (TOML)")->capture_default_str();
     fly->add_option("--out", outDir, "folder for the results (default: out/SCENARIO)");
     fly->add_option("--module", modulePath, "the gauge module to load")->capture_default_str();
+#endif
 
     CLI11_PARSE(app, argc, argv);
 
     try {
-        if (replay->parsed()) return runReplay(flightPath, tracePath, modulePath);
+        if (replay->parsed()) return runReplay(flightPath, tracePath, modulePath, x87Precision);
+#if PANELHOST_SCENARIOS
         if (fly->parsed()) return runFly(scenarioPath, outDir, modulePath);
+#endif
     } catch (const std::exception& e) {
         std::cerr << "panelhost: error: " << e.what() << "\n";
         return 1;

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "x87_mode.h"
+
 namespace {
 
 // The module's services carry no context: they act on the panel being served.
@@ -76,11 +78,13 @@ double Panel::variable(uint32_t token) const {
 
 void Panel::attach(GaugeHeader* gauge) {
     gServed = this;
+    const X87PrecisionScope precision(moduleX87Precision_);
     gauge->callback(gauge, kServicePanelOpen, 0);
 }
 
 void Panel::update() {
     gServed = this;
+    const X87PrecisionScope precision(moduleX87Precision_);
     const int count = module_.gaugeCount();
     for (int i = 0; i < count; ++i) {
         GaugeHeader* gauge = module_.gauge(i);
@@ -95,6 +99,7 @@ bool Panel::click(GaugeHeader* gauge, int32_t x, int32_t y) {
         if (r->kind != MouseRectKind::Child || (r->trigger & kMouseLeftSingle) == 0) continue;
         if (x >= r->left && x < r->left + r->width && y >= r->top && y < r->top + r->height) {
             const PixelPoint point = {x, y};
+            const X87PrecisionScope precision(moduleX87Precision_);
             r->handler(&point, kMouseLeftSingle);
             return true;
         }

@@ -40,6 +40,11 @@ public:
     // table that holds the point takes it. False when none does.
     bool click(GaugeHeader* gauge, int32_t x, int32_t y);
 
+    // The x87 precision (24, 53 or 64 bits) the panel leaves the module in while it
+    // attaches, updates and clicks, as a Direct3D host leaves the unit; 0, the
+    // default, keeps the host's own.
+    void setModuleX87Precision(int bits) { moduleX87Precision_ = bits; }
+
     // What the element callbacks returned at the last update (0 before it).
     double elementValue(const ElementHeader* element) const;
 
@@ -80,6 +85,7 @@ private:
     std::unordered_map<const ElementHeader*, ElementImages> images_;
     std::unordered_map<const ElementHeader*, std::vector<ElementHeader*>> trees_;
     std::string installError_;  // the first failure while installing, if any
+    int moduleX87Precision_ = 0;
 };
 
 // Every element of a tree, parents before their children.

@@ -4,3 +4,5 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/build.sh
 ctest --test-dir build --output-on-failure -j"$(nproc)"
+# The Windows host's replays under Wine against the native host's, in both x87 modes.
+grep -h 'largest needle difference' build/Testing/Temporary/LastTest.log | sort || true

@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -140,6 +142,30 @@ TEST(BitmapDecoding, MalformedDataIsAnErrorNamingTheId) {
             EXPECT_STREQ(e.what(), c.error) << c.what;
         }
     }
+}
+
+// A Windows bitmap resource is the file less its 14-byte header; the host puts the
+// header back, with the pixels after the palette the info header declares.
+TEST(BitmapDecoding, APackedDibGetsItsFileHeaderBack) {
+    std::vector<std::pair<std::string, std::vector<uint8_t>>> files = {
+        {"4 bits, full palette", bitmapFile(3, 2, 4, {0x45, 0x60, 0, 0, 0x12, 0x30, 0, 0})},
+        {"8 bits, 11 colours used", bitmapFile(2, -2, 8, {7, 8, 0, 0, 9, 10, 0, 0}, 11)},
+    };
+    for (const Listed& l : bitmapList()) {
+        std::ifstream in(std::filesystem::path(BITMAP_LIST_PATH).parent_path() / l.file,
+                         std::ios::binary);
+        files.emplace_back(l.file, std::vector<uint8_t>{std::istreambuf_iterator<char>(in), {}});
+    }
+    for (const auto& [what, file] : files) {
+        SCOPED_TRACE(what);
+        ASSERT_GT(file.size(), 54u);
+        const std::vector<uint8_t> dib(file.begin() + 14, file.end());
+        EXPECT_EQ(bitmapFileFromDib(dib), file);
+    }
+    // Too short for an info header: wrapped, and rejected when decoded.
+    const std::vector<uint8_t> stub = bitmapFileFromDib(std::vector<uint8_t>{40, 0, 0});
+    EXPECT_EQ(stub.size(), 17u);
+    EXPECT_THROW(decodeBitmap(stub, 0x1000), ModuleError);
 }
 
 // A module whose resource section is replaced by `section` (or removed when empty).

@@ -145,4 +145,24 @@ TEST_F(ReplayCommand, MissingFilesAndModules) {
     EXPECT_NE(r.err.find("cannot write the trace"), std::string::npos) << r.err;
 }
 
+TEST_F(ReplayCommand, X87PrecisionIs24Or53Or64Bits) {
+    const fs::path flight = write("turn.csv",
+                                  "tick,time,turn_rate,bank,speed_lon,latitude,mag_heading\n"
+                                  "1,0,384,20,400,5000000,10\n"
+                                  "2,0.5,384,20,410,5000100,11.5\n");
+    const Result plain = run(flight.string());
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    for (const char* bits : {"24", "53", "64"}) {
+        const Result r = run(flight.string() + " --x87-precision " + bits);
+        EXPECT_EQ(r.status, 0) << bits << ": " << r.err;
+        EXPECT_EQ(r.out, plain.out) << bits;
+    }
+    for (const char* bits : {"32", "0", "x"}) {
+        const Result r = run(flight.string() + " --x87-precision " + bits);
+        EXPECT_NE(r.status, 0) << bits;
+        EXPECT_NE(r.err.find("--x87-precision"), std::string::npos) << r.err;
+        EXPECT_EQ(r.out, "") << bits;
+    }
+}
+
 }  // namespace
