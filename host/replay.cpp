@@ -72,7 +72,8 @@ void checkFlightEvents(const Flight& flight, const GaugeModule& module) {
     }
 }
 
-void replayFlight(const Flight& flight, Panel& panel, std::ostream& trace) {
+void replayFlight(const Flight& flight, Panel& panel, std::ostream& trace,
+                  const AfterUpdate& afterUpdate) {
     const GaugeModule& module = panel.module();
     checkFlightEvents(flight, module);
     const PanelReader reader(module);
@@ -98,5 +99,6 @@ void replayFlight(const Flight& flight, Panel& panel, std::ostream& trace) {
         writeDial(trace, r.dmk);
         writeDial(trace, r.dgmk);
         trace << ',' << traceNumber(r.lamp) << '\n';
+        if (afterUpdate) afterUpdate(rowNumber);
     }
 }
