@@ -247,6 +247,30 @@ TEST_F(Drawing, ReadoutGoesWhenHidden) {
     EXPECT_GT(boxColours(draw("DGMK")).text, 40);
 }
 
+// The readout is a child of the index, itself the needle's child: drawn over the
+// needle, its box looks the same wherever the needle points.
+TEST_F(Drawing, ReadoutLiesOverTheNeedle) {
+    struct Seen {
+        std::vector<Rgba> box;
+        bool noseDown;  // running into the box
+    };
+    auto withNeedleAt = [this](double heading) {
+        fly(heading, 160);
+        showReadout("DMK");
+        fly(heading, 1);
+        const Picture p = draw("DMK");
+        Seen seen{{}, isNeedle(p.onDial(180, 80))};
+        for (int y = kBoxY; y < kBoxY + kBoxH; ++y) {
+            for (int x = kBoxX; x < kBoxX + kBoxW; ++x) seen.box.push_back(p.at(x, y));
+        }
+        return seen;
+    };
+    const Seen down = withNeedleAt(180), up = withNeedleAt(0);
+    EXPECT_TRUE(down.noseDown);
+    EXPECT_FALSE(up.noseDown);
+    EXPECT_TRUE(down.box == up.box);
+}
+
 // ---------------------------------------------------------------- lamp
 
 TEST_F(Drawing, LitLensLiesExactlyOverTheUnlitOne) {
