@@ -8,6 +8,9 @@
 #include <unistd.h>
 
 #include "replay.h"
+#ifdef PANELHOST_RENDER
+#include "render/commands.h"
+#endif
 
 namespace fs = std::filesystem;
 
@@ -64,10 +67,17 @@ int main(int argc, char** argv) {
     replay->add_option("--module", modulePath, "the gauge module to load")
         ->capture_default_str();
 
+#ifdef PANELHOST_RENDER
+    RenderCommands render(app);
+#endif
+
     CLI11_PARSE(app, argc, argv);
 
     try {
         if (replay->parsed()) return runReplay(flightPath, tracePath, modulePath);
+#ifdef PANELHOST_RENDER
+        if (render.parsed()) return render.run();
+#endif
     } catch (const std::exception& e) {
         std::cerr << "panelhost: error: " << e.what() << "\n";
         return 1;

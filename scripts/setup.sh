@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
   cmake g++ make pkg-config binutils
   libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev
-  libcairo2-dev libfontconfig-dev fontconfig fonts-liberation python3-pil
+  libcairo2-dev libfontconfig-dev libpng-dev fontconfig fonts-liberation python3-pil
 )
 
 missing=()

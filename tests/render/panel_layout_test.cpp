@@ -178,4 +178,54 @@ TEST_F(Placing, PanelPictureSetsEachGaugeInItsBox) {
     EXPECT_LT(night.r + night.g + night.b, (paint.r + paint.g + paint.b) / 4);
 }
 
+TEST(PanelPicture, PicturesReadBackAsWritten) {
+    // A gauge over a part-transparent wash: every degree of coverage.
+    DrawnPanel f;
+    f.setCourse("DMK", 33);
+    f.fly(50, 10);
+    const Surface gauge = f.painter.drawGauge(f.dmk());
+    Surface washed(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 300, 350));
+    Context cr(cairo_create(washed.get()));
+    Pattern wash(cairo_pattern_create_linear(0, 0, 300, 0));
+    cairo_pattern_add_color_stop_rgba(wash.get(), 0, 0.9, 0.5, 0.1, 0.0);
+    cairo_pattern_add_color_stop_rgba(wash.get(), 1, 0.1, 0.5, 0.9, 1.0);
+    cairo_set_source(cr.get(), wash.get());
+    cairo_paint(cr.get());
+    cairo_set_source_surface(cr.get(), gauge.get(), 0, 0);
+    cairo_paint_with_alpha(cr.get(), 0.6);
+    const Picture drawn(std::move(washed));
+    const std::filesystem::path file =
+        std::filesystem::temp_directory_path() / ("dmk-" + std::to_string(getpid()) + ".png");
+    writePng(drawn.surface(), file);
+    const Picture read(Surface(cairo_image_surface_create_from_png(file.c_str())));
+    std::filesystem::remove(file);
+    ASSERT_EQ(read.width(), drawn.width());
+    ASSERT_EQ(read.height(), drawn.height());
+    int partial = 0;
+    for (int y = 0; y < drawn.height(); ++y) {
+        for (int x = 0; x < drawn.width(); ++x) {
+            const Rgba a = drawn.at(x, y), b = read.at(x, y);
+            partial += a.a > 0 && a.a < 255;
+            ASSERT_EQ(a.a, b.a) << x << "," << y;
+            // Colour of nearly transparent pixels is rounded away twice.
+            const int slack = a.a == 255 ? 0 : 1 + 255 / std::max(a.a, 1);
+            ASSERT_NEAR(a.r, b.r, slack) << x << "," << y;
+            ASSERT_NEAR(a.g, b.g, slack) << x << "," << y;
+            ASSERT_NEAR(a.b, b.b, slack) << x << "," << y;
+        }
+    }
+    EXPECT_GT(partial, 100);
+}
+
+TEST_F(Placing, UnwritablePictureIsAnErrorNamingIt) {
+    const Picture drawn = draw("VykKorrLamp");
+    try {
+        writePng(drawn.surface(), "/nonexistent/lamp.png");
+        FAIL();
+    } catch (const InputError& e) {
+        EXPECT_EQ(std::string(e.what()).rfind("/nonexistent/lamp.png: cannot write the picture", 0), 0u)
+            << e.what();
+    }
+}
+
 }  // namespace
