@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -57,10 +59,22 @@ Flight levelFlight() {
 Surface captioned(const std::vector<std::pair<std::string, const Surface*>>& parts,
                   Lighting lighting) {
     constexpr int kCaptionHeight = 30;
+    constexpr double kCaptionSize = 14;
+    cairo_font_face_t* font = fontFace("Liberation Sans", 400);
     int width = 0, height = 0;
-    for (const auto& [caption, picture] : parts) {
-        width = std::max(width, cairo_image_surface_get_width(picture->get()));
-        height += kCaptionHeight + cairo_image_surface_get_height(picture->get());
+    {
+        Surface scratch(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1));
+        Context measure(cairo_create(scratch.get()));
+        setPlainFontOptions(measure.get());
+        cairo_set_font_face(measure.get(), font);
+        cairo_set_font_size(measure.get(), kCaptionSize);
+        for (const auto& [caption, picture] : parts) {
+            cairo_text_extents_t e;
+            cairo_text_extents(measure.get(), caption.c_str(), &e);
+            width = std::max({width, cairo_image_surface_get_width(picture->get()),
+                              static_cast<int>(std::ceil(e.x_advance)) + 2 * kPanelMargin});
+            height += kCaptionHeight + cairo_image_surface_get_height(picture->get());
+        }
     }
     Surface sheet(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
     Context cr(cairo_create(sheet.get()));
@@ -69,8 +83,8 @@ Surface captioned(const std::vector<std::pair<std::string, const Surface*>>& par
     cairo_set_source_rgb(cr.get(), ((paint >> 16) & 0xFF) / 255.0, ((paint >> 8) & 0xFF) / 255.0,
                          (paint & 0xFF) / 255.0);
     cairo_paint(cr.get());
-    cairo_set_font_face(cr.get(), fontFace("Liberation Sans", 400));
-    cairo_set_font_size(cr.get(), 14);
+    cairo_set_font_face(cr.get(), font);
+    cairo_set_font_size(cr.get(), kCaptionSize);
     int y = 0;
     for (const auto& [caption, picture] : parts) {
         cairo_set_source_rgb(cr.get(), 0.82, 0.82, 0.80);
