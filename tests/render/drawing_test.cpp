@@ -9,6 +9,7 @@
 #include <string>
 
 #include "drawn_panel.h"
+#include "host/render/fonts.h"
 
 namespace {
 
@@ -269,6 +270,18 @@ TEST_F(Drawing, ReadoutLiesOverTheNeedle) {
     EXPECT_TRUE(down.noseDown);
     EXPECT_FALSE(up.noseDown);
     EXPECT_TRUE(down.box == up.box);
+}
+
+// The readout's "Courier New" is matched to its metric twin, in the declared weight.
+TEST(Fonts, CourierNewIsLiberationMonoInItsWeight) {
+    const struct {
+        const char* family;
+        int weight;
+        const char* matched;
+    } cases[] = {{"Courier New", 700, "Liberation Mono Bold"},
+                 {"Courier New", 400, "Liberation Mono Regular"},
+                 {"Arial", 700, "Liberation Sans Bold"}};
+    for (const auto& c : cases) EXPECT_EQ(matchedFont(c.family, c.weight), c.matched) << c.family;
 }
 
 // ---------------------------------------------------------------- lamp
