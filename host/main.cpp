@@ -16,6 +16,9 @@
 #include "report/report.h"
 #include "scenario/flight_record.h"
 #endif
+#ifdef PANELHOST_RENDER
+#include "render/commands.h"
+#endif
 
 namespace fs = std::filesystem;
 
@@ -115,12 +118,19 @@ int main(int argc, char** argv) {
     fly->add_option("--module", modulePath, "the gauge module to load")->capture_default_str();
 #endif
 
+#ifdef PANELHOST_RENDER
+    RenderCommands render(app);
+#endif
+
     CLI11_PARSE(app, argc, argv);
 
     try {
         if (replay->parsed()) return runReplay(flightPath, tracePath, modulePath, x87Precision);
 #if PANELHOST_SCENARIOS
         if (fly->parsed()) return runFly(scenarioPath, outDir, modulePath);
+#endif
+#ifdef PANELHOST_RENDER
+        if (render.parsed()) return render.run();
 #endif
     } catch (const std::exception& e) {
         std::cerr << "panelhost: error: " << e.what() << "\n";

@@ -93,6 +93,12 @@ void Panel::update() {
     for (int i = 0; i < count; ++i) module_.gauge(i)->update();
 }
 
+void Panel::draw(GaugeHeader* gauge, uint32_t phase) {
+    gServed = this;
+    gauge->generate(phase);
+    gauge->draw();
+}
+
 bool Panel::click(GaugeHeader* gauge, int32_t x, int32_t y) {
     gServed = this;
     for (const MouseRect* r = gauge->mouseTable; r->kind != MouseRectKind::EndOfList; ++r) {
@@ -216,9 +222,13 @@ void GAUGE_CALL Panel::elementListInitialize(ElementHeader* first) {
 
 void GAUGE_CALL Panel::elementListUpdate(ElementHeader* first) { gServed->updateElements(first); }
 
-// Images are prepared and drawn by the renderer; a panel that only replays has none.
-void GAUGE_CALL Panel::elementListGenerate(ElementHeader*, uint32_t) {}
+// Images are prepared and drawn by the painter; a panel that only replays has none.
+void GAUGE_CALL Panel::elementListGenerate(ElementHeader* first, uint32_t phase) {
+    if (gServed->painter_ != nullptr) gServed->painter_->generate(first, phase);
+}
 
-void GAUGE_CALL Panel::elementListPlot(ElementHeader*) {}
+void GAUGE_CALL Panel::elementListPlot(ElementHeader* first) {
+    if (gServed->painter_ != nullptr) gServed->painter_->plot(first);
+}
 
 void GAUGE_CALL Panel::elementListKill(ElementHeader* first) { gServed->kill(first); }

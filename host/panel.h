@@ -56,6 +56,18 @@ public:
     };
     const ElementImages* images(const ElementHeader* element) const;
 
+    // What draws element trees when a gauge's generate and draw routines hand them to
+    // the element-list services; with none set, those services do nothing.
+    struct Painter {
+        virtual ~Painter() = default;
+        virtual void generate(ElementHeader* first, uint32_t phase) = 0;
+        virtual void plot(ElementHeader* first) = 0;
+    };
+    void setPainter(Painter* painter) { painter_ = painter; }
+    // The gauge's generate routine, then its draw routine: its element tree reaches
+    // the painter through the element-list services.
+    void draw(GaugeHeader* gauge, uint32_t phase);
+
     // The services the module calls, addressed to the panel being served.
     static void GAUGE_CALL lookupVar(ModuleVar* var);
     static void GAUGE_CALL elementListQuery(ElementHeader* first);
@@ -86,6 +98,7 @@ private:
     std::unordered_map<const ElementHeader*, std::vector<ElementHeader*>> trees_;
     std::string installError_;  // the first failure while installing, if any
     int moduleX87Precision_ = 0;
+    Painter* painter_ = nullptr;
 };
 
 // Every element of a tree, parents before their children.

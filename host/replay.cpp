@@ -92,7 +92,8 @@ void driveFlight(const Flight& flight, Panel& panel, const UpdateObserver& obser
     }
 }
 
-void replayFlight(const Flight& flight, Panel& panel, std::ostream& trace) {
+void replayFlight(const Flight& flight, Panel& panel, std::ostream& trace,
+                  const AfterUpdate& afterUpdate) {
     checkFlightEvents(flight, panel.module());
     const PanelReader reader(panel.module());
     trace << "row,dmk_card,dmk_needle,dmk_readout,dmk_readout_visible,dgmk_card,dgmk_needle,"
@@ -104,5 +105,6 @@ void replayFlight(const Flight& flight, Panel& panel, std::ostream& trace) {
         writeDial(trace, r.dmk);
         writeDial(trace, r.dgmk);
         trace << ',' << traceNumber(r.lamp) << '\n';
+        if (afterUpdate) afterUpdate(rowNumber);
     });
 }

@@ -50,8 +50,12 @@ using UpdateObserver = std::function<void(const FlightRow& row, const Panel& pan
 // the observer.
 void driveFlight(const Flight& flight, Panel& panel, const UpdateObserver& observer);
 
+// Called after each update's trace row with the update's number, from 1.
+using AfterUpdate = std::function<void(int update)>;
+
 // Drives the flight and writes a trace: a header, then one row per update.
-void replayFlight(const Flight& flight, Panel& panel, std::ostream& trace);
+void replayFlight(const Flight& flight, Panel& panel, std::ostream& trace,
+                  const AfterUpdate& afterUpdate = {});
 
 // A number as written in traces: 17 significant digits, so it reads back exactly.
 std::string traceNumber(double value);

@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
   cmake g++ make pkg-config binutils
   libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev
-  libcairo2-dev fonts-liberation python3-pil
+  libcairo2-dev libfontconfig-dev libpng-dev fontconfig fonts-liberation python3-pil
   libtomlplusplus-dev nlohmann-json3-dev
   chromium
   # The Windows build: the 32-bit mingw cross compiler, and Wine to run what it builds.
