@@ -12,12 +12,9 @@
 #endif
 
 #include "replay.h"
-#if PANELHOST_SCENARIOS
-#include "report/report.h"
-#include "scenario/flight_record.h"
-#endif
 #ifdef PANELHOST_RENDER
 #include "render/commands.h"
+#include "report/fly.h"
 #endif
 
 namespace fs = std::filesystem;
@@ -64,25 +61,6 @@ int runReplay(const fs::path& flightPath, const std::string& tracePath, const fs
     return 0;
 }
 
-#if PANELHOST_SCENARIOS
-int runFly(const fs::path& scenarioPath, fs::path outDir, const fs::path& modulePath) {
-    const Scenario scenario = readScenario(scenarioPath);
-    GaugeModule module(modulePath);
-    const ScenarioFlight flown = flyScenario(scenario, module);
-    if (outDir.empty()) outDir = fs::path("out") / scenarioPath.stem();
-    fs::create_directories(outDir);
-    Panel panel(module);
-    const std::vector<UpdateRecord> records = recordFlight(flown, panel);
-    const fs::path csv = outDir / "flight.csv";
-    writeAtomically(csv, "the flight record", [&](std::ostream& out) { writeFlightCsv(records, out); });
-    writeReport(outDir, scenario, records, {}, PANELHOST_WEB_DIR);
-    std::cerr << scenario.name << ": " << records.size() << " updates ("
-              << records.back().aircraft.timeSec << " s) in " << csv.string() << "\n";
-    std::cout << "report: " << fs::absolute(outDir / "index.html").string() << "\n";
-    return 0;
-}
-
-#endif
 
 }  // namespace
 
@@ -108,14 +86,20 @@ int main(int argc, char** argv) {
                      "Direct3D host may (24); by default the host's own")
         ->check(CLI::IsMember({24, 53, 64}));
 
-#if PANELHOST_SCENARIOS
-    fs::path scenarioPath = fs::path(PANELHOST_SCENARIO_DIR) / "demo.toml";
-    fs::path outDir;
+#ifdef PANELHOST_RENDER
+    FlyOptions flyOptions{fs::path(PANELHOST_SCENARIO_DIR) / "demo.toml", {}, defaultModulePath()};
     CLI::App* fly = app.add_subcommand(
-        "fly", "Fly a scenario through the gauges and write what they showed");
-    fly->add_option("SCENARIO", scenarioPath, "scenario (TOML)")->capture_default_str();
-    fly->add_option("--out", outDir, "folder for the results (default: out/SCENARIO)");
-    fly->add_option("--module", modulePath, "the gauge module to load")->capture_default_str();
+        "fly", "Fly a scenario through the gauges; write the flight, the panel's frames and a report");
+    fly->add_option("SCENARIO", flyOptions.scenario, "scenario (TOML)")->capture_default_str();
+    fly->add_option("--out", flyOptions.out, "folder for the results (default: out/SCENARIO)");
+    fly->add_option("--frame-seconds", flyOptions.frameSeconds,
+                    "a frame of the panel this often, in seconds of flight")
+        ->capture_default_str()
+        ->check(CLI::PositiveNumber);
+    fly->add_option("--lighting", flyOptions.lighting, "day or night")
+        ->transform(CLI::CheckedTransformer(
+            std::map<std::string, Lighting>{{"day", Lighting::Day}, {"night", Lighting::Night}}));
+    fly->add_option("--module", flyOptions.module, "the gauge module to load")->capture_default_str();
 #endif
 
 #ifdef PANELHOST_RENDER
@@ -126,10 +110,12 @@ int main(int argc, char** argv) {
 
     try {
         if (replay->parsed()) return runReplay(flightPath, tracePath, modulePath, x87Precision);
-#if PANELHOST_SCENARIOS
-        if (fly->parsed()) return runFly(scenarioPath, outDir, modulePath);
-#endif
 #ifdef PANELHOST_RENDER
+        if (fly->parsed()) {
+            const fs::path report = flyAndReport(flyOptions);
+            std::cout << "report: " << report.string() << "\n";
+            return 0;
+        }
         if (render.parsed()) return render.run();
 #endif
     } catch (const std::exception& e) {
