@@ -11,6 +11,7 @@
 #include <io.h>
 #endif
 
+#include "files.h"
 #include "replay.h"
 #ifdef PANELHOST_RENDER
 #include "render/commands.h"
@@ -20,25 +21,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-// Writes a file beside its destination and moves it into place only when
-// complete, so a failed run leaves nothing at the destination.
-void writeAtomically(const fs::path& out, const char* what,
-                     const std::function<void(std::ostream&)>& write) {
-    const fs::path partial = out.string() + ".partial-" + std::to_string(getpid());
-    try {
-        std::ofstream file(partial, std::ios::binary | std::ios::trunc);
-        if (!file) throw InputError(out.string() + ": cannot write " + what);
-        write(file);
-        file.close();
-        if (!file) throw InputError(out.string() + ": cannot write " + what);
-        fs::rename(partial, out);
-    } catch (...) {
-        std::error_code ignored;
-        fs::remove(partial, ignored);
-        throw;
-    }
-}
 
 int runReplay(const fs::path& flightPath, const std::string& tracePath, const fs::path& modulePath,
               int x87Precision) {
@@ -54,7 +36,7 @@ int runReplay(const fs::path& flightPath, const std::string& tracePath, const fs
         std::cout.flush();
         if (!std::cout) throw InputError("cannot write the trace to standard output");
     } else {
-        writeAtomically(tracePath, "the trace", [&](std::ostream& out) { replayFlight(flight, panel, out); });
+        writeFileAtomically(tracePath, "the trace", [&](std::ostream& out) { replayFlight(flight, panel, out); });
         std::cerr << "trace of " << flight.rows.size() << " updates written to " << tracePath
                   << "\n";
     }

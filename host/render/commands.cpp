@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "fonts.h"
+#include "host/files.h"
 #include "host/replay.h"
 #include "panel_picture.h"
 #include "progress.h"
@@ -155,14 +156,9 @@ int RenderCommands::runRender() const {
         throw InputError(out_.string() + ": cannot make the folder" +
                          (made ? " (" + made.message() + ")" : ""));
     }
-    // The trace is moved into place only when complete.
-    const fs::path tracePath = out_ / "trace.csv";
-    const fs::path partial = tracePath.string() + ".partial-" + std::to_string(getpid());
     int pictures = 0;
-    try {
-        std::ofstream trace(partial, std::ios::binary | std::ios::trunc);
-        if (!trace) throw InputError(tracePath.string() + ": cannot write the trace");
-        ProgressBar progress(stderr, static_cast<long>(flight.rows.size()), "updates");
+    ProgressBar progress(stderr, static_cast<long>(flight.rows.size()), "updates");
+    writeFileAtomically(out_ / "trace.csv", "the trace", [&](std::ostream& trace) {
         replayFlight(flight, panel, trace, [&](int update) {
             if (update % every_ == 0) {
                 writePng(drawPanel(painter, layout).get(), out_ / pictureName(update));
@@ -170,15 +166,8 @@ int RenderCommands::runRender() const {
             }
             progress.update(update);
         });
-        progress.finish();
-        trace.close();
-        if (!trace) throw InputError(tracePath.string() + ": cannot write the trace");
-        fs::rename(partial, tracePath);
-    } catch (...) {
-        std::error_code ignored;
-        fs::remove(partial, ignored);
-        throw;
-    }
+    });
+    progress.finish();
     std::cerr << pictures << " pictures and the trace of " << flight.rows.size()
               << " updates written to " << out_.string() << "\n";
     return 0;

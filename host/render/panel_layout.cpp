@@ -1,5 +1,7 @@
 #include "panel_layout.h"
 
+#include "host/files.h"
+
 #include <algorithm>
 #include <cctype>
 #include <charconv>
@@ -156,11 +158,7 @@ PanelFile parsePanelFile(const std::string& text, const std::string& source) {
 }
 
 PanelFile readPanelFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw InputError(path.string() + ": cannot read the panel file");
-    std::ostringstream text;
-    text << in.rdbuf();
-    return parsePanelFile(text.str(), path.string());
+    return parsePanelFile(readTextFile(path, "panel file"), path.string());
 }
 
 PanelLayout placeGauges(const PanelFile& file, const Panel& panel) {

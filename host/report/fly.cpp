@@ -1,12 +1,10 @@
 #include "fly.h"
 
-#include <unistd.h>
-
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <iostream>
 
+#include "host/files.h"
 #include "host/render/panel_picture.h"
 #include "host/render/progress.h"
 #include "report.h"
@@ -46,17 +44,7 @@ std::filesystem::path flyAndReport(const FlyOptions& options) {
     progress.finish();
 
     const fs::path csv = dir / "flight.csv";
-    const fs::path partial = csv.string() + ".partial-" + std::to_string(getpid());
-    {
-        std::ofstream out(partial, std::ios::binary | std::ios::trunc);
-        writeFlightCsv(records, out);
-        out.close();
-        if (!out) {
-            fs::remove(partial);
-            throw InputError(csv.string() + ": cannot write the flight record");
-        }
-    }
-    fs::rename(partial, csv);
+    writeFileAtomically(csv, "the flight record", [&](std::ostream& out) { writeFlightCsv(records, out); });
     writeReport(dir, scenario, records, frames, PANELHOST_WEB_DIR);
     std::cerr << scenario.name << ": " << records.size() << " updates ("
               << records.back().aircraft.timeSec << " s), " << frames.size() << " frames, in "

@@ -2,6 +2,8 @@
 
 #include <toml++/toml.h>
 
+#include "host/files.h"
+
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -222,9 +224,5 @@ Scenario parseScenario(const std::string& text, const std::string& source) {
 }
 
 Scenario readScenario(const std::filesystem::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) throw InputError(path.string() + ": cannot open the scenario");
-    std::ostringstream text;
-    text << file.rdbuf();
-    return parseScenario(text.str(), path.string());
+    return parseScenario(readTextFile(path, "scenario"), path.string());
 }
