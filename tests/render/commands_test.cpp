@@ -1,32 +1,16 @@
 // The render and snapshot commands as a user runs them.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <set>
-#include <sstream>
 #include <string>
 
 #include "host/render/cairo_handles.h"
+#include "support/command_fixture.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-struct Result {
-    int status;
-    std::string err;
-};
-
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 struct PngSize {
     int width = 0, height = 0;
@@ -39,24 +23,8 @@ PngSize pngSize(const fs::path& p) {
     return {cairo_image_surface_get_width(s.get()), cairo_image_surface_get_height(s.get())};
 }
 
-struct Commands : testing::Test {
-    fs::path dir = fs::temp_directory_path() /
-                   ("render-test-" + std::to_string(getpid()) + "-" +
-                    testing::UnitTest::GetInstance()->current_test_info()->name());
-    void SetUp() override { fs::create_directories(dir); }
-    void TearDown() override { fs::remove_all(dir); }
-
-    fs::path write(const std::string& name, const std::string& text) {
-        std::ofstream(dir / name, std::ios::binary) << text;
-        return dir / name;
-    }
-
-    Result run(const std::string& args) {
-        const std::string cmd = std::string(PANELHOST_PATH) + " " + args + " >/dev/null 2>" +
-                                (dir / "stderr").string();
-        const int status = std::system(cmd.c_str());
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(dir / "stderr")};
-    }
+struct Commands : CommandFixture {
+    CommandResult run(const std::string& args) { return panelhost(args); }
 
     std::set<std::string> files(const fs::path& folder) {
         std::set<std::string> names;
@@ -67,7 +35,7 @@ struct Commands : testing::Test {
 
 TEST_F(Commands, RenderWritesAPictureEveryNUpdatesAndTheReplaysTrace) {
     const fs::path out = dir / "pictures";
-    const Result r = run("render " SAMPLE_FLIGHT_PATH " --out " + out.string() + " --every 400");
+    const CommandResult r = run("render " SAMPLE_FLIGHT_PATH " --out " + out.string() + " --every 400");
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "4 pictures and the trace of 1620 updates written to " + out.string() + "\n");
     EXPECT_EQ(files(out), (std::set<std::string>{"panel_000400.png", "panel_000800.png",
@@ -81,7 +49,7 @@ TEST_F(Commands, RenderWritesAPictureEveryNUpdatesAndTheReplaysTrace) {
 TEST_F(Commands, RenderTakesThePanelFilesLayout) {
     const fs::path panel = write("panel.cfg", "[Window00]\ngauge00=remote_compass!DGMK, 0, 0, 200\n");
     const fs::path flight = write("short.csv", "tick,mag_heading\n1,90\n2,90\n3,90\n");
-    const Result r = run("render " + flight.string() + " --out " + dir.string() + " --every 2 --panel " +
+    const CommandResult r = run("render " + flight.string() + " --out " + dir.string() + " --every 2 --panel " +
                          panel.string() + " --lighting night");
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(files(dir).count("panel_000002.png"), 1u);
@@ -92,7 +60,7 @@ TEST_F(Commands, RenderTakesThePanelFilesLayout) {
 TEST_F(Commands, BadPanelLineStopsTheRenderBeforeAnyOutput) {
     const fs::path panel = write("panel.cfg", "gauge00=remote_compass!DMK, 0, 0\ngauge01=remote_compass!DGMK, x, 0\n");
     const fs::path out = dir / "pictures";
-    const Result r = run("render " SAMPLE_FLIGHT_PATH " --out " + out.string() + " --panel " +
+    const CommandResult r = run("render " SAMPLE_FLIGHT_PATH " --out " + out.string() + " --panel " +
                          panel.string());
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "panelhost: error: " + panel.string() +
@@ -105,7 +73,7 @@ TEST_F(Commands, OptionsOutOfRangeAreRefused) {
     for (const std::string& args : {render + " --every 0", render + " --lighting dusk",
                                     "snapshot --out " + (dir / "s.png").string() + " --lighting noon"}) {
         SCOPED_TRACE(args);
-        const Result r = run(args);
+        const CommandResult r = run(args);
         EXPECT_NE(r.status, 0);
         EXPECT_NE(r.err.find(args.find("every") != std::string::npos ? "--every" : "--lighting"),
                   std::string::npos)
