@@ -87,18 +87,14 @@ FlightEvent parseEvent(const std::string& word, const std::string& source, int l
     if (word == "attach") return {FlightEvent::Kind::Attach, "", 0, 0, column};
     if (word.rfind("click:", 0) == 0) {
         // click:GAUGE:X:Y
-        const std::string rest = word.substr(6);
-        const auto lastColon = rest.rfind(':');
-        const auto midColon = lastColon == std::string::npos || lastColon == 0
-                                  ? std::string::npos
-                                  : rest.rfind(':', lastColon - 1);
+        std::vector<std::string> parts;
+        std::istringstream rest(word.substr(6));
+        for (std::string part; std::getline(rest, part, ':');) parts.push_back(part);
         FlightEvent event{FlightEvent::Kind::Click, "", 0, 0, column};
-        if (midColon != std::string::npos && midColon > 0) {
-            event.gauge = rest.substr(0, midColon);
-            if (parseInt(rest.substr(midColon + 1, lastColon - midColon - 1), event.x) &&
-                parseInt(rest.substr(lastColon + 1), event.y)) {
-                return event;
-            }
+        if (parts.size() == 3 && !parts[0].empty() && word.back() != ':' &&
+            parseInt(parts[1], event.x) && parseInt(parts[2], event.y)) {
+            event.gauge = parts[0];
+            return event;
         }
         throw inputError(source, line, column,
                          "malformed click " + quotedInput(word) +

@@ -1,10 +1,16 @@
 // A gauge module loaded the way the simulator loads one: the library is opened and
-// its two exports, the import table and the linkage, are found by name.
+// its two exports, the import table and the linkage, are found by name. The loader
+// is the platform's: gauge_module_posix.cpp (dlopen) or gauge_module_win32.cpp
+// (LoadLibrary).
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <map>
+#include <span>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "gauge/module/gauge_records.h"
 
@@ -30,11 +36,17 @@ public:
     // The first gauge of that name, or null.
     GaugeHeader* findGauge(const std::string& name) const;
 
+    // A bitmap resource of the module by id, as a bitmap file; empty when the module
+    // has none such.
+    std::span<const uint8_t> resource(uint32_t id) const;
+
 private:
     std::filesystem::path path_;
-    void* handle_ = nullptr;
+    void* handle_ = nullptr;  // the platform's handle of the loaded library
     ImportEntry* importTable_ = nullptr;
     ModuleLinkage* linkage_ = nullptr;
+    std::vector<uint8_t> resourceData_;  // the bytes the resources point into
+    std::map<uint32_t, std::span<const uint8_t>> resources_;
 };
 
 // The module built beside the running executable.

@@ -6,56 +6,55 @@
 #include <fstream>
 #include <iostream>
 #include <unistd.h>
+#if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
+#endif
 
+#include "files.h"
 #include "replay.h"
+#ifdef PANELHOST_RENDER
+#include "render/commands.h"
+#include "report/fly.h"
+#endif
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// Writes the trace beside its destination and moves it into place only when
-// complete, so a failed run leaves nothing at the destination.
-void replayToFile(const Flight& flight, Panel& panel, const fs::path& out) {
-    const fs::path partial = out.string() + ".partial-" + std::to_string(getpid());
-    try {
-        std::ofstream file(partial, std::ios::binary | std::ios::trunc);
-        if (!file) throw InputError(out.string() + ": cannot write the trace");
-        replayFlight(flight, panel, file);
-        file.close();
-        if (!file) throw InputError(out.string() + ": cannot write the trace");
-        fs::rename(partial, out);
-    } catch (...) {
-        std::error_code ignored;
-        fs::remove(partial, ignored);
-        throw;
-    }
-}
-
-int runReplay(const fs::path& flightPath, const std::string& tracePath, const fs::path& modulePath) {
+int runReplay(const fs::path& flightPath, const std::string& tracePath, const fs::path& modulePath,
+              int x87Precision) {
     const Flight flight = readFlight(flightPath);
     GaugeModule module(modulePath);
     Panel panel(module);
+    panel.setModuleX87Precision(x87Precision);
     if (tracePath.empty()) {
+#if defined(_WIN32)
+        _setmode(_fileno(stdout), _O_BINARY);  // the same bytes as elsewhere: no CR
+#endif
         replayFlight(flight, panel, std::cout);
         std::cout.flush();
         if (!std::cout) throw InputError("cannot write the trace to standard output");
     } else {
-        replayToFile(flight, panel, tracePath);
+        writeFileAtomically(tracePath, "the trace", [&](std::ostream& out) { replayFlight(flight, panel, out); });
         std::cerr << "trace of " << flight.rows.size() << " updates written to " << tracePath
                   << "\n";
     }
     return 0;
 }
 
+
 }  // namespace
 
 int main(int argc, char** argv) {
     CLI::App app{"Panel host for the remote compass gauge module"};
     app.require_subcommand(1);
+    app.allow_windows_style_options(false);  // "/path" is a path, on Windows too
 
     fs::path flightPath;
     std::string tracePath;
     fs::path modulePath = defaultModulePath();
+    int x87Precision = 0;
     CLI::App* replay = app.add_subcommand(
         "replay", "Replay a recorded flight through the gauges and trace what they show");
     replay->add_option("FLIGHT", flightPath, "flight CSV: one row of simulator values per update")
@@ -63,11 +62,44 @@ int main(int argc, char** argv) {
     replay->add_option("--trace", tracePath, "write the trace here instead of standard output");
     replay->add_option("--module", modulePath, "the gauge module to load")
         ->capture_default_str();
+    replay
+        ->add_option("--x87-precision", x87Precision,
+                     "bits of x87 precision (24, 53 or 64) to leave the module in, as a "
+                     "Direct3D host may (24); by default the host's own")
+        ->check(CLI::IsMember({24, 53, 64}));
+
+#ifdef PANELHOST_RENDER
+    FlyOptions flyOptions{fs::path(PANELHOST_SCENARIO_DIR) / "demo.toml", {}, defaultModulePath()};
+    CLI::App* fly = app.add_subcommand(
+        "fly", "Fly a scenario through the gauges; write the flight, the panel's frames and a report");
+    fly->add_option("SCENARIO", flyOptions.scenario, "scenario (TOML)")->capture_default_str();
+    fly->add_option("--out", flyOptions.out, "folder for the results (default: out/SCENARIO)");
+    fly->add_option("--frame-seconds", flyOptions.frameSeconds,
+                    "a frame of the panel this often, in seconds of flight")
+        ->capture_default_str()
+        ->check(CLI::PositiveNumber);
+    fly->add_option("--lighting", flyOptions.lighting, "day or night")
+        ->transform(CLI::CheckedTransformer(
+            std::map<std::string, Lighting>{{"day", Lighting::Day}, {"night", Lighting::Night}}));
+    fly->add_option("--module", flyOptions.module, "the gauge module to load")->capture_default_str();
+#endif
+
+#ifdef PANELHOST_RENDER
+    RenderCommands render(app);
+#endif
 
     CLI11_PARSE(app, argc, argv);
 
     try {
-        if (replay->parsed()) return runReplay(flightPath, tracePath, modulePath);
+        if (replay->parsed()) return runReplay(flightPath, tracePath, modulePath, x87Precision);
+#ifdef PANELHOST_RENDER
+        if (fly->parsed()) {
+            const fs::path report = flyAndReport(flyOptions);
+            std::cout << "report: " << report.string() << "\n";
+            return 0;
+        }
+        if (render.parsed()) return render.run();
+#endif
     } catch (const std::exception& e) {
         std::cerr << "panelhost: error: " << e.what() << "\n";
         return 1;

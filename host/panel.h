@@ -5,17 +5,21 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "bitmap.h"
 #include "gauge_module.h"
 
 class Panel {
 public:
     // Writes the host's services table into the module's import table, then installs
-    // and initializes every gauge's elements. One panel serves a module at a time.
+    // and initializes every gauge's elements, taking their bitmaps from the module's
+    // resources. One panel serves a module at a time. Throws ModuleError when a
+    // bitmap is missing or malformed.
     explicit Panel(GaugeModule& module);
     ~Panel();
     Panel(const Panel&) = delete;
@@ -36,8 +40,33 @@ public:
     // table that holds the point takes it. False when none does.
     bool click(GaugeHeader* gauge, int32_t x, int32_t y);
 
+    // The x87 precision (24, 53 or 64 bits) the panel leaves the module in while it
+    // attaches, updates and clicks, as a Direct3D host leaves the unit; 0, the
+    // default, keeps the host's own.
+    void setModuleX87Precision(int bits) { moduleX87Precision_ = bits; }
+
     // What the element callbacks returned at the last update (0 before it).
     double elementValue(const ElementHeader* element) const;
+
+    // An element's bitmap and, for a sprite, the mask that bounds it; null for an
+    // element without a bitmap.
+    struct ElementImages {
+        Bitmap image;
+        std::optional<Bitmap> mask;
+    };
+    const ElementImages* images(const ElementHeader* element) const;
+
+    // What draws element trees when a gauge's generate and draw routines hand them to
+    // the element-list services; with none set, those services do nothing.
+    struct Painter {
+        virtual ~Painter() = default;
+        virtual void generate(ElementHeader* first, uint32_t phase) = 0;
+        virtual void plot(ElementHeader* first) = 0;
+    };
+    void setPainter(Painter* painter) { painter_ = painter; }
+    // The gauge's generate routine, then its draw routine: its element tree reaches
+    // the painter through the element-list services.
+    void draw(GaugeHeader* gauge, uint32_t phase);
 
     // The services the module calls, addressed to the panel being served.
     static void GAUGE_CALL lookupVar(ModuleVar* var);
@@ -52,15 +81,24 @@ public:
     static const HostServices kServices;
 
 private:
-    void install(ElementHeader* element);
+    void release();
+    void install(ElementHeader* element, uint32_t resourceHandle);
+    Bitmap loadBitmap(uint32_t id) const;
     void initialize(ElementHeader* element);
     void updateElements(ElementHeader* element);
+    // A gauge's elements, parents first, walked once at install.
+    const std::vector<ElementHeader*>& tree(ElementHeader* first);
     void kill(ElementHeader* element);
 
     GaugeModule& module_;
     std::unordered_map<uint32_t, double> variables_;
     std::unordered_map<const ElementHeader*, double> values_;
     std::map<const ElementHeader*, std::unique_ptr<char[]>> textBuffers_;
+    std::unordered_map<const ElementHeader*, ElementImages> images_;
+    std::unordered_map<const ElementHeader*, std::vector<ElementHeader*>> trees_;
+    std::string installError_;  // the first failure while installing, if any
+    int moduleX87Precision_ = 0;
+    Painter* painter_ = nullptr;
 };
 
 // Every element of a tree, parents before their children.

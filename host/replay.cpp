@@ -73,31 +73,39 @@ void checkFlightEvents(const Flight& flight, const GaugeModule& module) {
     }
 }
 
-void replayFlight(const Flight& flight, Panel& panel, std::ostream& trace) {
+void driveFlight(const Flight& flight, Panel& panel, const UpdateObserver& observer) {
     const GaugeModule& module = panel.module();
     checkFlightEvents(flight, module);
-    const PanelReader reader(module);
     GaugeHeader* dgmk = module.findGauge("DGMK");
-
-    trace << "row,dmk_card,dmk_needle,dmk_readout,dmk_readout_visible,dgmk_card,dgmk_needle,"
-             "dgmk_readout,dgmk_readout_visible,lamp_image\n";
-    int rowNumber = 0;
     for (const FlightRow& row : flight.rows) {
         for (size_t i = 0; i < kFlightVariables.size(); ++i) {
             panel.setVariable(kFlightVariables[i].token, row.values[i]);
         }
         for (const FlightEvent& e : row.events) {
             if (e.kind == FlightEvent::Kind::Attach) {
-                panel.attach(dgmk);
+                if (dgmk != nullptr) panel.attach(dgmk);
             } else {
                 panel.click(module.findGauge(e.gauge), e.x, e.y);
             }
         }
         panel.update();
-        const PanelReading r = reader.read(panel);
+        observer(row, panel);
+    }
+}
+
+void replayFlight(const Flight& flight, Panel& panel, std::ostream& trace,
+                  const AfterUpdate& afterUpdate) {
+    checkFlightEvents(flight, panel.module());
+    const PanelReader reader(panel.module());
+    trace << "row,dmk_card,dmk_needle,dmk_readout,dmk_readout_visible,dgmk_card,dgmk_needle,"
+             "dgmk_readout,dgmk_readout_visible,lamp_image\n";
+    int rowNumber = 0;
+    driveFlight(flight, panel, [&](const FlightRow&, const Panel& p) {
+        const PanelReading r = reader.read(p);
         trace << ++rowNumber;
         writeDial(trace, r.dmk);
         writeDial(trace, r.dgmk);
         trace << ',' << traceNumber(r.lamp) << '\n';
-    }
+        if (afterUpdate) afterUpdate(rowNumber);
+    });
 }

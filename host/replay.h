@@ -1,6 +1,7 @@
 // Replays a recorded flight through a panel and traces what the gauges showed.
 #pragma once
 
+#include <functional>
 #include <ostream>
 #include <string>
 
@@ -42,9 +43,19 @@ private:
 // Checks every event's gauge against the module's linkage; throws InputError.
 void checkFlightEvents(const Flight& flight, const GaugeModule& module);
 
-// Stores each row's values, applies its events, runs one update and writes a trace
-// row: a header, then one row per update.
-void replayFlight(const Flight& flight, Panel& panel, std::ostream& trace);
+// Called after each update with the row that drove it.
+using UpdateObserver = std::function<void(const FlightRow& row, const Panel& panel)>;
+
+// For each row: stores its values, applies its events, runs one update, then tells
+// the observer.
+void driveFlight(const Flight& flight, Panel& panel, const UpdateObserver& observer);
+
+// Called after each update's trace row with the update's number, from 1.
+using AfterUpdate = std::function<void(int update)>;
+
+// Drives the flight and writes a trace: a header, then one row per update.
+void replayFlight(const Flight& flight, Panel& panel, std::ostream& trace,
+                  const AfterUpdate& afterUpdate = {});
 
 // A number as written in traces: 17 significant digits, so it reads back exactly.
 std::string traceNumber(double value);

@@ -5,6 +5,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/build.sh
+# First the Windows host's replays under Wine against the native host's, in both x87
+# modes, to show how far the needles differ; then every test.
+ctest --test-dir build --output-on-failure -R '^wine\.replay' >/dev/null || true
+grep -h 'largest needle difference' build/Testing/Temporary/LastTest.log | sort || true
 ctest --test-dir build --output-on-failure -j"$(nproc)"
 bash scripts/sanitize.sh
 bash scripts/fuzz.sh

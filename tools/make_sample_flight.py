@@ -2,8 +2,9 @@
 """Writes flights/sample.csv: ninety seconds of flight at 18 updates a second.
 
 Raw simulator units: latitude in 90/10001750 degree, turn rate in 1/128 degree
-per second, speeds whose product with 0.911 is km/h. Bank and turn rate are
-positive to the right. The flight: the gyro-magnetic compass is attached at
+per second, speeds whose product with 0.911 is km/h. Bank is positive with the
+left wing down and turn rate positive turning right, so a coordinated right turn
+has a negative bank and a positive turn rate. The flight: the gyro-magnetic compass is attached at
 once (misaligned), both courses are set, the sync key is held until the gyro is
 aligned, then a rate-one turn to the right through 90 degrees, straight again,
 and an acceleration.
@@ -37,10 +38,10 @@ def main(path):
             events.append("click:DGMK_SoglKey:20:20")  # the key held
         turn_rate = 0.0
         if 25 * RATE <= n < 55 * RATE:
-            bank = min(25.0, bank + 25.0 / RATE)  # roll in over a second
+            bank = max(-25.0, bank - 25.0 / RATE)  # roll in to the right over a second
             turn_rate = 3.0
-        elif bank > 0:
-            bank = max(0.0, bank - 25.0 / RATE)
+        elif bank < 0:
+            bank = min(0.0, bank + 25.0 / RATE)
         if n >= 70 * RATE:
             speed_kmh += 5.0 / RATE  # 5 km/h per second
         heading = (heading + turn_rate / RATE) % 360

@@ -67,27 +67,23 @@ constexpr MouseRect endOfList() {
     return {MouseRectKind::EndOfList, 0, 0, 0, 0, kCursorNone, 0, 0, 0, nullptr, 0};
 }
 
-// DMK: face, card, needle, index, readout; each the single child of the one before.
-constinit StringElement dmkReadout = courseReadout(readoutCallback<gDmkCourse>);
-ElementHeader* const dmkReadoutList[] = {&dmkReadout.header, nullptr};
-constinit IconElement dmkIndex = courseIndex(dmkReadoutList);
-ElementHeader* const dmkIndexList[] = {&dmkIndex.header, nullptr};
-constinit NeedleElement dmkNeedle = aircraftSymbol(needleCallback<gDmkCourse>, dmkIndexList);
-ElementHeader* const dmkNeedleList[] = {&dmkNeedle.header, nullptr};
-constinit SpriteElement dmkCard = courseCard(cardCallback<gDmkCourse>, dmkNeedleList);
-ElementHeader* const dmkCardList[] = {&dmkCard.header, nullptr};
-constinit StaticImageElement dmkFace = staticImage(kBitmapDmkFace, dmkCardList);
+// A compass dial: face, card, needle, index, readout, each the single child of the
+// one before, on the dial's own face bitmap and course setter.
+template <CourseSetter& S, uint32_t FaceBitmap>
+struct DialTree {
+    static inline constinit StringElement readout = courseReadout(readoutCallback<S>);
+    static inline ElementHeader* const readoutList[] = {&readout.header, nullptr};
+    static inline constinit IconElement index = courseIndex(readoutList);
+    static inline ElementHeader* const indexList[] = {&index.header, nullptr};
+    static inline constinit NeedleElement needle = aircraftSymbol(needleCallback<S>, indexList);
+    static inline ElementHeader* const needleList[] = {&needle.header, nullptr};
+    static inline constinit SpriteElement card = courseCard(cardCallback<S>, needleList);
+    static inline ElementHeader* const cardList[] = {&card.header, nullptr};
+    static inline constinit StaticImageElement face = staticImage(FaceBitmap, cardList);
+};
 
-// DGMK: the same dial on its own face and course setter.
-constinit StringElement dgmkReadout = courseReadout(readoutCallback<gDgmkCourse>);
-ElementHeader* const dgmkReadoutList[] = {&dgmkReadout.header, nullptr};
-constinit IconElement dgmkIndex = courseIndex(dgmkReadoutList);
-ElementHeader* const dgmkIndexList[] = {&dgmkIndex.header, nullptr};
-constinit NeedleElement dgmkNeedle = aircraftSymbol(needleCallback<gDgmkCourse>, dgmkIndexList);
-ElementHeader* const dgmkNeedleList[] = {&dgmkNeedle.header, nullptr};
-constinit SpriteElement dgmkCard = courseCard(cardCallback<gDgmkCourse>, dgmkNeedleList);
-ElementHeader* const dgmkCardList[] = {&dgmkCard.header, nullptr};
-constinit StaticImageElement dgmkFace = staticImage(kBitmapDgmkFace, dgmkCardList);
+using DmkTree = DialTree<gDmkCourse, kBitmapDmkFace>;
+using DgmkTree = DialTree<gDgmkCourse, kBitmapDgmkFace>;
 
 constinit StaticImageElement syncKeyFace = staticImage(kBitmapSyncKey, nullptr);
 
@@ -99,8 +95,8 @@ constinit StaticImageElement lampFitting = staticImage(kBitmapLampUnlit, litLens
 
 }  // namespace
 
-ElementHeader* const gDmkElements[2] = {&dmkFace.header, nullptr};
-ElementHeader* const gDgmkElements[2] = {&dgmkFace.header, nullptr};
+ElementHeader* const gDmkElements[2] = {&DmkTree::face.header, nullptr};
+ElementHeader* const gDgmkElements[2] = {&DgmkTree::face.header, nullptr};
 ElementHeader* const gSyncKeyElements[2] = {&syncKeyFace.header, nullptr};
 ElementHeader* const gLampElements[2] = {&lampFitting.header, nullptr};
 

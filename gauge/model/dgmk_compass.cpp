@@ -4,6 +4,7 @@
 
 #include "../controls/course_setter.h"
 #include "../module/exports.h"
+#include "../module/x87_precision.h"
 
 constinit DgmkCompass gDgmk = {};
 
@@ -110,6 +111,7 @@ void dgmkUpdate(DgmkCompass& c, const SimInputs& in) {
 void GAUGE_CALL dgmkGaugeCallback(GaugeHeader* gauge, int32_t service, uint32_t /*extra*/) {
     const HostServices* host = hostServices();
     if (host == nullptr) return;
+    [[maybe_unused]] const DoublePrecisionScope precision;
     if (service == kServicePanelOpen) {
         ModuleVar& tickVar = gModuleVars.vars[kVarTick];
         host->lookup_var(&tickVar);

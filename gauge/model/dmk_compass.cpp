@@ -2,6 +2,7 @@
 
 #include "../controls/course_setter.h"
 #include "../module/exports.h"
+#include "../module/x87_precision.h"
 
 constinit DmkCompass gDmk = {};
 
@@ -19,6 +20,7 @@ void dmkUpdate(DmkCompass& c, const SimInputs& in) {
 
 void GAUGE_CALL dmkGaugeCallback(GaugeHeader* gauge, int32_t service, uint32_t /*extra*/) {
     if (service != kServicePreUpdate || hostServices() == nullptr) return;
+    [[maybe_unused]] const DoublePrecisionScope precision;
     refreshInputs(gDmk.inputs, kVarsDmk);
     dmkUpdate(gDmk, gDmk.inputs);
     readoutTimer(gDmkCourse, gauge);

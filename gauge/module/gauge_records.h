@@ -4,6 +4,7 @@
 // write at run time.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "host_services.h"
@@ -183,9 +184,27 @@ struct ImportEntry {
 
 #if defined(_WIN32) && !defined(_WIN64)
 // The 32-bit layout the panel system reads.
+static_assert(sizeof(PixelPoint) == 8 && sizeof(PixelSize) == 8 && sizeof(RgbColour) == 4);
 static_assert(sizeof(ElementHeader) == 24);
+static_assert(offsetof(ElementHeader, imageFlags) == 16 && offsetof(ElementHeader, children) == 20);
+static_assert(sizeof(StaticImageElement) == 24);
+static_assert(sizeof(NeedleElement) == 72);
+static_assert(offsetof(NeedleElement, source) == 32 && offsetof(NeedleElement, callback) == 60 &&
+              offsetof(NeedleElement, hostOption) == 68);
+static_assert(sizeof(SpriteElement) == 64);
+static_assert(offsetof(SpriteElement, rotationCallback) == 48 &&
+              offsetof(SpriteElement, rotationScale) == 56);
+static_assert(sizeof(IconElement) == 32);
+static_assert(offsetof(IconElement, callback) == 28);
+static_assert(sizeof(StringElement) == 72);
+static_assert(offsetof(StringElement, charSet) == 52 && offsetof(StringElement, drawFlags) == 56 &&
+              offsetof(StringElement, callback) == 64 && offsetof(StringElement, text) == 68);
 static_assert(sizeof(MouseRect) == 44);
+static_assert(offsetof(MouseRect, handler) == 36);
 static_assert(sizeof(ImportEntry) == 8);
 static_assert(sizeof(ModuleLinkage) == 44);
+static_assert(offsetof(ModuleLinkage, gauges) == 24);
 static_assert(sizeof(GaugeHeader) == 124);
+static_assert(offsetof(GaugeHeader, widthMm) == 44 && offsetof(GaugeHeader, mouseTable) == 80 &&
+              offsetof(GaugeHeader, callback) == 84);
 #endif

@@ -35,3 +35,7 @@ struct HostServices {
     void(GAUGE_CALL* element_list_plot)(ElementHeader* first);
     void(GAUGE_CALL* element_list_kill)(ElementHeader* first);
 };
+
+#if defined(_WIN32) && !defined(_WIN64)
+static_assert(sizeof(HostServices) == 32);
+#endif

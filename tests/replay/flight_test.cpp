@@ -80,6 +80,10 @@ INSTANTIATE_TEST_SUITE_P(
                 "bad.csv:2:1: malformed click \"click:DMK:1\" (expected click:GAUGE:X:Y)"},
         BadCase{"events\nclick:DMK:1:y\n",
                 "bad.csv:2:1: malformed click \"click:DMK:1:y\" (expected click:GAUGE:X:Y)"},
+        BadCase{"events\nclick::1:2\n",
+                "bad.csv:2:1: malformed click \"click::1:2\" (expected click:GAUGE:X:Y)"},
+        BadCase{"events\nclick:DMK:1:2:3\n",
+                "bad.csv:2:1: malformed click \"click:DMK:1:2:3\" (expected click:GAUGE:X:Y)"},
         BadCase{"tick\n\"12\n", "bad.csv:2:1: unterminated quoted field"},
         // What a message quotes from the file is shown in printable characters and
         // cut short: binary bytes, quotes and backslashes escaped, long fields ended.

@@ -1,54 +1,22 @@
 // The replay command as a user runs it.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "host/flight.h"
+#include "support/command_fixture.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct Result {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-struct ReplayCommand : testing::Test {
-    fs::path dir = fs::temp_directory_path() /
-                   ("replay-test-" + std::to_string(getpid()) + "-" +
-                    testing::UnitTest::GetInstance()->current_test_info()->name());
-    void SetUp() override { fs::create_directories(dir); }
-    void TearDown() override { fs::remove_all(dir); }
-
-    fs::path write(const std::string& name, const std::string& text) {
-        std::ofstream(dir / name, std::ios::binary) << text;
-        return dir / name;
-    }
-
-    Result run(const std::string& args) {
-        const std::string cmd = std::string(PANELHOST_PATH) + " replay " + args + " >" +
-                                (dir / "stdout").string() + " 2>" + (dir / "stderr").string();
-        const int status = std::system(cmd.c_str());
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(dir / "stdout"),
-                slurp(dir / "stderr")};
-    }
+struct ReplayCommand : CommandFixture {
+    CommandResult run(const std::string& args) { return panelhost("replay " + args); }
 };
 
 std::vector<std::string> lines(const std::string& text) {
@@ -64,7 +32,7 @@ TEST_F(ReplayCommand, TracesEveryUpdateToStandardOutput) {
                                   "0,\n"
                                   "1,click:DMK:100:300 click:DMK:100:300\n"
                                   "2,click:VykKorrLamp:1:1\n");
-    const Result r = run(flight.string());
+    const CommandResult r = run(flight.string());
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(lines(r.out),
               (std::vector<std::string>{
@@ -77,7 +45,7 @@ TEST_F(ReplayCommand, TracesEveryUpdateToStandardOutput) {
 
 TEST_F(ReplayCommand, SampleFlightTraceReadsBackExactly) {
     const fs::path trace = dir / "trace.csv";
-    const Result r = run(std::string(SAMPLE_FLIGHT_PATH) + " --trace " + trace.string() +
+    const CommandResult r = run(std::string(SAMPLE_FLIGHT_PATH) + " --trace " + trace.string() +
                          " --module " + GAUGE_MODULE_PATH);
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.err.find(trace.string()), std::string::npos) << "says where the trace went";
@@ -108,7 +76,7 @@ class ReplayErrors : public ReplayCommand, public testing::WithParamInterface<Ba
 TEST_P(ReplayErrors, ClearErrorAndNoTraceLeft) {
     const fs::path flight = write("bad.csv", GetParam().flight);
     const fs::path trace = dir / "trace.csv";
-    const Result r = run(flight.string() + " --trace " + trace.string());
+    const CommandResult r = run(flight.string() + " --trace " + trace.string());
     EXPECT_NE(r.status, 0);
     EXPECT_NE(r.err.find(flight.string() + GetParam().error), std::string::npos) << r.err;
     EXPECT_FALSE(fs::exists(trace));
@@ -141,7 +109,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(ReplayCommand, MissingFilesAndModules) {
-    Result r = run((dir / "none.csv").string());
+    CommandResult r = run((dir / "none.csv").string());
     EXPECT_NE(r.status, 0);
     EXPECT_NE(r.err.find("none.csv: cannot open the flight file"), std::string::npos) << r.err;
 
@@ -172,7 +140,7 @@ TEST_F(ReplayCommand, HugeNumbersAreReadAndEveryTracedValueIsFinite) {
             huge + ",-" + huge + ",1e-400,\n"
         "-1e308,1e308,-1e308,1e308,-1e308,-1e200,4.9e-324,1e308,-1e308,click:DMK:100:300\n"
         "3,3,3,3,3,3,3,3,3,\n");
-    const Result r = run(flight.string());
+    const CommandResult r = run(flight.string());
     ASSERT_EQ(r.status, 0) << r.err;
     const std::vector<std::string> rows = lines(r.out);
     ASSERT_EQ(rows.size(), 5u);
@@ -182,6 +150,26 @@ TEST_F(ReplayCommand, HugeNumbersAreReadAndEveryTracedValueIsFinite) {
             if (field.front() == '"') continue;  // a readout
             EXPECT_TRUE(std::isfinite(std::stod(field))) << rows[i];
         }
+    }
+}
+
+TEST_F(ReplayCommand, X87PrecisionIs24Or53Or64Bits) {
+    const fs::path flight = write("turn.csv",
+                                  "tick,time,turn_rate,bank,speed_lon,latitude,mag_heading\n"
+                                  "1,0,384,20,400,5000000,10\n"
+                                  "2,0.5,384,20,410,5000100,11.5\n");
+    const CommandResult plain = run(flight.string());
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    for (const char* bits : {"24", "53", "64"}) {
+        const CommandResult r = run(flight.string() + " --x87-precision " + bits);
+        EXPECT_EQ(r.status, 0) << bits << ": " << r.err;
+        EXPECT_EQ(r.out, plain.out) << bits;
+    }
+    for (const char* bits : {"32", "0", "x"}) {
+        const CommandResult r = run(flight.string() + " --x87-precision " + bits);
+        EXPECT_NE(r.status, 0) << bits;
+        EXPECT_NE(r.err.find("--x87-precision"), std::string::npos) << r.err;
+        EXPECT_EQ(r.out, "") << bits;
     }
 }
 

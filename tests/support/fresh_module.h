@@ -11,16 +11,23 @@
 #include "host/gauge_module.h"
 #include "host/panel.h"
 
-inline std::unique_ptr<GaugeModule> loadFreshModule() {
+// `prepare`, if given, may change the copy before it is loaded.
+template <typename Prepare>
+std::unique_ptr<GaugeModule> loadModuleCopy(Prepare prepare) {
     namespace fs = std::filesystem;
     static int serial = 0;
     const fs::path copy = fs::temp_directory_path() /
                           ("remote_compass-test-" + std::to_string(getpid()) + "-" +
                            std::to_string(++serial) + ".so");
     fs::copy_file(GAUGE_MODULE_PATH, copy, fs::copy_options::overwrite_existing);
+    prepare(copy);
     auto module = std::make_unique<GaugeModule>(copy);
     fs::remove(copy);  // the loaded image stays mapped
     return module;
+}
+
+inline std::unique_ptr<GaugeModule> loadFreshModule() {
+    return loadModuleCopy([](const std::filesystem::path&) {});
 }
 
 // A fresh module with a panel serving it.

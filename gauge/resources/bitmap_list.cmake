@@ -1,0 +1,31 @@
+# Reads bitmaps.list ("ID FILE WIDTH HEIGHT BITS" a line, # comments): the ids into
+# <ids_var> and the files, as paths in <dir>, into <files_var>. A listed file that is
+# missing is an error naming its id.
+function(read_bitmap_list list dir ids_var files_var)
+  file(STRINGS "${list}" lines)
+  set(ids "")
+  set(files "")
+  foreach(line IN LISTS lines)
+    string(STRIP "${line}" line)
+    if(line STREQUAL "" OR line MATCHES "^#")
+      continue()
+    endif()
+    string(REGEX REPLACE "[ \t]+" ";" fields "${line}")
+    list(GET fields 0 id)
+    list(GET fields 1 name)
+    if(NOT EXISTS "${dir}/${name}")
+      message(FATAL_ERROR "bitmap ${id}: ${dir}/${name} is missing")
+    endif()
+    list(APPEND ids "${id}")
+    list(APPEND files "${dir}/${name}")
+  endforeach()
+  set(${ids_var} "${ids}" PARENT_SCOPE)
+  set(${files_var} "${files}" PARENT_SCOPE)
+endfunction()
+
+# Writes `text` to `out` only when it differs, so what depends on it is not rebuilt.
+function(write_if_different out text)
+  file(WRITE "${out}.new" "${text}")
+  file(COPY_FILE "${out}.new" "${out}" ONLY_IF_DIFFERENT)
+  file(REMOVE "${out}.new")
+endfunction()

@@ -1,0 +1,110 @@
+#include "bitmap.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+#include "gauge_module.h"
+
+namespace {
+
+uint32_t read32(std::span<const uint8_t> b, size_t at) {
+    return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 |
+           uint32_t(b[at + 3]) << 24;
+}
+
+uint16_t read16(std::span<const uint8_t> b, size_t at) {
+    return static_cast<uint16_t>(b[at] | b[at + 1] << 8);
+}
+
+[[noreturn]] void malformed(uint32_t id, const std::string& why) {
+    char name[16];
+    std::snprintf(name, sizeof name, "0x%04X", id);
+    throw ModuleError("bitmap " + std::string(name) + ": " + why);
+}
+
+}  // namespace
+
+Bitmap decodeBitmap(std::span<const uint8_t> file, uint32_t id) {
+    constexpr size_t kFileHeader = 14;
+    constexpr size_t kInfoHeader = 40;
+    if (file.size() < kFileHeader + kInfoHeader || file[0] != 'B' || file[1] != 'M') {
+        malformed(id, "not a bitmap file");
+    }
+    const uint32_t pixelOffset = read32(file, 10);
+    const uint32_t infoSize = read32(file, 14);
+    const auto width = static_cast<int32_t>(read32(file, 18));
+    const auto rawHeight = static_cast<int32_t>(read32(file, 22));
+    const uint16_t planes = read16(file, 26);
+    const uint16_t bits = read16(file, 28);
+    const uint32_t compression = read32(file, 30);
+    uint32_t colours = read32(file, 46);
+
+    if (infoSize < kInfoHeader || planes != 1) malformed(id, "unsupported bitmap header");
+    if (bits != 4 && bits != 8) {
+        malformed(id, std::to_string(bits) + " bits per pixel (4 or 8 expected)");
+    }
+    if (compression != 0) malformed(id, "compressed (uncompressed expected)");
+    // Height and width are bounded so the sizes below cannot overflow.
+    if (width <= 0 || width > 16384 || rawHeight == 0 || rawHeight > 16384 || rawHeight < -16384) {
+        malformed(id, "impossible size " + std::to_string(width) + " x " + std::to_string(rawHeight));
+    }
+    const uint32_t maxColours = 1u << bits;
+    if (colours == 0) colours = maxColours;
+    if (colours > maxColours) malformed(id, "palette larger than its depth allows");
+    const size_t paletteAt = kFileHeader + infoSize;
+    if (paletteAt + size_t(colours) * 4 > file.size()) malformed(id, "truncated palette");
+
+    const bool bottomUp = rawHeight > 0;
+    const int32_t height = bottomUp ? rawHeight : -rawHeight;
+    const size_t stride = (size_t(width) * bits + 31) / 32 * 4;
+    if (pixelOffset < paletteAt + size_t(colours) * 4 ||
+        size_t(pixelOffset) + stride * size_t(height) > file.size()) {
+        malformed(id, "truncated pixel data");
+    }
+
+    std::vector<uint32_t> palette(colours);
+    for (uint32_t i = 0; i < colours; ++i) {
+        const size_t at = paletteAt + size_t(i) * 4;  // blue, green, red, reserved
+        palette[i] = uint32_t(file[at + 2]) << 16 | uint32_t(file[at + 1]) << 8 | file[at];
+    }
+
+    Bitmap bitmap{width, height, std::vector<uint32_t>(size_t(width) * size_t(height))};
+    for (int32_t y = 0; y < height; ++y) {
+        const size_t row = pixelOffset + stride * size_t(bottomUp ? height - 1 - y : y);
+        for (int32_t x = 0; x < width; ++x) {
+            const uint8_t byte = file[row + (bits == 8 ? size_t(x) : size_t(x) / 2)];
+            const uint32_t index = bits == 8 ? byte : (x % 2 == 0 ? byte >> 4 : byte & 0x0F);
+            if (index >= colours) malformed(id, "pixel outside the palette");
+            bitmap.pixels[size_t(y) * size_t(width) + size_t(x)] = palette[index];
+        }
+    }
+    return bitmap;
+}
+
+std::vector<uint8_t> bitmapFileFromDib(std::span<const uint8_t> dib) {
+    constexpr size_t kFileHeader = 14;
+    constexpr size_t kInfoHeader = 40;
+    constexpr uint32_t kBitFields = 3;
+    // The pixels follow the info header, its colour masks and its palette.
+    size_t pixelsAt = kFileHeader + kInfoHeader;
+    if (dib.size() >= kInfoHeader) {
+        const uint32_t infoSize = read32(dib, 0);
+        const uint16_t bits = read16(dib, 14);
+        const uint32_t compression = read32(dib, 16);
+        const uint32_t used = read32(dib, 32);
+        const size_t colours = used != 0 ? used : bits <= 8 ? size_t(1) << bits : 0;
+        const size_t masks = compression == kBitFields && infoSize == kInfoHeader ? 12 : 0;
+        pixelsAt = kFileHeader + size_t(infoSize) + masks + colours * 4;
+    }
+    std::vector<uint8_t> file(kFileHeader + dib.size());
+    auto put32 = [&file](size_t at, size_t v) {
+        for (size_t i = 0; i < 4; ++i) file[at + i] = uint8_t(v >> (8 * i));
+    };
+    file[0] = 'B';
+    file[1] = 'M';
+    put32(2, file.size());
+    put32(10, pixelsAt);
+    std::copy(dib.begin(), dib.end(), file.begin() + kFileHeader);
+    return file;
+}

@@ -1,0 +1,27 @@
+// Bitmaps as the host draws them, decoded from the module's device-independent
+// bitmap resources.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+struct Bitmap {
+    int32_t width = 0;
+    int32_t height = 0;
+    std::vector<uint32_t> pixels;  // 0xRRGGBB, rows top to bottom; 0 is pure black
+
+    uint32_t at(int32_t x, int32_t y) const {
+        return pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)];
+    }
+};
+
+// Decodes an uncompressed 4- or 8-bit palettised bitmap file. Throws ModuleError
+// naming the resource id when the data is not such a bitmap.
+Bitmap decodeBitmap(std::span<const uint8_t> file, uint32_t id);
+
+// The bitmap file of a packed device-independent bitmap, as a Windows bitmap
+// resource holds one: the 14-byte file header the resource compiler took off, put
+// back. Data too short for an info header is wrapped all the same, for
+// decodeBitmap to reject.
+std::vector<uint8_t> bitmapFileFromDib(std::span<const uint8_t> dib);

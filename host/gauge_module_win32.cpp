@@ -1,0 +1,107 @@
+// Gauge modules on Windows: a DLL loaded with LoadLibrary, as the simulator loads a
+// ".gau", whose bitmaps are its bitmap resources.
+#include "gauge_module.h"
+
+#include <windows.h>
+
+#include <vector>
+
+#include "bitmap.h"
+
+namespace {
+
+constexpr const wchar_t* kModuleFileName = L"remote_compass.gau";
+// RT_BITMAP, in its wide form whatever UNICODE says.
+const LPCWSTR kBitmapType = MAKEINTRESOURCEW(2);
+
+// The system's text for the last error, about `file` where it names one ("%1").
+std::string lastErrorText(const std::string& file) {
+    const DWORD code = GetLastError();
+    char text[512] = {};
+    const DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                   nullptr, code, 0, text, sizeof text, nullptr);
+    std::string why(text, n);
+    if (const auto at = why.find("%1"); at != std::string::npos) why.replace(at, 2, file);
+    while (!why.empty() && (why.back() == '\n' || why.back() == '\r' || why.back() == ' ')) {
+        why.pop_back();
+    }
+    return why.empty() ? "error " + std::to_string(code) : why;
+}
+
+void* requireSymbol(HMODULE module, const char* name, const std::filesystem::path& path) {
+    const FARPROC symbol = GetProcAddress(module, name);
+    if (symbol == nullptr) {
+        throw ModuleError(path.string() + ": not a gauge module: it exports no " + name);
+    }
+    return reinterpret_cast<void*>(symbol);
+}
+
+BOOL CALLBACK collectBitmapId(HMODULE, LPCWSTR, LPWSTR name, LONG_PTR ids) {
+    if (IS_INTRESOURCE(name)) {
+        reinterpret_cast<std::vector<uint32_t>*>(ids)->push_back(
+            static_cast<uint32_t>(reinterpret_cast<ULONG_PTR>(name)));
+    }
+    return TRUE;
+}
+
+// The module's bitmap resources by id, as the loader hands them out: packed DIBs.
+std::vector<std::pair<uint32_t, std::span<const uint8_t>>> bitmapResources(HMODULE module) {
+    std::vector<uint32_t> ids;
+    EnumResourceNamesW(module, kBitmapType, collectBitmapId,
+                       reinterpret_cast<LONG_PTR>(&ids));
+    std::vector<std::pair<uint32_t, std::span<const uint8_t>>> out;
+    for (const uint32_t id : ids) {
+        const HRSRC info = FindResourceW(module, MAKEINTRESOURCEW(id), kBitmapType);
+        const HGLOBAL data = info != nullptr ? LoadResource(module, info) : nullptr;
+        const void* bytes = data != nullptr ? LockResource(data) : nullptr;
+        if (bytes == nullptr) continue;
+        out.emplace_back(id, std::span(static_cast<const uint8_t*>(bytes),
+                                       SizeofResource(module, info)));
+    }
+    return out;
+}
+
+}  // namespace
+
+GaugeModule::GaugeModule(const std::filesystem::path& path) : path_(path) {
+    // An absolute path, so the library is not searched for along the DLL search path.
+    const std::filesystem::path file = std::filesystem::absolute(path);
+    const HMODULE module = LoadLibraryExW(file.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+    if (module == nullptr) {
+        throw ModuleError("cannot load gauge module " + path.string() + ": " +
+                          lastErrorText(path.string()));
+    }
+    handle_ = module;
+    try {
+        importTable_ = static_cast<ImportEntry*>(requireSymbol(module, "ImportTable", path));
+        linkage_ = static_cast<ModuleLinkage*>(requireSymbol(module, "Linkage", path));
+    } catch (...) {
+        FreeLibrary(module);
+        throw;
+    }
+
+    // Each bitmap as a bitmap file, one after another in resourceData_.
+    std::vector<std::pair<uint32_t, size_t>> placed;
+    for (const auto& [id, dib] : bitmapResources(module)) {
+        const std::vector<uint8_t> bitmapFile = bitmapFileFromDib(dib);
+        placed.emplace_back(id, resourceData_.size());
+        resourceData_.insert(resourceData_.end(), bitmapFile.begin(), bitmapFile.end());
+    }
+    for (size_t i = 0; i < placed.size(); ++i) {
+        const size_t end = i + 1 < placed.size() ? placed[i + 1].second : resourceData_.size();
+        resources_[placed[i].first] =
+            std::span<const uint8_t>(resourceData_.data() + placed[i].second, end - placed[i].second);
+    }
+}
+
+GaugeModule::~GaugeModule() { FreeLibrary(static_cast<HMODULE>(handle_)); }
+
+std::filesystem::path defaultModulePath() {
+    std::vector<wchar_t> exe(MAX_PATH);
+    for (;;) {
+        const DWORD n = GetModuleFileNameW(nullptr, exe.data(), static_cast<DWORD>(exe.size()));
+        if (n == 0) return kModuleFileName;
+        if (n < exe.size()) return std::filesystem::path(exe.data()).parent_path() / kModuleFileName;
+        exe.resize(exe.size() * 2);
+    }
+}

@@ -1,0 +1,20 @@
+// Owning handles of Cairo objects.
+#pragma once
+
+#include <cairo.h>
+
+#include <memory>
+
+struct CairoSurfaceFree {
+    void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
+};
+struct CairoContextFree {
+    void operator()(cairo_t* c) const { cairo_destroy(c); }
+};
+struct CairoPatternFree {
+    void operator()(cairo_pattern_t* p) const { cairo_pattern_destroy(p); }
+};
+
+using Surface = std::unique_ptr<cairo_surface_t, CairoSurfaceFree>;
+using Context = std::unique_ptr<cairo_t, CairoContextFree>;
+using Pattern = std::unique_ptr<cairo_pattern_t, CairoPatternFree>;

@@ -1,0 +1,38 @@
+// The host's drawing commands:
+//   render FLIGHT --out DIR: replays a flight and writes a picture of the panel every
+//     N updates, with the trace, into DIR;
+//   snapshot --out PNG: the panel at load and after a short level flight.
+#pragma once
+
+#include <CLI/CLI.hpp>
+
+#include <filesystem>
+#include <string>
+
+#include "lighting.h"
+
+class RenderCommands {
+public:
+    explicit RenderCommands(CLI::App& app);
+
+    // True when the command line chose one of these commands.
+    bool parsed() const;
+    // Runs it; throws InputError or ModuleError.
+    int run() const;
+
+private:
+    int runRender() const;
+    int runSnapshot() const;
+
+    CLI::App* render_ = nullptr;
+    CLI::App* snapshot_ = nullptr;
+    std::filesystem::path flightPath_;
+    std::filesystem::path out_;
+    std::filesystem::path panelPath_;
+    std::filesystem::path modulePath_;
+    int every_ = 1;
+    Lighting lighting_ = Lighting::Day;
+};
+
+// Picture files of the render command, by update number: "panel_000042.png".
+std::string pictureName(int update);

@@ -1,0 +1,69 @@
+#include "panel_picture.h"
+
+#include <png.h>
+
+#include <cstring>
+#include <vector>
+
+#include "host/flight.h"
+
+Surface drawPanel(ElementPainter& painter, const PanelLayout& layout) {
+    Surface picture(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, layout.width, layout.height));
+    Context cr(cairo_create(picture.get()));
+    const uint32_t paint = lit(kPanelPaint, lightOn(0, painter.lighting()));
+    cairo_set_source_rgb(cr.get(), ((paint >> 16) & 0xFF) / 255.0, ((paint >> 8) & 0xFF) / 255.0,
+                         (paint & 0xFF) / 255.0);
+    cairo_paint(cr.get());
+    for (const PlacedGauge& placed : layout.gauges) {
+        const Surface gauge = painter.drawGauge(placed.gauge);
+        const int width = cairo_image_surface_get_width(gauge.get());
+        const int height = cairo_image_surface_get_height(gauge.get());
+        cairo_save(cr.get());
+        cairo_translate(cr.get(), placed.x, placed.y);
+        cairo_scale(cr.get(), double(placed.width) / width, double(placed.height) / height);
+        cairo_set_source_surface(cr.get(), gauge.get(), 0, 0);
+        cairo_pattern_set_filter(cairo_get_source(cr.get()), CAIRO_FILTER_GOOD);
+        cairo_paint(cr.get());
+        cairo_restore(cr.get());
+    }
+    cairo_surface_flush(picture.get());
+    return picture;
+}
+
+// Written for speed rather than size: a render writes a picture per update.
+void writePng(cairo_surface_t* picture, const std::filesystem::path& path) {
+    cairo_surface_flush(picture);
+    const int width = cairo_image_surface_get_width(picture);
+    const int height = cairo_image_surface_get_height(picture);
+    const int stride = cairo_image_surface_get_stride(picture);
+    const unsigned char* data = cairo_image_surface_get_data(picture);
+    const bool alpha = cairo_image_surface_get_format(picture) == CAIRO_FORMAT_ARGB32;
+    // Cairo keeps premultiplied native-endian words; the file wants plain RGBA bytes.
+    std::vector<unsigned char> rgba(size_t(width) * size_t(height) * 4);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            uint32_t p;
+            std::memcpy(&p, data + size_t(y) * size_t(stride) + size_t(x) * 4, 4);
+            const uint32_t a = alpha ? p >> 24 : 0xFF;
+            auto plain = [a](uint32_t c) {
+                return static_cast<unsigned char>(a == 0 ? 0 : (c * 255 + a / 2) / a);
+            };
+            unsigned char* out = &rgba[(size_t(y) * size_t(width) + size_t(x)) * 4];
+            out[0] = plain((p >> 16) & 0xFF);
+            out[1] = plain((p >> 8) & 0xFF);
+            out[2] = plain(p & 0xFF);
+            out[3] = static_cast<unsigned char>(a);
+        }
+    }
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = static_cast<png_uint_32>(width);
+    image.height = static_cast<png_uint_32>(height);
+    image.format = PNG_FORMAT_RGBA;
+    image.flags = PNG_IMAGE_FLAG_FAST;
+    if (png_image_write_to_file(&image, path.c_str(), 0, rgba.data(), 0, nullptr) == 0) {
+        const std::string why = image.message;
+        png_image_free(&image);
+        throw InputError(path.string() + ": cannot write the picture (" + why + ")");
+    }
+}

@@ -1,0 +1,18 @@
+// The panel as one picture: its gauges drawn over the panel's surface.
+#pragma once
+
+#include <filesystem>
+
+#include "element_painter.h"
+#include "panel_layout.h"
+
+// The panel's own surface, a dark blue-grey paint, under the painter's lighting
+// like any unlit image.
+inline constexpr uint32_t kPanelPaint = 0x3C4244;  // RGB(60, 66, 68)
+
+// Each gauge drawn at its root bitmap's size, then set into its place, scaled to
+// its width and height.
+Surface drawPanel(ElementPainter& painter, const PanelLayout& layout);
+
+// Throws InputError naming the file when it cannot be written.
+void writePng(cairo_surface_t* picture, const std::filesystem::path& path);

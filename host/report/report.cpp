@@ -1,0 +1,83 @@
+#include "report.h"
+
+#include <cmath>
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Plots need no more points than a wide screen has pixels several times over.
+constexpr size_t kMaxPoints = 20000;
+
+double signedDiff(double a, double b) {
+    double d = std::fmod(a - b, 360.0);
+    if (d > 180) d -= 360;
+    if (d < -180) d += 360;
+    return d;
+}
+
+void copyInto(const fs::path& from, const fs::path& dir) {
+    if (!fs::exists(from)) {
+        throw InputError(from.string() + ": missing; install the web packages (npm ci)");
+    }
+    fs::copy_file(from, dir / from.filename(), fs::copy_options::overwrite_existing);
+}
+
+}  // namespace
+
+void writeReport(const fs::path& dir, const Scenario& scenario,
+                 const std::vector<UpdateRecord>& records, const std::vector<ReportFrame>& frames,
+                 const fs::path& webDir) {
+    using nlohmann::json;
+    const size_t every = std::max<size_t>(1, (records.size() + kMaxPoints - 1) / kMaxPoints);
+    json time = json::array(), mag = json::array(), dmkShown = json::array(),
+         dmkSensed = json::array(), dgmkShown = json::array(), dgmkSensed = json::array(),
+         dmkError = json::array(), dgmkError = json::array(), lamp = json::array(),
+         sync = json::array(), cutout = json::array(), bank = json::array(),
+         latitude = json::array();
+    for (size_t n = 0; n < records.size(); n += every) {
+        const UpdateRecord& u = records[n];
+        time.push_back(u.aircraft.timeSec);
+        mag.push_back(u.magHeadingDeg);
+        dmkShown.push_back(u.dmkShown);
+        dmkSensed.push_back(u.dmkSensed);
+        dgmkShown.push_back(u.dgmkShown);
+        dgmkSensed.push_back(u.dgmkSensed);
+        dmkError.push_back(signedDiff(u.dmkShown, u.magHeadingDeg));
+        dgmkError.push_back(signedDiff(u.dgmkShown, u.magHeadingDeg));
+        lamp.push_back(u.lampLit ? 1 : 0);
+        // A held key is a click every update; a decimated series keeps any press.
+        bool pressed = false;
+        for (size_t k = n; k < std::min(records.size(), n + every); ++k) pressed |= records[k].syncPressed;
+        sync.push_back(pressed ? 1 : 0);
+        cutout.push_back(u.cutoutCount);
+        bank.push_back(u.aircraft.bankDeg);
+        latitude.push_back(u.aircraft.latitudeDeg);
+    }
+    json frameList = json::array();
+    for (const ReportFrame& f : frames) frameList.push_back({{"t", f.timeSec}, {"src", f.file}});
+
+    const json data = {
+        {"title", scenario.name},
+        {"description", scenario.description},
+        {"scenario", fs::path(scenario.source).filename().string()},
+        {"updatesPerSecond", scenario.updatesPerSecond},
+        {"variation", scenario.variationDeg},
+        {"series",
+         {{"time", time}, {"mag", mag}, {"dmkShown", dmkShown}, {"dmkSensed", dmkSensed},
+          {"dgmkShown", dgmkShown}, {"dgmkSensed", dgmkSensed}, {"dmkError", dmkError},
+          {"dgmkError", dgmkError}, {"lamp", lamp}, {"sync", sync}, {"cutout", cutout},
+          {"bank", bank}, {"latitude", latitude}}},
+        {"frames", frameList},
+    };
+
+    fs::create_directories(dir);
+    std::ofstream(dir / "data.js") << "window.REPORT = " << data.dump() << ";\n";
+    copyInto(fs::path(PANELHOST_REPORT_TEMPLATE_DIR) / "index.html", dir);
+    copyInto(fs::path(PANELHOST_REPORT_TEMPLATE_DIR) / "report.js", dir);
+    copyInto(fs::path(PANELHOST_REPORT_TEMPLATE_DIR) / "report.css", dir);
+    copyInto(webDir / "uPlot.iife.min.js", dir);
+    copyInto(webDir / "uPlot.min.css", dir);
+}

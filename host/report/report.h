@@ -1,0 +1,22 @@
+// The flight report: a page that plots what the two dials showed against the
+// magnetic heading, the lamp and the key, with a player for the panel's frames.
+// It opens offline: the charting library is copied beside it.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "host/scenario/flight_record.h"
+
+struct ReportFrame {
+    double timeSec;
+    std::string file;  // relative to the report
+};
+
+// Writes DIR/index.html, its script, style and data, and the charting library
+// from `webDir` (the installed web packages). Throws InputError when a piece is
+// missing.
+void writeReport(const std::filesystem::path& dir, const Scenario& scenario,
+                 const std::vector<UpdateRecord>& records, const std::vector<ReportFrame>& frames,
+                 const std::filesystem::path& webDir);

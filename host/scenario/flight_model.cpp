@@ -1,0 +1,84 @@
+#include "flight_model.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+constexpr double kDeg = std::numbers::pi / 180.0;
+
+// Raw units the simulator serves: latitude in 90/10001750 degree, turn rate in
+// 1/128 degree per second, speeds whose product with 0.911 is km/h.
+constexpr double kLatitudeUnitsPerDeg = 10001750.0 / 90.0;
+constexpr double kTurnRateUnitsPerDps = 128.0;
+constexpr double kSpeedUnitsPerKmh = 1.0 / 0.911;
+
+double wrap(double deg) {
+    deg = std::fmod(deg, 360.0);
+    return deg < 0 ? deg + 360.0 : deg;
+}
+
+}  // namespace
+
+FlightModel::FlightModel(const FlightStart& start, double variationDeg, double updatesPerSecond,
+                         int64_t firstTick)
+    : variation_(variationDeg), dt_(1.0 / updatesPerSecond) {
+    state_.tick = firstTick;
+    state_.latitudeDeg = start.latitudeDeg;
+    state_.longitudeDeg = start.longitudeDeg;
+    state_.headingDeg = wrap(start.headingDeg);
+    state_.speedKmh = start.speedKmh;
+}
+
+double FlightModel::turnRateFor(double bankDeg, double speedKmh) {
+    return kGravity * std::tan(bankDeg * kDeg) / (speedKmh / 3.6) / kDeg;
+}
+
+double FlightModel::bankFor(double turnRateDps, double speedKmh) {
+    return std::atan(turnRateDps * kDeg * (speedKmh / 3.6) / kGravity) / kDeg;
+}
+
+double FlightModel::magneticHeadingDeg() const { return wrap(state_.headingDeg - variation_); }
+
+void FlightModel::step() {
+    AircraftState& s = state_;
+    const double roll = kRollRateDps * dt_;
+    s.bankDeg += std::clamp(targetBank_ - s.bankDeg, -roll, roll);
+    s.accelKmhPerSec = accel_;
+    s.speedKmh = std::max(1.0, s.speedKmh + accel_ * dt_);
+    s.turnRateDps = turnRateFor(s.bankDeg, s.speedKmh);
+
+    // Along the great circle of the present heading for one step.
+    const double distance = s.speedKmh / 3.6 * dt_ / kEarthRadiusM;  // radians of arc
+    const double lat = s.latitudeDeg * kDeg, lon = s.longitudeDeg * kDeg;
+    const double hdg = s.headingDeg * kDeg;
+    const double newLat = std::asin(std::sin(lat) * std::cos(distance) +
+                                    std::cos(lat) * std::sin(distance) * std::cos(hdg));
+    const double dLon = std::atan2(std::sin(hdg) * std::sin(distance) * std::cos(lat),
+                                   std::cos(distance) - std::sin(lat) * std::sin(newLat));
+    // The heading at the far end of the arc, then the turn of this step.
+    const double back = std::atan2(std::sin(-dLon) * std::cos(lat),
+                                   std::cos(newLat) * std::sin(lat) -
+                                       std::sin(newLat) * std::cos(lat) * std::cos(-dLon));
+    s.latitudeDeg = newLat / kDeg;
+    s.longitudeDeg = std::remainder((lon + dLon) / kDeg, 360.0);
+    const double arrivingHeading = distance > 0 ? wrap(back / kDeg + 180.0) : s.headingDeg;
+    s.headingDeg = wrap(arrivingHeading + s.turnRateDps * dt_);
+
+    s.timeSec += dt_;
+    s.tick += 1;
+}
+
+std::array<double, kFlightVariables.size()> FlightModel::simulatorValues() const {
+    const AircraftState& s = state_;
+    return {static_cast<double>(s.tick),
+            s.timeSec,
+            s.turnRateDps * kTurnRateUnitsPerDps,
+            -s.bankDeg,
+            s.speedKmh * kSpeedUnitsPerKmh,
+            0.0,  // coordinated: no sideways speed
+            s.headingDeg,
+            s.latitudeDeg * kLatitudeUnitsPerDeg,
+            magneticHeadingDeg()};
+}

@@ -1,0 +1,108 @@
+#include "flight_record.h"
+
+#include <cmath>
+
+#include "gauge/model/dgmk_compass.h"
+#include "gauge/model/dmk_compass.h"
+#include "host/replay.h"
+
+namespace {
+
+// The gauges show their headings but keep their sensors to themselves. The same
+// sensor model, run here on the same inputs, gives what each dial's sensor read;
+// it depends on the inputs alone, not on clicks or the gyro.
+class SensorProbe {
+public:
+    SensorProbe() : vars_(gModuleVars) {}
+
+    void update(const FlightRow& row) {
+        for (ModuleVar& v : vars_.vars) {
+            for (size_t i = 0; i < kFlightVariables.size(); ++i) {
+                if (kFlightVariables[i].token == v.token) v.value = row.values[i];
+            }
+        }
+        convertInputs(dmk_.inputs, vars_, kVarsDmk);
+        dmkUpdate(dmk_, dmk_.inputs);
+        convertInputs(dgmk_.inputs, vars_, kVarsAll);
+        dgmkUpdate(dgmk_, dgmk_.inputs);
+    }
+    const DmkCompass& dmk() const { return dmk_; }
+    const DgmkCompass& dgmk() const { return dgmk_; }
+
+private:
+    ModuleVarTable vars_;
+    DmkCompass dmk_{};
+    DgmkCompass dgmk_{};
+};
+
+// The heading under the needle's nose: the needle stands 90 degrees short of it
+// from the course.
+double shownHeading(double needle, double course) {
+    const double h = std::fmod(needle + course + 90.0, 360.0);
+    return h < 0 ? h + 360.0 : h;
+}
+
+}  // namespace
+
+std::vector<UpdateRecord> recordFlight(const ScenarioFlight& flown, Panel& panel,
+                                       const UpdateObserver& frame) {
+    const PanelReader reader(panel.module());
+    SensorProbe probe;
+    std::vector<UpdateRecord> records;
+    records.reserve(flown.flight.rows.size());
+    size_t n = 0;
+    driveFlight(flown.flight, panel, [&](const FlightRow& row, const Panel& p) {
+        probe.update(row);
+        const PanelReading r = reader.read(p);
+        UpdateRecord u;
+        u.aircraft = flown.states[n];
+        u.magHeadingDeg = std::fmod(u.aircraft.headingDeg - flown.variationDeg + 720.0, 360.0);
+        u.dmkSensed = probe.dmk().sensor.lastSensed;
+        u.dgmkSensed = probe.dgmk().sensor.lastSensed;
+        u.dmkCourse = r.dmk.card;
+        u.dgmkCourse = r.dgmk.card;
+        u.dmkShown = shownHeading(r.dmk.needle, r.dmk.card);
+        u.dgmkShown = shownHeading(r.dgmk.needle, r.dgmk.card);
+        u.dmkReadout = r.dmk.readout;
+        u.dgmkReadout = r.dgmk.readout;
+        u.dmkReadoutShown = r.dmk.readoutVisible;
+        u.dgmkReadoutShown = r.dgmk.readoutVisible;
+        u.lampLit = r.lamp == 0.0;
+        u.cutoutCount = probe.dgmk().cutoutCount;
+        u.syncPressed = flown.syncPressed[n];
+        records.push_back(std::move(u));
+        ++n;
+        if (frame) frame(row, p);
+    });
+    return records;
+}
+
+void writeFlightCsv(const std::vector<UpdateRecord>& records, std::ostream& out) {
+    out << "update,time,tick,latitude,longitude,true_heading,mag_heading,bank_right,"
+           "turn_rate,speed_kmh,accel_kmh_s,dmk_sensed,dmk_shown,dmk_error,dgmk_sensed,"
+           "dgmk_shown,dgmk_error,dmk_course,dgmk_course,dmk_readout,dmk_readout_shown,"
+           "dgmk_readout,dgmk_readout_shown,lamp_lit,cutout_count,sync_pressed\n";
+    auto error = [](double shown, double truth) {
+        double d = std::fmod(shown - truth, 360.0);
+        if (d > 180) d -= 360;
+        if (d < -180) d += 360;
+        return d;
+    };
+    size_t n = 0;
+    for (const UpdateRecord& u : records) {
+        const AircraftState& a = u.aircraft;
+        out << ++n << ',' << traceNumber(a.timeSec) << ',' << a.tick << ','
+            << traceNumber(a.latitudeDeg) << ',' << traceNumber(a.longitudeDeg) << ','
+            << traceNumber(a.headingDeg) << ',' << traceNumber(u.magHeadingDeg) << ','
+            << traceNumber(a.bankDeg) << ',' << traceNumber(a.turnRateDps) << ','
+            << traceNumber(a.speedKmh) << ',' << traceNumber(a.accelKmhPerSec) << ','
+            << traceNumber(u.dmkSensed) << ',' << traceNumber(u.dmkShown) << ','
+            << traceNumber(error(u.dmkShown, u.magHeadingDeg)) << ','
+            << traceNumber(u.dgmkSensed) << ',' << traceNumber(u.dgmkShown) << ','
+            << traceNumber(error(u.dgmkShown, u.magHeadingDeg)) << ','
+            << traceNumber(u.dmkCourse) << ',' << traceNumber(u.dgmkCourse) << ",\""
+            << u.dmkReadout << "\"," << u.dmkReadoutShown << ",\"" << u.dgmkReadout << "\","
+            << u.dgmkReadoutShown << ',' << u.lampLit << ',' << u.cutoutCount << ','
+            << u.syncPressed << '\n';
+    }
+}

@@ -1,0 +1,173 @@
+#include "pilot.h"
+
+#include <cmath>
+
+namespace {
+
+double signedTurn(double from, double to) {
+    double d = std::fmod(to - from, 360.0);
+    if (d > 180) d -= 360;
+    if (d < -180) d += 360;
+    return d;
+}
+
+// The middle of the first click area of a gauge's mouse table with that cursor.
+std::optional<PixelPoint> areaWithCursor(const GaugeHeader* gauge, int32_t cursor) {
+    for (const MouseRect* r = gauge->mouseTable; r->kind != MouseRectKind::EndOfList; ++r) {
+        if (r->kind == MouseRectKind::Child && r->cursor == cursor) {
+            return PixelPoint{r->left + r->width / 2, r->top + r->height / 2};
+        }
+    }
+    return std::nullopt;
+}
+
+struct Press {
+    std::string gauge;
+    PixelPoint at;
+};
+
+Press pressFor(const ScenarioAction& a, const GaugeModule& module, const std::string& source) {
+    std::string gauge = a.kind == ScenarioAction::Kind::Sync ? "DGMK_SoglKey" : a.gauge;
+    const GaugeHeader* header = module.findGauge(gauge);
+    int32_t cursor = kCursorHand;
+    if (a.kind == ScenarioAction::Kind::Click) cursor = a.knob == "up" ? kCursorUpArrow : kCursorDownArrow;
+    const std::optional<PixelPoint> at = header ? areaWithCursor(header, cursor) : std::nullopt;
+    if (!at) {
+        throw InputError(source + ":" + std::to_string(a.line) + ": the module's " + gauge +
+                         " has no such area to click");
+    }
+    return {gauge, *at};
+}
+
+// Steers the model through one leg; false once the leg is flown.
+class LegPilot {
+public:
+    LegPilot(const ScenarioLeg& leg, const AircraftState& s)
+        : leg_(leg), startTime_(s.timeSec), previous_(s.headingDeg), startLatitude_(s.latitudeDeg) {
+        if (leg.kind == ScenarioLeg::Kind::Turn) {
+            if (leg.through) {
+                sign_ = *leg.through >= 0 ? 1 : -1;
+                remaining_ = std::fabs(*leg.through);
+            } else {
+                const double shorter = signedTurn(s.headingDeg, *leg.toHeading);
+                sign_ = leg.direction != 0 ? leg.direction : (shorter >= 0 ? 1 : -1);
+                remaining_ = std::fmod(sign_ * shorter + 360.0, 360.0);
+            }
+        }
+    }
+
+    bool steer(FlightModel& model) {
+        const AircraftState& s = model.state();
+        model.setAcceleration(0);
+        switch (leg_.kind) {
+            case ScenarioLeg::Kind::Straight:
+                model.setTargetBank(0);
+                return s.timeSec - startTime_ < leg_.seconds - 1e-9;
+            case ScenarioLeg::Kind::Turn: {
+                // The heading change since the last step, unwrapped.
+                remaining_ -= sign_ * signedTurn(previous_, s.headingDeg);
+                previous_ = s.headingDeg;
+                const double bank =
+                    leg_.bank ? *leg_.bank : FlightModel::bankFor(*leg_.rate, s.speedKmh);
+                // Roll out early enough to stop turning on the heading.
+                const double rollOut = std::fabs(s.turnRateDps) * std::fabs(s.bankDeg) /
+                                       FlightModel::kRollRateDps / 2;
+                if (remaining_ <= rollOut) return false;
+                model.setTargetBank(sign_ * bank);
+                return true;
+            }
+            case ScenarioLeg::Kind::Accelerate: {
+                const double gap = leg_.toSpeed - s.speedKmh;
+                if (std::fabs(gap) < 1e-9) return false;
+                const double step = *leg_.rate * model.dt();
+                model.setAcceleration(std::fabs(gap) <= step ? gap / model.dt()
+                                                             : std::copysign(*leg_.rate, gap));
+                model.setTargetBank(0);
+                return true;
+            }
+            case ScenarioLeg::Kind::North: {
+                const double off = signedTurn(s.headingDeg, leg_.toLatitude >= s.latitudeDeg ? 0 : 180);
+                if (std::fabs(off) > 2) {
+                    model.setTargetBank(off > 0 ? 25 : -25);
+                } else {
+                    model.setTargetBank(0);
+                }
+                // On until the latitude is reached from the side it started.
+                return (leg_.toLatitude > s.latitudeDeg) == (leg_.toLatitude > startLatitude_) &&
+                       leg_.toLatitude != s.latitudeDeg;
+            }
+        }
+        return false;
+    }
+
+private:
+    const ScenarioLeg& leg_;
+    double startTime_;
+    int sign_ = 1;
+    double remaining_ = 0;
+    double previous_;
+    double startLatitude_;
+};
+
+}  // namespace
+
+ScenarioFlight flyScenario(const Scenario& scenario, const GaugeModule& module) {
+    ScenarioFlight out;
+    out.flight.source = scenario.source;
+    out.variationDeg = scenario.variationDeg;
+
+    // Each action as the presses it makes from its start, one per update.
+    struct Pending {
+        const ScenarioAction* action;
+        Press press;
+        int left;           // presses still to make, for a count
+        double until = -1;  // or while time is before this
+    };
+    std::vector<Pending> pending;
+    for (const ScenarioAction& a : scenario.actions) {
+        Pending p{&a, {}, a.times, -1};
+        if (a.kind != ScenarioAction::Kind::Attach) p.press = pressFor(a, module, scenario.source);
+        if (a.holdSeconds > 0) p.until = a.at + a.holdSeconds;
+        pending.push_back(p);
+    }
+
+    FlightModel model(scenario.start, scenario.variationDeg, scenario.updatesPerSecond,
+                      scenario.startTick);
+    size_t legIndex = 0;
+    std::optional<LegPilot> pilot;
+    int line = 0;
+    while (true) {
+        const AircraftState& s = model.state();
+        FlightRow row;
+        row.line = ++line;
+        row.values = model.simulatorValues();
+        bool sync = false;
+        for (Pending& p : pending) {
+            if (s.timeSec + 1e-9 < p.action->at) continue;
+            const bool active = p.until >= 0 ? s.timeSec < p.until : p.left > 0;
+            if (!active) continue;
+            if (p.action->kind == ScenarioAction::Kind::Attach) {
+                row.events.push_back({FlightEvent::Kind::Attach, "", 0, 0, 0});
+            } else {
+                row.events.push_back({FlightEvent::Kind::Click, p.press.gauge, p.press.at.x,
+                                      p.press.at.y, 0});
+                sync = sync || p.action->kind == ScenarioAction::Kind::Sync;
+            }
+            if (p.until < 0) --p.left;
+        }
+        out.flight.rows.push_back(std::move(row));
+        out.states.push_back(s);
+        out.syncPressed.push_back(sync);
+
+        // The pilot sets the controls for the next step, leg after leg.
+        while (legIndex < scenario.legs.size()) {
+            if (!pilot) pilot.emplace(scenario.legs[legIndex], s);
+            if (pilot->steer(model)) break;
+            pilot.reset();
+            ++legIndex;
+        }
+        if (legIndex == scenario.legs.size()) break;
+        model.step();
+    }
+    return out;
+}

@@ -1,0 +1,228 @@
+#include "scenario.h"
+
+#include <toml++/toml.h>
+
+#include "host/files.h"
+
+#include <fstream>
+#include <set>
+#include <sstream>
+
+namespace {
+
+struct Reader {
+    const std::string& source;
+
+    [[noreturn]] void fail(const toml::node& at, const std::string& what) const {
+        throw InputError(source + ":" + std::to_string(at.source().begin.line) + ": " + what);
+    }
+
+    void onlyKeys(const toml::table& t, const std::set<std::string>& known,
+                  const std::string& where) const {
+        for (const auto& [key, value] : t) {
+            if (known.count(std::string(key.str())) == 0) {
+                std::string list;
+                for (const auto& k : known) list += (list.empty() ? "" : ", ") + k;
+                fail(value, "unknown key '" + std::string(key.str()) + "' in " + where +
+                                " (known: " + list + ")");
+            }
+        }
+    }
+
+    std::optional<double> number(const toml::table& t, const char* key) const {
+        const toml::node* n = t.get(key);
+        if (n == nullptr) return std::nullopt;
+        if (!n->is_number()) fail(*n, "key '" + std::string(key) + "' must be a number");
+        return n->value<double>();
+    }
+
+    double number(const toml::table& t, const char* key, double lo, double hi,
+                  const toml::node& owner) const {
+        const std::optional<double> v = number(t, key);
+        if (!v) fail(owner, "missing key '" + std::string(key) + "'");
+        return inRange(t, key, *v, lo, hi);
+    }
+
+    double inRange(const toml::table& t, const char* key, double v, double lo, double hi) const {
+        if (!(v >= lo && v <= hi)) {
+            std::ostringstream range;
+            range << "key '" << key << "' must be from " << lo << " to " << hi << ", not " << v;
+            fail(*t.get(key), range.str());
+        }
+        return v;
+    }
+
+    std::optional<std::string> text(const toml::table& t, const char* key) const {
+        const toml::node* n = t.get(key);
+        if (n == nullptr) return std::nullopt;
+        if (!n->is_string()) fail(*n, "key '" + std::string(key) + "' must be a string");
+        return std::string(*n->value<std::string>());
+    }
+
+    const toml::array& tables(const toml::table& t, const char* key) const {
+        static const toml::array none;
+        const toml::node* n = t.get(key);
+        if (n == nullptr) return none;
+        const toml::array* a = n->as_array();
+        if (a == nullptr || !a->is_array_of_tables()) {
+            fail(*n, "'" + std::string(key) + "' must be a list of tables ([[" + key + "]])");
+        }
+        return *a;
+    }
+};
+
+ScenarioLeg readLeg(const Reader& r, const toml::table& t, int index) {
+    const std::string where = "leg " + std::to_string(index);
+    ScenarioLeg leg;
+    leg.line = t.source().begin.line;
+    const std::optional<std::string> kind = r.text(t, "kind");
+    if (!kind) r.fail(t, "missing key 'kind' in " + where);
+    if (*kind == "straight") {
+        leg.kind = ScenarioLeg::Kind::Straight;
+        r.onlyKeys(t, {"kind", "seconds"}, where);
+        leg.seconds = r.number(t, "seconds", 0, 1e6, t);
+    } else if (*kind == "turn") {
+        leg.kind = ScenarioLeg::Kind::Turn;
+        r.onlyKeys(t, {"kind", "through", "to_heading", "direction", "bank", "rate"}, where);
+        leg.through = r.number(t, "through");
+        leg.toHeading = r.number(t, "to_heading");
+        if (leg.through.has_value() == leg.toHeading.has_value()) {
+            r.fail(t, where + ": a turn needs one of 'through' (degrees, positive right) or "
+                              "'to_heading'");
+        }
+        if (leg.through) r.inRange(t, "through", *leg.through, -36000, 36000);
+        if (leg.toHeading) r.inRange(t, "to_heading", *leg.toHeading, 0, 360);
+        if (const auto d = r.text(t, "direction")) {
+            if (*d != "left" && *d != "right") {
+                r.fail(*t.get("direction"), "key 'direction' must be \"left\" or \"right\"");
+            }
+            if (leg.through) r.fail(*t.get("direction"), "a turn through N degrees takes its "
+                                                         "direction from the sign of N");
+            leg.direction = *d == "right" ? 1 : -1;
+        }
+        leg.bank = r.number(t, "bank");
+        leg.rate = r.number(t, "rate");
+        if (leg.bank.has_value() == leg.rate.has_value()) {
+            r.fail(t, where + ": a turn needs one of 'bank' (degrees) or 'rate' (degrees per "
+                              "second)");
+        }
+        if (leg.bank) r.inRange(t, "bank", *leg.bank, 1, 60);
+        if (leg.rate) r.inRange(t, "rate", *leg.rate, 0.1, 10);
+    } else if (*kind == "accelerate") {
+        leg.kind = ScenarioLeg::Kind::Accelerate;
+        r.onlyKeys(t, {"kind", "to_speed", "rate"}, where);
+        leg.toSpeed = r.number(t, "to_speed", 50, 2000, t);
+        leg.rate = r.number(t, "rate");
+        if (!leg.rate) leg.rate = 5.0;
+        r.inRange(t, "rate", *leg.rate, 0.1, 100);
+    } else if (*kind == "north") {
+        leg.kind = ScenarioLeg::Kind::North;
+        r.onlyKeys(t, {"kind", "to_latitude"}, where);
+        leg.toLatitude = r.number(t, "to_latitude", -90, 90, t);
+    } else {
+        r.fail(*t.get("kind"), "unknown leg kind '" + *kind +
+                                   "' (known: straight, turn, accelerate, north)");
+    }
+    return leg;
+}
+
+ScenarioAction readAction(const Reader& r, const toml::table& t, int index) {
+    const std::string where = "action " + std::to_string(index);
+    ScenarioAction a;
+    a.line = t.source().begin.line;
+    const std::optional<std::string> kind = r.text(t, "do");
+    if (!kind) r.fail(t, "missing key 'do' in " + where);
+    std::set<std::string> keys = {"at", "do"};
+    if (*kind == "attach") {
+        a.kind = ScenarioAction::Kind::Attach;
+    } else if (*kind == "click") {
+        a.kind = ScenarioAction::Kind::Click;
+        keys.insert({"gauge", "knob", "times", "hold"});
+    } else if (*kind == "sync") {
+        a.kind = ScenarioAction::Kind::Sync;
+        keys.insert({"times", "hold"});
+    } else if (*kind == "readout") {
+        a.kind = ScenarioAction::Kind::Readout;
+        keys.insert("gauge");
+    } else {
+        r.fail(*t.get("do"), "unknown action '" + *kind + "' (known: attach, click, sync, readout)");
+    }
+    r.onlyKeys(t, keys, where);
+    a.at = r.number(t, "at", 0, 1e6, t);
+    if (a.kind == ScenarioAction::Kind::Click || a.kind == ScenarioAction::Kind::Readout) {
+        const auto gauge = r.text(t, "gauge");
+        if (!gauge) r.fail(t, "missing key 'gauge' in " + where);
+        if (*gauge != "DMK" && *gauge != "DGMK") {
+            r.fail(*t.get("gauge"), "key 'gauge' must be \"DMK\" or \"DGMK\"");
+        }
+        a.gauge = *gauge;
+    }
+    if (a.kind == ScenarioAction::Kind::Click) {
+        const auto knob = r.text(t, "knob");
+        if (!knob) r.fail(t, "missing key 'knob' in " + where);
+        if (*knob != "up" && *knob != "down") {
+            r.fail(*t.get("knob"), "key 'knob' must be \"up\" or \"down\"");
+        }
+        a.knob = *knob;
+    }
+    if (keys.count("times")) {
+        const auto times = r.number(t, "times");
+        const auto hold = r.number(t, "hold");
+        if (times && hold) r.fail(*t.get("hold"), "give 'times' or 'hold', not both");
+        if (times) a.times = static_cast<int>(r.inRange(t, "times", *times, 1, 100000));
+        if (hold) a.holdSeconds = r.inRange(t, "hold", *hold, 0, 1e6);
+    }
+    return a;
+}
+
+}  // namespace
+
+Scenario parseScenario(const std::string& text, const std::string& source) {
+    toml::table root;
+    try {
+        root = toml::parse(text, source);
+    } catch (const toml::parse_error& e) {
+        throw InputError(source + ":" + std::to_string(e.source().begin.line) + ": " +
+                         std::string(e.description()));
+    }
+    const Reader r{source};
+    r.onlyKeys(root, {"name", "description", "start", "variation", "updates_per_second",
+                      "start_tick", "legs", "actions"},
+               "the scenario");
+    Scenario s;
+    s.source = source;
+    s.name = r.text(root, "name").value_or(source);
+    s.description = r.text(root, "description").value_or("");
+    if (const auto v = r.number(root, "variation")) s.variationDeg = r.inRange(root, "variation", *v, -180, 180);
+    if (const auto v = r.number(root, "updates_per_second")) {
+        s.updatesPerSecond = r.inRange(root, "updates_per_second", *v, 1, 1000);
+    }
+    if (const auto v = r.number(root, "start_tick")) {
+        s.startTick = static_cast<int64_t>(r.inRange(root, "start_tick", *v, 0, 2e9));
+    }
+
+    const toml::node* startNode = root.get("start");
+    if (startNode == nullptr || !startNode->is_table()) {
+        r.fail(startNode ? *startNode : static_cast<const toml::node&>(root),
+               "missing table [start] (latitude, longitude, heading, speed)");
+    }
+    const toml::table& start = *startNode->as_table();
+    r.onlyKeys(start, {"latitude", "longitude", "heading", "speed"}, "[start]");
+    s.start.latitudeDeg = r.number(start, "latitude", -90, 90, start);
+    s.start.longitudeDeg = r.number(start, "longitude").value_or(0);
+    s.start.headingDeg = r.number(start, "heading", 0, 360, start);
+    s.start.speedKmh = r.number(start, "speed", 50, 2000, start);
+
+    int index = 0;
+    for (const toml::node& leg : r.tables(root, "legs")) s.legs.push_back(readLeg(r, *leg.as_table(), ++index));
+    if (s.legs.empty()) r.fail(root, "a scenario needs at least one [[legs]] table");
+    index = 0;
+    for (const toml::node& action : r.tables(root, "actions")) {
+        s.actions.push_back(readAction(r, *action.as_table(), ++index));
+    }
+    return s;
+}
+
+Scenario readScenario(const std::filesystem::path& path) {
+    return parseScenario(readTextFile(path, "scenario"), path.string());
+}

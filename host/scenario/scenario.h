@@ -1,0 +1,50 @@
+// Flight scenarios: a start, a list of legs the pilot flies and actions on the
+// panel at given times, read from TOML.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "flight_model.h"
+
+struct ScenarioLeg {
+    enum class Kind { Straight, Turn, Accelerate, North } kind = Kind::Straight;
+    int line = 0;
+    double seconds = 0;                 // straight
+    std::optional<double> through;      // turn: degrees, positive right
+    std::optional<double> toHeading;    // turn: true heading to roll out on
+    int direction = 0;                  // turn to a heading: +1 right, -1 left, 0 the shorter way
+    std::optional<double> bank;         // turn: degrees
+    std::optional<double> rate;         // turn: degrees per second; or km/h per second
+    double toSpeed = 0;                 // accelerate, km/h
+    double toLatitude = 0;              // north
+};
+
+struct ScenarioAction {
+    enum class Kind { Attach, Click, Sync, Readout } kind = Kind::Attach;
+    int line = 0;
+    double at = 0;            // seconds from the start
+    std::string gauge;        // click and readout
+    std::string knob;         // click: "up" or "down"
+    int times = 1;            // clicks on consecutive updates
+    double holdSeconds = 0;   // or held for this long
+};
+
+struct Scenario {
+    std::string source;  // file name for messages
+    std::string name;
+    std::string description;
+    FlightStart start;
+    double variationDeg = 0;  // east positive: magnetic = true - variation
+    double updatesPerSecond = 18;
+    int64_t startTick = 1;
+    std::vector<ScenarioLeg> legs;
+    std::vector<ScenarioAction> actions;
+};
+
+// Throws InputError naming the file, line and key.
+Scenario parseScenario(const std::string& text, const std::string& source);
+Scenario readScenario(const std::filesystem::path& path);

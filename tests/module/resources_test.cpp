@@ -1,0 +1,216 @@
+// The bitmaps the host takes from the module it loaded, by resource id.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "host/bitmap.h"
+#include "support/fresh_module.h"
+
+namespace {
+
+struct Listed {
+    uint32_t id;
+    std::string file;
+    int width, height, bits;
+};
+
+std::vector<Listed> bitmapList() {
+    std::ifstream in(BITMAP_LIST_PATH);
+    std::vector<Listed> out;
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream fields(line);
+        std::string id;
+        Listed l;
+        fields >> id >> l.file >> l.width >> l.height >> l.bits;
+        l.id = static_cast<uint32_t>(std::stoul(id, nullptr, 16));
+        out.push_back(l);
+    }
+    return out;
+}
+
+TEST(Resources, EveryListedBitmapIsInTheModule) {
+    const auto module = loadFreshModule();
+    const std::vector<Listed> list = bitmapList();
+    ASSERT_EQ(list.size(), 10u);
+    for (const Listed& l : list) {
+        SCOPED_TRACE(l.file);
+        const Bitmap b = decodeBitmap(module->resource(l.id), l.id);
+        EXPECT_EQ(b.width, l.width);
+        EXPECT_EQ(b.height, l.height);
+    }
+    EXPECT_TRUE(module->resource(0x1001).empty());
+}
+
+TEST(Resources, ElementsGetTheirBitmapsAtInstall) {
+    PanelFixture f;
+    for (const char* name : {"DMK", "DGMK", "DGMK_SoglKey", "VykKorrLamp"}) {
+        for (const ElementHeader* e : treeElements(f.gauge(name)->elementList[0])) {
+            const Panel::ElementImages* images = f.panel.images(e);
+            if (e->bitmapId == 0) {
+                EXPECT_EQ(images, nullptr);
+                continue;
+            }
+            ASSERT_NE(images, nullptr) << name;
+            EXPECT_EQ(images->mask.has_value(), e->kind == ElementKind::Sprite) << name;
+        }
+    }
+    const auto& card = *f.panel.images(findElement(f.dmk(), ElementKind::Sprite));
+    EXPECT_EQ(card.image.width, 256);
+    // The card shows only inside a disc 255 across at the dial's centre.
+    EXPECT_EQ(card.mask->at(150, 150), 0x010101u);
+    EXPECT_EQ(card.mask->at(150, 150 - 127), 0x010101u);
+    EXPECT_EQ(card.mask->at(150, 150 - 129), 0u);
+    EXPECT_EQ(f.panel.images(f.dmk()->elementList[0])->image.height, 350);
+    EXPECT_EQ(f.panel.images(f.dgmk()->elementList[0])->image.height, 300);
+}
+
+std::vector<uint8_t> bitmapFile(int width, int height, int bits, const std::vector<uint8_t>& rows,
+                                int colours = 0) {
+    const uint32_t paletteColours = colours ? uint32_t(colours) : 1u << bits;
+    const uint32_t offset = 14 + 40 + paletteColours * 4;
+    std::vector<uint8_t> f(offset);
+    auto put32 = [&f](size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i) f[at + size_t(i)] = uint8_t(v >> (8 * i));
+    };
+    f[0] = 'B';
+    f[1] = 'M';
+    put32(2, offset + uint32_t(rows.size()));
+    put32(10, offset);
+    put32(14, 40);
+    put32(18, uint32_t(width));
+    put32(22, uint32_t(height));
+    f[26] = 1;
+    f[28] = uint8_t(bits);
+    put32(46, uint32_t(colours));
+    for (uint32_t i = 0; i < paletteColours; ++i) {
+        f[54 + i * 4] = uint8_t(i);          // blue
+        f[54 + i * 4 + 1] = uint8_t(i * 2);  // green
+        f[54 + i * 4 + 2] = uint8_t(i * 3);  // red
+    }
+    f.insert(f.end(), rows.begin(), rows.end());
+    return f;
+}
+
+uint32_t colour(uint32_t index) { return (index * 3) << 16 | (index * 2) << 8 | index; }
+
+TEST(BitmapDecoding, FourBitRowsBottomUpAndEightBitTopDown) {
+    // 3 x 2 at 4 bits: rows padded to 4 bytes, stored bottom row first, high nibble first.
+    const Bitmap b4 = decodeBitmap(bitmapFile(3, 2, 4, {0x45, 0x60, 0, 0, 0x12, 0x30, 0, 0}), 1);
+    EXPECT_EQ(b4.pixels, (std::vector<uint32_t>{colour(1), colour(2), colour(3), colour(4),
+                                                colour(5), colour(6)}));
+    // Negative height: top row first.
+    const Bitmap b8 = decodeBitmap(bitmapFile(2, -2, 8, {7, 8, 0, 0, 9, 10, 0, 0}), 1);
+    EXPECT_EQ(b8.pixels, (std::vector<uint32_t>{colour(7), colour(8), colour(9), colour(10)}));
+}
+
+struct Malformed {
+    const char* what;
+    std::vector<uint8_t> file;
+    const char* error;
+};
+
+TEST(BitmapDecoding, MalformedDataIsAnErrorNamingTheId) {
+    std::vector<uint8_t> good = bitmapFile(2, 2, 8, {1, 2, 0, 0, 3, 4, 0, 0});
+    auto with = [&good](size_t at, uint8_t v) {
+        std::vector<uint8_t> f = good;
+        f[at] = v;
+        return f;
+    };
+    const std::vector<Malformed> cases = {
+        {"empty", {}, "bitmap 0x1020: not a bitmap file"},
+        {"not BM", with(0, 'X'), "bitmap 0x1020: not a bitmap file"},
+        {"24 bits", with(28, 24), "bitmap 0x1020: 24 bits per pixel (4 or 8 expected)"},
+        {"compressed", with(30, 1), "bitmap 0x1020: compressed (uncompressed expected)"},
+        {"no width", with(18, 0), "bitmap 0x1020: impossible size 0 x 2"},
+        {"truncated", std::vector<uint8_t>(good.begin(), good.end() - 3),
+         "bitmap 0x1020: truncated pixel data"},
+        {"pixel past the palette", bitmapFile(1, 1, 8, {9, 0, 0, 0}, 4),
+         "bitmap 0x1020: pixel outside the palette"},
+    };
+    for (const Malformed& c : cases) {
+        try {
+            decodeBitmap(c.file, 0x1020);
+            ADD_FAILURE() << c.what << " accepted";
+        } catch (const ModuleError& e) {
+            EXPECT_STREQ(e.what(), c.error) << c.what;
+        }
+    }
+}
+
+// A Windows bitmap resource is the file less its 14-byte header; the host puts the
+// header back, with the pixels after the palette the info header declares.
+TEST(BitmapDecoding, APackedDibGetsItsFileHeaderBack) {
+    std::vector<std::pair<std::string, std::vector<uint8_t>>> files = {
+        {"4 bits, full palette", bitmapFile(3, 2, 4, {0x45, 0x60, 0, 0, 0x12, 0x30, 0, 0})},
+        {"8 bits, 11 colours used", bitmapFile(2, -2, 8, {7, 8, 0, 0, 9, 10, 0, 0}, 11)},
+    };
+    for (const Listed& l : bitmapList()) {
+        std::ifstream in(std::filesystem::path(BITMAP_LIST_PATH).parent_path() / l.file,
+                         std::ios::binary);
+        files.emplace_back(l.file, std::vector<uint8_t>{std::istreambuf_iterator<char>(in), {}});
+    }
+    for (const auto& [what, file] : files) {
+        SCOPED_TRACE(what);
+        ASSERT_GT(file.size(), 54u);
+        const std::vector<uint8_t> dib(file.begin() + 14, file.end());
+        EXPECT_EQ(bitmapFileFromDib(dib), file);
+    }
+    // Too short for an info header: wrapped, and rejected when decoded.
+    const std::vector<uint8_t> stub = bitmapFileFromDib(std::vector<uint8_t>{40, 0, 0});
+    EXPECT_EQ(stub.size(), 17u);
+    EXPECT_THROW(decodeBitmap(stub, 0x1000), ModuleError);
+}
+
+// A module whose resource section is replaced by `section` (or removed when empty).
+std::unique_ptr<GaugeModule> moduleWithResources(const std::vector<uint8_t>& section) {
+    return loadModuleCopy([&section](const std::filesystem::path& copy) {
+        std::string command;
+        if (section.empty()) {
+            command = "objcopy --remove-section .gauge_resources " + copy.string();
+        } else {
+            const std::string blob = copy.string() + ".section";
+            std::ofstream(blob, std::ios::binary)
+                .write(reinterpret_cast<const char*>(section.data()), std::streamsize(section.size()));
+            command = "objcopy --update-section .gauge_resources=" + blob + " " + copy.string() +
+                      " && rm " + blob;
+        }
+        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    });
+}
+
+TEST(Resources, MissingOrMalformedBitmapStopsThePanelNamingTheId) {
+    {
+        const auto module = moduleWithResources({});
+        try {
+            Panel panel(*module);
+            FAIL() << "a module without bitmaps was installed";
+        } catch (const ModuleError& e) {
+            EXPECT_NE(std::string(e.what()).find("gauge DMK: bitmap 0x1000: not among the module's "
+                                                 "resources"),
+                      std::string::npos)
+                << e.what();
+        }
+        EXPECT_EQ(module->importTable()[0].table, nullptr) << "the panel let go of the module";
+    }
+    // One resource, id 0x1000, whose data is no bitmap.
+    const std::vector<uint8_t> section = {'G', 'R', 'S', 'C', 1, 0, 0, 0, 0x00, 0x10, 0, 0,
+                                          20,  0,   0,   0,   4, 0, 0, 0, 'J',  'U',  'N', 'K'};
+    const auto module = moduleWithResources(section);
+    try {
+        Panel panel(*module);
+        FAIL() << "a malformed bitmap was installed";
+    } catch (const ModuleError& e) {
+        EXPECT_NE(std::string(e.what()).find("gauge DMK: bitmap 0x1000: not a bitmap file"),
+                  std::string::npos)
+            << e.what();
+    }
+}
+
+}  // namespace

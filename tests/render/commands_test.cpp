@@ -1,0 +1,95 @@
+// The render and snapshot commands as a user runs them.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "host/render/cairo_handles.h"
+#include "support/command_fixture.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct PngSize {
+    int width = 0, height = 0;
+    bool operator==(const PngSize&) const = default;
+};
+
+PngSize pngSize(const fs::path& p) {
+    Surface s(cairo_image_surface_create_from_png(p.c_str()));
+    if (cairo_surface_status(s.get()) != CAIRO_STATUS_SUCCESS) return {};
+    return {cairo_image_surface_get_width(s.get()), cairo_image_surface_get_height(s.get())};
+}
+
+struct Commands : CommandFixture {
+    CommandResult run(const std::string& args) { return panelhost(args); }
+
+    std::set<std::string> files(const fs::path& folder) {
+        std::set<std::string> names;
+        for (const auto& e : fs::directory_iterator(folder)) names.insert(e.path().filename().string());
+        return names;
+    }
+};
+
+TEST_F(Commands, RenderWritesAPictureEveryNUpdatesAndTheReplaysTrace) {
+    const fs::path out = dir / "pictures";
+    const CommandResult r = run("render " SAMPLE_FLIGHT_PATH " --out " + out.string() + " --every 400");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "4 pictures and the trace of 1620 updates written to " + out.string() + "\n");
+    EXPECT_EQ(files(out), (std::set<std::string>{"panel_000400.png", "panel_000800.png",
+                                                 "panel_001200.png", "panel_001600.png",
+                                                 "trace.csv"}));
+    EXPECT_EQ(pngSize(out / "panel_000800.png"), (PngSize{743, 390}));
+    ASSERT_EQ(run("replay " SAMPLE_FLIGHT_PATH " --trace " + (dir / "replayed.csv").string()).status, 0);
+    EXPECT_EQ(slurp(out / "trace.csv"), slurp(dir / "replayed.csv"));
+}
+
+TEST_F(Commands, RenderTakesThePanelFilesLayout) {
+    const fs::path panel = write("panel.cfg", "[Window00]\ngauge00=remote_compass!DGMK, 0, 0, 200\n");
+    const fs::path flight = write("short.csv", "tick,mag_heading\n1,90\n2,90\n3,90\n");
+    const CommandResult r = run("render " + flight.string() + " --out " + dir.string() + " --every 2 --panel " +
+                         panel.string() + " --lighting night");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(files(dir).count("panel_000002.png"), 1u);
+    EXPECT_EQ(files(dir).count("panel_000001.png"), 0u);
+    EXPECT_EQ(pngSize(dir / "panel_000002.png"), (PngSize{220, 220}));
+}
+
+TEST_F(Commands, BadPanelLineStopsTheRenderBeforeAnyOutput) {
+    const fs::path panel = write("panel.cfg", "gauge00=remote_compass!DMK, 0, 0\ngauge01=remote_compass!DGMK, x, 0\n");
+    const fs::path out = dir / "pictures";
+    const CommandResult r = run("render " SAMPLE_FLIGHT_PATH " --out " + out.string() + " --panel " +
+                         panel.string());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "panelhost: error: " + panel.string() +
+                         ":2:30: x \"x\" is not a whole number of pixels\n");
+    EXPECT_FALSE(fs::exists(out));
+}
+
+TEST_F(Commands, OptionsOutOfRangeAreRefused) {
+    const std::string render = "render " SAMPLE_FLIGHT_PATH " --out " + (dir / "o").string();
+    for (const std::string& args : {render + " --every 0", render + " --lighting dusk",
+                                    "snapshot --out " + (dir / "s.png").string() + " --lighting noon"}) {
+        SCOPED_TRACE(args);
+        const CommandResult r = run(args);
+        EXPECT_NE(r.status, 0);
+        EXPECT_NE(r.err.find(args.find("every") != std::string::npos ? "--every" : "--lighting"),
+                  std::string::npos)
+            << r.err;
+    }
+    EXPECT_FALSE(fs::exists(dir / "o"));
+    EXPECT_FALSE(fs::exists(dir / "s.png"));
+}
+
+TEST_F(Commands, SnapshotDrawsThePanelTwiceByDayOrNight) {
+    const fs::path day = dir / "day.png", night = dir / "night.png";
+    ASSERT_EQ(run("snapshot --out " + day.string()).status, 0);
+    ASSERT_EQ(run("snapshot --out " + night.string() + " --lighting night").status, 0);
+    EXPECT_EQ(pngSize(day), (PngSize{743, 2 * (30 + 390)}));
+    EXPECT_EQ(pngSize(night), pngSize(day));
+    EXPECT_NE(slurp(day), slurp(night));
+}
+
+}  // namespace

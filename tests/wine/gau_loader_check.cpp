@@ -1,0 +1,198 @@
+// Reads the ".gau" back through the Windows loader, as the simulator does: its two
+// exports by name, the linkage they lead to, every bitmap resource against the
+// list and the files it was made from, and the x87 mode around the dials' updates.
+// Usage: gau_loader_check MODULE.gau bitmaps.list RESOURCE_DIR
+#include <windows.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "gauge/module/gauge_records.h"
+
+namespace {
+
+int gPassed = 0;
+int gFailed = 0;
+
+void check(bool ok, const std::string& what) {
+    std::printf("%s %s\n", ok ? "ok  " : "FAIL", what.c_str());
+    ++(ok ? gPassed : gFailed);
+}
+
+std::string hex(uint32_t v) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%04X", static_cast<unsigned>(v));
+    return text;
+}
+
+struct Listed {
+    uint32_t id;
+    std::string file;
+    int32_t width, height, bits;
+};
+
+std::vector<Listed> readList(const char* path) {
+    std::ifstream in(path);
+    std::vector<Listed> out;
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream fields(line);
+        std::string id;
+        Listed l{};
+        fields >> id >> l.file >> l.width >> l.height >> l.bits;
+        l.id = static_cast<uint32_t>(std::stoul(id, nullptr, 16));
+        out.push_back(l);
+    }
+    return out;
+}
+
+std::vector<uint8_t> readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+const LPCSTR kBitmapType = MAKEINTRESOURCEA(2);  // RT_BITMAP
+
+BOOL CALLBACK collectId(HMODULE, LPCSTR, LPSTR name, LONG_PTR ids) {
+    reinterpret_cast<std::set<uint32_t>*>(ids)->insert(
+        IS_INTRESOURCE(name) ? static_cast<uint32_t>(reinterpret_cast<ULONG_PTR>(name))
+                             : 0xFFFFFFFFu);
+    return TRUE;
+}
+
+void checkExports(HMODULE module, ImportEntry*& importTable, ModuleLinkage*& linkage) {
+    importTable = reinterpret_cast<ImportEntry*>(
+        reinterpret_cast<void*>(GetProcAddress(module, "ImportTable")));
+    linkage = reinterpret_cast<ModuleLinkage*>(
+        reinterpret_cast<void*>(GetProcAddress(module, "Linkage")));
+    check(importTable != nullptr, "ImportTable is exported under that name");
+    check(linkage != nullptr, "Linkage is exported under that name");
+    if (importTable == nullptr || linkage == nullptr) return;
+
+    check(importTable[0].id == 0x0F && importTable[0].table == nullptr && importTable[1].id == 0 &&
+              importTable[1].table == nullptr,
+          "ImportTable waits for the services table, then ends");
+    check(linkage->moduleId == 0x13 && linkage->moduleVersion == 0x0900,
+          "Linkage has module id 0x13 and version 0x0900");
+    const char* names[] = {"DMK", "DGMK", "DGMK_SoglKey", "VykKorrLamp"};
+    bool named = true;
+    for (int i = 0; i < 4; ++i) {
+        named = named && linkage->gauges[i] != nullptr && linkage->gauges[i]->version == 800 &&
+                std::strcmp(linkage->gauges[i]->name, names[i]) == 0;
+    }
+    check(named && linkage->gauges[4] == nullptr,
+          "Linkage lists DMK, DGMK, DGMK_SoglKey, VykKorrLamp (version 800), then null");
+}
+
+void checkBitmaps(HMODULE module, const std::vector<Listed>& list, const std::string& dir) {
+    std::set<uint32_t> present;
+    EnumResourceNamesA(module, kBitmapType, collectId, reinterpret_cast<LONG_PTR>(&present));
+    std::set<uint32_t> listed;
+    for (const Listed& l : list) listed.insert(l.id);
+    check(!listed.empty() && present == listed,
+          "the bitmap resources are exactly the " + std::to_string(listed.size()) + " listed ids");
+
+    for (const Listed& l : list) {
+        const std::string name = hex(l.id) + " (" + l.file + ")";
+        const HRSRC info = FindResourceA(module, MAKEINTRESOURCEA(l.id), kBitmapType);
+        const HGLOBAL handle = info != nullptr ? LoadResource(module, info) : nullptr;
+        const auto* dib = static_cast<const uint8_t*>(handle != nullptr ? LockResource(handle)
+                                                                          : nullptr);
+        if (dib == nullptr) {
+            check(false, name + ": found as a bitmap resource");
+            continue;
+        }
+        const DWORD size = SizeofResource(module, info);
+        BITMAPINFOHEADER header{};
+        if (size >= sizeof header) std::memcpy(&header, dib, sizeof header);
+        const int32_t height = header.biHeight < 0 ? -header.biHeight : header.biHeight;
+        check(size >= sizeof header && header.biSize >= sizeof header && header.biWidth == l.width &&
+                  height == l.height && header.biBitCount == l.bits &&
+                  header.biCompression == BI_RGB && header.biPlanes == 1,
+              name + ": uncompressed, " + std::to_string(header.biWidth) + " x " +
+                  std::to_string(height) + ", " + std::to_string(header.biBitCount) + " bits");
+        // The resource is the file less its 14-byte file header.
+        const std::vector<uint8_t> file = readFile(dir + "/" + l.file);
+        check(file.size() > 14 && size == file.size() - 14 &&
+                  std::memcmp(dib, file.data() + 14, size) == 0,
+              name + ": the bitmap file less its file header, byte for byte");
+    }
+}
+
+uint16_t controlWord() {
+    uint16_t word;
+    asm volatile("fnstcw %0" : "=m"(word) : : "memory");
+    return word;
+}
+
+void setControlWord(uint16_t word) { asm volatile("fldcw %0" : : "m"(word) : "memory"); }
+
+// The precision control each lookup from inside a dial's update found.
+std::set<uint16_t> gPrecisionInside;
+
+void GAUGE_CALL recordingLookup(ModuleVar* var) {
+    gPrecisionInside.insert(controlWord() & 0x0300);
+    var->value = var->token == 71 ? 5000000.0 : 1.0;  // a northern latitude, else 1
+}
+void GAUGE_CALL noElements(ElementHeader*) {}
+void GAUGE_CALL noInstall(ElementHeader*, uint32_t) {}
+const HostServices kRecordingServices = {recordingLookup, noElements, noInstall, noElements,
+                                         noElements,      noInstall,  noElements, noElements};
+
+// A Direct3D host's 24 bits, and the 64 of an extended-precision one: each dial
+// computes at 53 and hands back the host's control word unchanged.
+void checkX87Mode(ImportEntry* importTable, ModuleLinkage* linkage) {
+    const uint16_t start = controlWord();
+    importTable[0].table = &kRecordingServices;
+    const struct {
+        const char* name;
+        uint16_t precision;
+    } modes[] = {{"24-bit", 0x0000}, {"64-bit", 0x0300}};
+    for (const auto& mode : modes) {
+        for (int g = 0; g < 2; ++g) {
+            GaugeHeader* gauge = linkage->gauges[g];
+            for (const int32_t service : {kServicePanelOpen, kServicePreUpdate}) {
+                if (g == 0 && service == kServicePanelOpen) continue;  // the DMK ignores it
+                const uint16_t host = static_cast<uint16_t>((start & ~0x0300) | mode.precision);
+                gPrecisionInside.clear();
+                setControlWord(host);
+                gauge->callback(gauge, service, 0);
+                const uint16_t after = controlWord();
+                setControlWord(start);
+                check(gPrecisionInside == std::set<uint16_t>{0x0200} && after == host,
+                      std::string(gauge->name) + " service " + std::to_string(service) +
+                          " under a " + mode.name + " host: computes at 53 bits, host's mode back");
+            }
+        }
+    }
+    importTable[0].table = nullptr;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: gau_loader_check MODULE.gau bitmaps.list RESOURCE_DIR\n");
+        return 2;
+    }
+    const HMODULE module = LoadLibraryA(argv[1]);
+    check(module != nullptr, std::string("LoadLibrary loads ") + argv[1] +
+                                 " (its entry routine accepts the process)");
+    if (module == nullptr) return 1;
+
+    ImportEntry* importTable = nullptr;
+    ModuleLinkage* linkage = nullptr;
+    checkExports(module, importTable, linkage);
+    checkBitmaps(module, readList(argv[2]), argv[3]);
+    if (importTable != nullptr && linkage != nullptr) checkX87Mode(importTable, linkage);
+
+    check(FreeLibrary(module) != 0, "FreeLibrary unloads the module");
+    std::printf("%d passed, %d failed\n", gPassed, gFailed);
+    return gFailed == 0 ? 0 : 1;
+}
