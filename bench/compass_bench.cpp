@@ -306,7 +306,7 @@ BENCHMARK(BM_ServeRow)->Apply(keepMinimum);
 BENCHMARK(BM_ElementCallbacks)->Apply(keepMinimum);
 BENCHMARK(BM_FlightReplay)->Unit(benchmark::kMicrosecond)->Apply(keepMinimum);
 BENCHMARK(BM_FlightReplayTraced)->Unit(benchmark::kMicrosecond)->Apply(keepMinimum);
-// The panel renderer's figure joins here once the panel draws.
+// The panel renderer's figure joins here, with a benchmark of its own.
 
 // The console report, keeping each benchmark's least (or only) time for the summary.
 class SummaryReporter : public benchmark::ConsoleReporter {
@@ -345,7 +345,7 @@ void printSummary(const SummaryReporter& r) {
     std::printf("figure flight_replay_traced: %.3g updates per second (trace formatted, "
                 "no drawing)\n",
                 r.flightRate("BM_FlightReplayTraced"));
-    std::printf("figure renderer: not measured (the panel does not draw yet)\n");
+    std::printf("figure renderer: not measured (its benchmark comes with the renderer)\n");
     struct Dial {
         const char* goal;
         const char* update;

@@ -155,7 +155,8 @@ struct QuietPanel {
                         elements.push_back({reinterpret_cast<NeedleElement*>(e)->callback, e});
                         break;
                     case ElementKind::Sprite:
-                        elements.push_back({reinterpret_cast<SpriteElement*>(e)->rotationCallback, e});
+                        elements.push_back(
+                            {reinterpret_cast<SpriteElement*>(e)->rotationCallback, e});
                         break;
                     case ElementKind::Icon:
                         elements.push_back({reinterpret_cast<IconElement*>(e)->callback, e});
@@ -185,7 +186,9 @@ struct QuietPanel {
     // every element callback, the element-list routines and the other services.
     void update(const FlightRow& row, bool everything) {
         for (const FlightEvent& e : row.events) {
-            if (e.kind == FlightEvent::Kind::Attach) gauges[1]->callback(gauges[1], kServicePanelOpen, 0);
+            if (e.kind == FlightEvent::Kind::Attach) {
+                gauges[1]->callback(gauges[1], kServicePanelOpen, 0);
+            }
         }
         if (everything) {
             for (const MouseCall& m : mouse) m.handler(&m.point, kMouseLeftSingle);

@@ -93,7 +93,8 @@ INSTANTIATE_TEST_SUITE_P(
                 "mag_heading events)"},
         BadCase{std::string("tick\n1\0" "2\n", 9),
                 "bad.csv:2:1: \"1\\x002\" is not a number (column tick)"},
-        BadCase{"tick\n\"a\"\"b\\\"\n", "bad.csv:2:1: \"a\\\"b\\\\\" is not a number (column tick)"},
+        BadCase{"tick\n\"a\"\"b\\\"\n",
+                "bad.csv:2:1: \"a\\\"b\\\\\" is not a number (column tick)"},
         BadCase{"tick\n" + std::string(100, '9') + "x\n",
                 "bad.csv:2:1: \"9999999999999999999999999999999999999999...\" is not a number "
                 "(column tick)"}));
