@@ -24,6 +24,7 @@
 namespace {
 
 constexpr double kUpdateGoal = 1.3;  // an update within this many times its math calls
+constexpr double kFrameGoal = 1.5;   // a panel frame within this many times the reference
 
 const Flight& sampleFlight() {
     static const Flight flight = readFlight(SAMPLE_FLIGHT_PATH);
@@ -306,7 +307,7 @@ BENCHMARK(BM_ServeRow)->Apply(keepMinimum);
 BENCHMARK(BM_ElementCallbacks)->Apply(keepMinimum);
 BENCHMARK(BM_FlightReplay)->Unit(benchmark::kMicrosecond)->Apply(keepMinimum);
 BENCHMARK(BM_FlightReplayTraced)->Unit(benchmark::kMicrosecond)->Apply(keepMinimum);
-// The panel renderer's figure joins here, with a benchmark of its own.
+// The panel renderer's benchmarks are in render_bench.cpp.
 
 // The console report, keeping each benchmark's least (or only) time for the summary.
 class SummaryReporter : public benchmark::ConsoleReporter {
@@ -345,7 +346,10 @@ void printSummary(const SummaryReporter& r) {
     std::printf("figure flight_replay_traced: %.3g updates per second (trace formatted, "
                 "no drawing)\n",
                 r.flightRate("BM_FlightReplayTraced"));
-    std::printf("figure renderer: not measured (its benchmark comes with the renderer)\n");
+    const double frame = r.ns("BM_PanelFrame"), direct = r.ns("BM_PanelFrameCairoDirect");
+    std::printf("figure panel_frame: %.1f us for the four gauges drawn from their element trees; "
+                "%.1f us for the same layers painted straight onto the panel with Cairo\n",
+                frame / 1e3, direct / 1e3);
     struct Dial {
         const char* goal;
         const char* update;
@@ -367,6 +371,7 @@ void printSummary(const SummaryReporter& r) {
         std::printf("goal %s: ratio %.2f (target %.1f)\n", d.goal,
                     (r.ns(d.update) - serve) / r.ns(d.floor), kUpdateGoal);
     }
+    std::printf("goal panel_frame: ratio %.2f (target %.1f)\n", frame / direct, kFrameGoal);
 }
 
 bool hasFlag(int argc, char** argv, const char* flag) {
