@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <string_view>
 
 namespace {
 
@@ -134,7 +135,9 @@ InputError inputError(const std::string& source, int line, int column, const std
 
 Flight parseFlight(const std::string& text, const std::string& source) {
     Flight flight{source, {}};
-    std::istringstream in(text);
+    // Spreadsheets often save CSV as UTF-8 with a byte-order mark in front.
+    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    std::istringstream in(text.starts_with(kByteOrderMark) ? text.substr(kByteOrderMark.size()) : text);
     std::string line;
     int lineNo = 0;
 

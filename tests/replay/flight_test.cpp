@@ -37,6 +37,13 @@ TEST(FlightFile, ColumnsInAnyOrderAndAnySubset) {
     EXPECT_EQ(b.events[1].y, 7);
 }
 
+TEST(FlightFile, ByteOrderMarkOfASpreadsheetIsPassedOver) {
+    const Flight f = parseFlight("\xEF\xBB\xBFtick,bank\r\n7,5\r\n", "f.csv");
+    ASSERT_EQ(f.rows.size(), 1u);
+    EXPECT_EQ(f.rows[0].values[0], 7.0);
+    EXPECT_EQ(f.rows[0].values[3], 5.0);
+}
+
 TEST(FlightFile, ValuesReadBackExactly) {
     const Flight f = parseFlight("time,bank\n0.1,-1e-310\n1e400,+2.5\n", "f.csv");
     EXPECT_EQ(f.rows[0].values[1], 0.1);
