@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything with warnings as errors and runs every test; then the same tests
 # built with AddressSanitizer and UndefinedBehaviorSanitizer, and each fuzzer for a
-# bounded time.
+# bounded time. Any failure stops it with a non-zero exit.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/build.sh
@@ -12,3 +12,8 @@ grep -h 'largest needle difference' build/Testing/Temporary/LastTest.log | sort 
 ctest --test-dir build --output-on-failure -j"$(nproc)"
 bash scripts/sanitize.sh
 bash scripts/fuzz.sh
+
+# One line for all of it: the tests of both builds (the fuzzers found nothing, or this
+# line would not be reached).
+count() { ctest --test-dir "$1" -N | sed -n 's/^Total Tests: *//p'; }
+echo "tests: $(( $(count build) + $(count build-sanitize) )) passed, 0 failed"
