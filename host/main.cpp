@@ -1,11 +1,9 @@
 // panelhost: loads a gauge module as the simulator would and drives its gauges.
 #include <CLI/CLI.hpp>
 
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <unistd.h>
+#include <map>
 #if defined(_WIN32)
 #include <fcntl.h>
 #include <io.h>
@@ -36,13 +34,13 @@ int runReplay(const fs::path& flightPath, const std::string& tracePath, const fs
         std::cout.flush();
         if (!std::cout) throw InputError("cannot write the trace to standard output");
     } else {
-        writeFileAtomically(tracePath, "the trace", [&](std::ostream& out) { replayFlight(flight, panel, out); });
+        writeFileAtomically(tracePath, "the trace",
+                            [&](std::ostream& out) { replayFlight(flight, panel, out); });
         std::cerr << "trace of " << flight.rows.size() << " updates written to " << tracePath
                   << "\n";
     }
     return 0;
 }
-
 
 }  // namespace
 
@@ -82,9 +80,7 @@ int main(int argc, char** argv) {
         ->transform(CLI::CheckedTransformer(
             std::map<std::string, Lighting>{{"day", Lighting::Day}, {"night", Lighting::Night}}));
     fly->add_option("--module", flyOptions.module, "the gauge module to load")->capture_default_str();
-#endif
 
-#ifdef PANELHOST_RENDER
     RenderCommands render(app);
 #endif
 
