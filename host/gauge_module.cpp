@@ -3,7 +3,7 @@
 
 std::span<const uint8_t> GaugeModule::resource(uint32_t id) const {
     const auto it = resources_.find(id);
-    return it == resources_.end() ? std::span<const uint8_t>{} : it->second;
+    return it == resources_.end() ? std::span<const uint8_t>{} : std::span(it->second);
 }
 
 int GaugeModule::gaugeCount() const {
@@ -19,3 +19,8 @@ GaugeHeader* GaugeModule::findGauge(const std::string& name) const {
     return nullptr;
 }
 
+std::string GaugeModule::gaugeNames() const {
+    std::string names;
+    for (int i = 0; i < gaugeCount(); ++i) names += std::string(i ? " " : "") + gauge(i)->name;
+    return names;
+}

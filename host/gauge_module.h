@@ -35,6 +35,8 @@ public:
     GaugeHeader* gauge(int index) const { return linkage_->gauges[index]; }
     // The first gauge of that name, or null.
     GaugeHeader* findGauge(const std::string& name) const;
+    // The gauges' names in order, spaced, for messages.
+    std::string gaugeNames() const;
 
     // A bitmap resource of the module by id, as a bitmap file; empty when the module
     // has none such.
@@ -45,8 +47,7 @@ private:
     void* handle_ = nullptr;  // the platform's handle of the loaded library
     ImportEntry* importTable_ = nullptr;
     ModuleLinkage* linkage_ = nullptr;
-    std::vector<uint8_t> resourceData_;  // the bytes the resources point into
-    std::map<uint32_t, std::span<const uint8_t>> resources_;
+    std::map<uint32_t, std::vector<uint8_t>> resources_;  // bitmap files by id
 };
 
 // The module built beside the running executable.

@@ -80,8 +80,7 @@ GaugeModule::GaugeModule(const std::filesystem::path& path) : path_(path) {
     }
 
     // The directory: "GRSC", a count, then id, offset and size of each bitmap.
-    resourceData_ = readResourceSection(path);
-    const auto& s = resourceData_;
+    const std::vector<uint8_t> s = readResourceSection(path);
     if (s.size() < 8 || std::memcmp(s.data(), "GRSC", 4) != 0) return;
     const uint32_t count = read32(s, 4);
     if (count > (s.size() - 8) / 12) return;
@@ -90,7 +89,7 @@ GaugeModule::GaugeModule(const std::filesystem::path& path) : path_(path) {
         const uint32_t id = read32(s, entry), offset = read32(s, entry + 4),
                        size = read32(s, entry + 8);
         if (size_t(offset) + size <= s.size()) {
-            resources_[id] = std::span<const uint8_t>(s.data() + offset, size);
+            resources_[id].assign(s.begin() + offset, s.begin() + offset + size);
         }
     }
 }

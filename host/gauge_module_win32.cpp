@@ -80,18 +80,7 @@ GaugeModule::GaugeModule(const std::filesystem::path& path) : path_(path) {
         throw;
     }
 
-    // Each bitmap as a bitmap file, one after another in resourceData_.
-    std::vector<std::pair<uint32_t, size_t>> placed;
-    for (const auto& [id, dib] : bitmapResources(module)) {
-        const std::vector<uint8_t> bitmapFile = bitmapFileFromDib(dib);
-        placed.emplace_back(id, resourceData_.size());
-        resourceData_.insert(resourceData_.end(), bitmapFile.begin(), bitmapFile.end());
-    }
-    for (size_t i = 0; i < placed.size(); ++i) {
-        const size_t end = i + 1 < placed.size() ? placed[i + 1].second : resourceData_.size();
-        resources_[placed[i].first] =
-            std::span<const uint8_t>(resourceData_.data() + placed[i].second, end - placed[i].second);
-    }
+    for (const auto& [id, dib] : bitmapResources(module)) resources_[id] = bitmapFileFromDib(dib);
 }
 
 GaugeModule::~GaugeModule() { FreeLibrary(static_cast<HMODULE>(handle_)); }

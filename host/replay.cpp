@@ -62,13 +62,9 @@ void checkFlightEvents(const Flight& flight, const GaugeModule& module) {
     for (const FlightRow& row : flight.rows) {
         for (const FlightEvent& e : row.events) {
             if (e.kind != FlightEvent::Kind::Click || module.findGauge(e.gauge) != nullptr) continue;
-            std::string names;
-            for (int i = 0; i < module.gaugeCount(); ++i) {
-                names += std::string(i ? " " : "") + module.gauge(i)->name;
-            }
             throw inputError(flight.source, row.line, e.column,
                              "unknown gauge " + quotedInput(e.gauge) +
-                                 " (the module has: " + names + ")");
+                                 " (the module has: " + module.gaugeNames() + ")");
         }
     }
 }

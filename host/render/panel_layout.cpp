@@ -108,14 +108,6 @@ GaugeHeader* findGaugeNamed(const GaugeModule& module, const std::string& name) 
     return nullptr;
 }
 
-std::string gaugeNames(const GaugeModule& module) {
-    std::string names;
-    for (int i = 0; i < module.gaugeCount(); ++i) {
-        names += std::string(i ? " " : "") + module.gauge(i)->name;
-    }
-    return names;
-}
-
 }  // namespace
 
 PanelFile parsePanelFile(const std::string& text, const std::string& source) {
@@ -175,7 +167,7 @@ PanelLayout placeGauges(const PanelFile& file, const Panel& panel) {
         if (gauge == nullptr) {
             throw inputError(file.source, line.line, line.gaugeColumn,
                              "no gauge \"" + line.gauge + "\" in " + moduleName + " (it has: " +
-                                 gaugeNames(module) + ")");
+                                 module.gaugeNames() + ")");
         }
         const Panel::ElementImages* root = panel.images(gauge->elementList[0]);
         if (root == nullptr || root->image.width <= 0) {
