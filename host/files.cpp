@@ -10,6 +10,9 @@
 namespace fs = std::filesystem;
 
 std::string readTextFile(const fs::path& path, const char* what) {
+    // A directory opens as a stream that reads nothing.
+    std::error_code ec;
+    if (fs::is_directory(path, ec)) throw InputError(path.string() + ": a directory, not a " + what);
     std::ifstream file(path, std::ios::binary);
     if (!file) throw InputError(path.string() + ": cannot open the " + what);
     std::ostringstream text;

@@ -6,7 +6,8 @@
 #include <ostream>
 #include <string>
 
-// The whole file; throws InputError naming it ("cannot open the WHAT").
+// The whole file; throws InputError naming it ("cannot open the WHAT", "a directory,
+// not a WHAT").
 std::string readTextFile(const std::filesystem::path& path, const char* what);
 
 // Writes the file beside its destination and moves it into place only when

@@ -3,9 +3,10 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <sstream>
 #include <string_view>
+
+#include "files.h"
 
 namespace {
 
@@ -212,14 +213,5 @@ Flight parseFlight(const std::string& text, const std::string& source) {
 }
 
 Flight readFlight(const std::filesystem::path& path) {
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) {
-        throw InputError(path.string() + ": a directory, not a flight file");
-    }
-    std::ifstream file(path, std::ios::binary);
-    if (!file) throw InputError(path.string() + ": cannot open the flight file");
-    std::ostringstream text;
-    text << file.rdbuf();
-    if (file.bad()) throw InputError(path.string() + ": cannot read the flight file");
-    return parseFlight(text.str(), path.string());
+    return parseFlight(readTextFile(path, "flight file"), path.string());
 }
