@@ -21,6 +21,13 @@ double wrap(double deg) {
 
 }  // namespace
 
+double headingDifference(double a, double b) {
+    double d = std::fmod(a - b, 360.0);
+    if (d > 180) d -= 360;
+    if (d < -180) d += 360;
+    return d;
+}
+
 FlightModel::FlightModel(const FlightStart& start, double variationDeg, double updatesPerSecond,
                          int64_t firstTick)
     : variation_(variationDeg), dt_(1.0 / updatesPerSecond) {

@@ -12,6 +12,10 @@
 
 #include "host/flight.h"
 
+// How far heading a lies from heading b, the shorter way: -180 to 180 degrees,
+// positive clockwise.
+double headingDifference(double a, double b);
+
 struct FlightStart {
     double latitudeDeg = 0;
     double longitudeDeg = 0;

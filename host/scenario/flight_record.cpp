@@ -82,12 +82,6 @@ void writeFlightCsv(const std::vector<UpdateRecord>& records, std::ostream& out)
            "turn_rate,speed_kmh,accel_kmh_s,dmk_sensed,dmk_shown,dmk_error,dgmk_sensed,"
            "dgmk_shown,dgmk_error,dmk_course,dgmk_course,dmk_readout,dmk_readout_shown,"
            "dgmk_readout,dgmk_readout_shown,lamp_lit,cutout_count,sync_pressed\n";
-    auto error = [](double shown, double truth) {
-        double d = std::fmod(shown - truth, 360.0);
-        if (d > 180) d -= 360;
-        if (d < -180) d += 360;
-        return d;
-    };
     size_t n = 0;
     for (const UpdateRecord& u : records) {
         const AircraftState& a = u.aircraft;
@@ -97,9 +91,9 @@ void writeFlightCsv(const std::vector<UpdateRecord>& records, std::ostream& out)
             << traceNumber(a.bankDeg) << ',' << traceNumber(a.turnRateDps) << ','
             << traceNumber(a.speedKmh) << ',' << traceNumber(a.accelKmhPerSec) << ','
             << traceNumber(u.dmkSensed) << ',' << traceNumber(u.dmkShown) << ','
-            << traceNumber(error(u.dmkShown, u.magHeadingDeg)) << ','
+            << traceNumber(headingDifference(u.dmkShown, u.magHeadingDeg)) << ','
             << traceNumber(u.dgmkSensed) << ',' << traceNumber(u.dgmkShown) << ','
-            << traceNumber(error(u.dgmkShown, u.magHeadingDeg)) << ','
+            << traceNumber(headingDifference(u.dgmkShown, u.magHeadingDeg)) << ','
             << traceNumber(u.dmkCourse) << ',' << traceNumber(u.dgmkCourse) << ",\""
             << u.dmkReadout << "\"," << u.dmkReadoutShown << ",\"" << u.dgmkReadout << "\","
             << u.dgmkReadoutShown << ',' << u.lampLit << ',' << u.cutoutCount << ','

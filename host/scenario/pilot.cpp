@@ -4,13 +4,6 @@
 
 namespace {
 
-double signedTurn(double from, double to) {
-    double d = std::fmod(to - from, 360.0);
-    if (d > 180) d -= 360;
-    if (d < -180) d += 360;
-    return d;
-}
-
 // The middle of the first click area of a gauge's mouse table with that cursor.
 std::optional<PixelPoint> areaWithCursor(const GaugeHeader* gauge, int32_t cursor) {
     for (const MouseRect* r = gauge->mouseTable; r->kind != MouseRectKind::EndOfList; ++r) {
@@ -49,7 +42,7 @@ public:
                 sign_ = *leg.through >= 0 ? 1 : -1;
                 remaining_ = std::fabs(*leg.through);
             } else {
-                const double shorter = signedTurn(s.headingDeg, *leg.toHeading);
+                const double shorter = headingDifference(*leg.toHeading, s.headingDeg);
                 sign_ = leg.direction != 0 ? leg.direction : (shorter >= 0 ? 1 : -1);
                 remaining_ = std::fmod(sign_ * shorter + 360.0, 360.0);
             }
@@ -65,7 +58,7 @@ public:
                 return s.timeSec - startTime_ < leg_.seconds - 1e-9;
             case ScenarioLeg::Kind::Turn: {
                 // The heading change since the last step, unwrapped.
-                remaining_ -= sign_ * signedTurn(previous_, s.headingDeg);
+                remaining_ -= sign_ * headingDifference(s.headingDeg, previous_);
                 previous_ = s.headingDeg;
                 const double bank =
                     leg_.bank ? *leg_.bank : FlightModel::bankFor(*leg_.rate, s.speedKmh);
@@ -86,7 +79,7 @@ public:
                 return true;
             }
             case ScenarioLeg::Kind::North: {
-                const double off = signedTurn(s.headingDeg, leg_.toLatitude >= s.latitudeDeg ? 0 : 180);
+                const double off = headingDifference(leg_.toLatitude >= s.latitudeDeg ? 0 : 180, s.headingDeg);
                 if (std::fabs(off) > 2) {
                     model.setTargetBank(off > 0 ? 25 : -25);
                 } else {
