@@ -1,8 +1,9 @@
 #include "report.h"
 
 #include <cmath>
-#include <fstream>
 #include <nlohmann/json.hpp>
+
+#include "host/files.h"
 
 namespace fs = std::filesystem;
 
@@ -10,13 +11,6 @@ namespace {
 
 // Plots need no more points than a wide screen has pixels several times over.
 constexpr size_t kMaxPoints = 20000;
-
-double signedDiff(double a, double b) {
-    double d = std::fmod(a - b, 360.0);
-    if (d > 180) d -= 360;
-    if (d < -180) d += 360;
-    return d;
-}
 
 void copyInto(const fs::path& from, const fs::path& dir) {
     if (!fs::exists(from)) {
@@ -45,8 +39,8 @@ void writeReport(const fs::path& dir, const Scenario& scenario,
         dmkSensed.push_back(u.dmkSensed);
         dgmkShown.push_back(u.dgmkShown);
         dgmkSensed.push_back(u.dgmkSensed);
-        dmkError.push_back(signedDiff(u.dmkShown, u.magHeadingDeg));
-        dgmkError.push_back(signedDiff(u.dgmkShown, u.magHeadingDeg));
+        dmkError.push_back(headingDifference(u.dmkShown, u.magHeadingDeg));
+        dgmkError.push_back(headingDifference(u.dgmkShown, u.magHeadingDeg));
         lamp.push_back(u.lampLit ? 1 : 0);
         // A held key is a click every update; a decimated series keeps any press.
         bool pressed = false;
@@ -74,7 +68,8 @@ void writeReport(const fs::path& dir, const Scenario& scenario,
     };
 
     fs::create_directories(dir);
-    std::ofstream(dir / "data.js") << "window.REPORT = " << data.dump() << ";\n";
+    writeFileAtomically(dir / "data.js", "the report's data",
+                        [&](std::ostream& out) { out << "window.REPORT = " << data.dump() << ";\n"; });
     copyInto(fs::path(PANELHOST_REPORT_TEMPLATE_DIR) / "index.html", dir);
     copyInto(fs::path(PANELHOST_REPORT_TEMPLATE_DIR) / "report.js", dir);
     copyInto(fs::path(PANELHOST_REPORT_TEMPLATE_DIR) / "report.css", dir);
