@@ -3,7 +3,6 @@
 
 #include <filesystem>
 #include <iostream>
-#include <map>
 #if defined(_WIN32)
 #include <fcntl.h>
 #include <io.h>
@@ -76,9 +75,7 @@ int main(int argc, char** argv) {
                     "a frame of the panel this often, in seconds of flight")
         ->capture_default_str()
         ->check(CLI::PositiveNumber);
-    fly->add_option("--lighting", flyOptions.lighting, "day or night")
-        ->transform(CLI::CheckedTransformer(
-            std::map<std::string, Lighting>{{"day", Lighting::Day}, {"night", Lighting::Night}}));
+    addLightingOption(fly, flyOptions.lighting);
     fly->add_option("--module", flyOptions.module, "the gauge module to load")->capture_default_str();
 
     RenderCommands render(app);

@@ -48,6 +48,10 @@ public:
     // What the element callbacks returned at the last update (0 before it).
     double elementValue(const ElementHeader* element) const;
 
+    // The elements of the tree that starts at `first`, parents first, walked once at
+    // install.
+    const std::vector<ElementHeader*>& tree(ElementHeader* first);
+
     // An element's bitmap and, for a sprite, the mask that bounds it; null for an
     // element without a bitmap.
     struct ElementImages {
@@ -86,8 +90,6 @@ private:
     Bitmap loadBitmap(uint32_t id) const;
     void initialize(ElementHeader* element);
     void updateElements(ElementHeader* element);
-    // A gauge's elements, parents first, walked once at install.
-    const std::vector<ElementHeader*>& tree(ElementHeader* first);
     void kill(ElementHeader* element);
 
     GaugeModule& module_;

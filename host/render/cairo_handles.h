@@ -1,8 +1,9 @@
-// Owning handles of Cairo objects.
+// Owning handles of Cairo objects, and colours as Cairo takes them.
 #pragma once
 
 #include <cairo.h>
 
+#include <cstdint>
 #include <memory>
 
 struct CairoSurfaceFree {
@@ -18,3 +19,9 @@ struct CairoPatternFree {
 using Surface = std::unique_ptr<cairo_surface_t, CairoSurfaceFree>;
 using Context = std::unique_ptr<cairo_t, CairoContextFree>;
 using Pattern = std::unique_ptr<cairo_pattern_t, CairoPatternFree>;
+
+// A colour 0xRRGGBB as the context's source.
+inline void setSourceRgb(cairo_t* cr, uint32_t rgb) {
+    cairo_set_source_rgb(cr, ((rgb >> 16) & 0xFF) / 255.0, ((rgb >> 8) & 0xFF) / 255.0,
+                         (rgb & 0xFF) / 255.0);
+}

@@ -80,10 +80,7 @@ Surface captioned(const std::vector<std::pair<std::string, const Surface*>>& par
     Surface sheet(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
     Context cr(cairo_create(sheet.get()));
     setPlainFontOptions(cr.get());
-    const uint32_t paint = lit(kPanelPaint, lightOn(0, lighting));
-    cairo_set_source_rgb(cr.get(), ((paint >> 16) & 0xFF) / 255.0, ((paint >> 8) & 0xFF) / 255.0,
-                         (paint & 0xFF) / 255.0);
-    cairo_paint(cr.get());
+    paintPanelSurface(cr.get(), lighting);
     cairo_set_font_face(cr.get(), font);
     cairo_set_font_size(cr.get(), kCaptionSize);
     int y = 0;
@@ -108,13 +105,17 @@ std::string pictureName(int update) {
     return name;
 }
 
-RenderCommands::RenderCommands(CLI::App& app) : modulePath_(defaultModulePath()) {
+void addLightingOption(CLI::App* command, Lighting& lighting) {
     const std::map<std::string, Lighting> lightings = {{"day", Lighting::Day},
                                                        {"night", Lighting::Night}};
+    command->add_option("--lighting", lighting, "day, or night under the panel's lighting")
+        ->transform(CLI::CheckedTransformer(lightings, CLI::ignore_case))
+        ->default_str("day");
+}
+
+RenderCommands::RenderCommands(CLI::App& app) : modulePath_(defaultModulePath()) {
     auto common = [&](CLI::App* command) {
-        command->add_option("--lighting", lighting_, "day, or night under the panel's lighting")
-            ->transform(CLI::CheckedTransformer(lightings, CLI::ignore_case))
-            ->default_str("day");
+        addLightingOption(command, lighting_);
         command->add_option("--panel", panelPath_,
                             "panel file whose gaugeNN=FILE!GAUGE, x, y[, w[, h]] lines place the "
                             "gauges (default: all four side by side)");

@@ -34,5 +34,9 @@ private:
     Lighting lighting_ = Lighting::Day;
 };
 
+// The --lighting option of a command that draws the panel: day (the default) or
+// night, in any case.
+void addLightingOption(CLI::App* command, Lighting& lighting);
+
 // Picture files of the render command, by update number: "panel_000042.png".
 std::string pictureName(int update);

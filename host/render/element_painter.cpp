@@ -57,11 +57,6 @@ Surface maskSurface(const Bitmap& bitmap) {
     return surface;
 }
 
-void setSource(cairo_t* cr, uint32_t rgb) {
-    cairo_set_source_rgb(cr, ((rgb >> 16) & 0xFF) / 255.0, ((rgb >> 8) & 0xFF) / 255.0,
-                         (rgb & 0xFF) / 255.0);
-}
-
 uint32_t rgbOf(RgbColour c) { return uint32_t(c.red) << 16 | uint32_t(c.green) << 8 | c.blue; }
 
 // The element's text bytes, read as Latin-1, in UTF-8.
@@ -129,7 +124,7 @@ const ElementPainter::Prepared* ElementPainter::prepared(const ElementHeader* el
 }
 
 void ElementPainter::generate(ElementHeader* first, uint32_t) {
-    for (const ElementHeader* e : treeElements(first)) prepared(e);
+    for (const ElementHeader* e : panel_.tree(first)) prepared(e);
 }
 
 void ElementPainter::plot(ElementHeader* first) {
@@ -253,7 +248,7 @@ void ElementPainter::drawString(const ElementHeader* element) {
     cairo_save(cr);
     cairo_rectangle(cr, x, y, width, height);
     cairo_clip(cr);
-    setSource(cr, lit(rgbOf(s->background), light));
+    setSourceRgb(cr, lit(rgbOf(s->background), light));
     cairo_paint(cr);
 
     cairo_set_font_face(cr, fontFace(s->fontName != nullptr ? s->fontName : "", s->fontWeight));
@@ -283,7 +278,7 @@ void ElementPainter::drawString(const ElementHeader* element) {
     } else if ((s->drawFlags & kTextBottom) != 0) {
         top = y + height - lineHeight;
     }
-    setSource(cr, lit(rgbOf(s->foreground), light));
+    setSourceRgb(cr, lit(rgbOf(s->foreground), light));
     cairo_move_to(cr, left, top + font.ascent);
     cairo_show_text(cr, text.c_str());
     cairo_restore(cr);

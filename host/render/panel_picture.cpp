@@ -7,13 +7,15 @@
 
 #include "host/flight.h"
 
+void paintPanelSurface(cairo_t* cr, Lighting lighting) {
+    setSourceRgb(cr, lit(kPanelPaint, lightOn(0, lighting)));
+    cairo_paint(cr);
+}
+
 Surface drawPanel(ElementPainter& painter, const PanelLayout& layout) {
     Surface picture(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, layout.width, layout.height));
     Context cr(cairo_create(picture.get()));
-    const uint32_t paint = lit(kPanelPaint, lightOn(0, painter.lighting()));
-    cairo_set_source_rgb(cr.get(), ((paint >> 16) & 0xFF) / 255.0, ((paint >> 8) & 0xFF) / 255.0,
-                         (paint & 0xFF) / 255.0);
-    cairo_paint(cr.get());
+    paintPanelSurface(cr.get(), painter.lighting());
     for (const PlacedGauge& placed : layout.gauges) {
         const Surface gauge = painter.drawGauge(placed.gauge);
         const int width = cairo_image_surface_get_width(gauge.get());

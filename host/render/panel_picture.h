@@ -10,6 +10,9 @@
 // like any unlit image.
 inline constexpr uint32_t kPanelPaint = 0x3C4244;  // RGB(60, 66, 68)
 
+// Fills the picture with the panel's paint under that lighting.
+void paintPanelSurface(cairo_t* cr, Lighting lighting);
+
 // Each gauge drawn at its root bitmap's size, then set into its place, scaled to
 // its width and height.
 Surface drawPanel(ElementPainter& painter, const PanelLayout& layout);
