@@ -141,19 +141,21 @@ void callMath(const MathCall* c, const MathCall* end) {
     }
 }
 
-void mathFloor(benchmark::State& state, const RecordedCalls& recorded) {
+// Each iteration makes one row's recorded calls, row after row, through `Call`.
+template <void (*Call)(const MathCall*, const MathCall*)>
+void callRowByRow(benchmark::State& state, const RecordedCalls& recorded) {
     const MathCall* calls = recorded.calls.data();
     const size_t* begin = recorded.begin.data();
     const size_t rows = rowCount();
     size_t i = 0;
     for (auto _ : state) {
-        callMath(calls + begin[i], calls + begin[i + 1]);
+        Call(calls + begin[i], calls + begin[i + 1]);
         if (++i == rows) i = 0;
     }
 }
 
-void BM_DmkMathFloor(benchmark::State& state) { mathFloor(state, gDmkCalls); }
-void BM_DgmkMathFloor(benchmark::State& state) { mathFloor(state, gDgmkCalls); }
+void BM_DmkMathFloor(benchmark::State& state) { callRowByRow<callMath>(state, gDmkCalls); }
+void BM_DgmkMathFloor(benchmark::State& state) { callRowByRow<callMath>(state, gDgmkCalls); }
 
 // x, made to wait for r: (r AND 0) OR x, two bit operations that leave x as it is.
 inline double after(double x, double r) {
@@ -190,18 +192,8 @@ void callMathChained(const MathCall* c, const MathCall* end) {
     benchmark::DoNotOptimize(r);
 }
 
-void mathChain(benchmark::State& state, const RecordedCalls& recorded) {
-    const MathCall* calls = recorded.calls.data();
-    const size_t* begin = recorded.begin.data();
-    const size_t rows = rowCount();
-    size_t i = 0;
-    for (auto _ : state) {
-        callMathChained(calls + begin[i], calls + begin[i + 1]);
-        if (++i == rows) i = 0;
-    }
-}
-void BM_DmkMathChained(benchmark::State& state) { mathChain(state, gDmkCalls); }
-void BM_DgmkMathChained(benchmark::State& state) { mathChain(state, gDgmkCalls); }
+void BM_DmkMathChained(benchmark::State& state) { callRowByRow<callMathChained>(state, gDmkCalls); }
+void BM_DgmkMathChained(benchmark::State& state) { callRowByRow<callMathChained>(state, gDgmkCalls); }
 
 
 // What the host spends storing a row's values: subtracted from the updates below.
