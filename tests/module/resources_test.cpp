@@ -10,36 +10,16 @@
 #include <vector>
 
 #include "host/bitmap.h"
+#include "support/bitmap_list.h"
 #include "support/fresh_module.h"
 
 namespace {
 
-struct Listed {
-    uint32_t id;
-    std::string file;
-    int width, height, bits;
-};
-
-std::vector<Listed> bitmapList() {
-    std::ifstream in(BITMAP_LIST_PATH);
-    std::vector<Listed> out;
-    for (std::string line; std::getline(in, line);) {
-        if (line.empty() || line[0] == '#') continue;
-        std::istringstream fields(line);
-        std::string id;
-        Listed l;
-        fields >> id >> l.file >> l.width >> l.height >> l.bits;
-        l.id = static_cast<uint32_t>(std::stoul(id, nullptr, 16));
-        out.push_back(l);
-    }
-    return out;
-}
-
 TEST(Resources, EveryListedBitmapIsInTheModule) {
     const auto module = loadFreshModule();
-    const std::vector<Listed> list = bitmapList();
+    const std::vector<ListedBitmap> list = readBitmapList(BITMAP_LIST_PATH);
     ASSERT_EQ(list.size(), 10u);
-    for (const Listed& l : list) {
+    for (const ListedBitmap& l : list) {
         SCOPED_TRACE(l.file);
         const Bitmap b = decodeBitmap(module->resource(l.id), l.id);
         EXPECT_EQ(b.width, l.width);
@@ -151,7 +131,7 @@ TEST(BitmapDecoding, APackedDibGetsItsFileHeaderBack) {
         {"4 bits, full palette", bitmapFile(3, 2, 4, {0x45, 0x60, 0, 0, 0x12, 0x30, 0, 0})},
         {"8 bits, 11 colours used", bitmapFile(2, -2, 8, {7, 8, 0, 0, 9, 10, 0, 0}, 11)},
     };
-    for (const Listed& l : bitmapList()) {
+    for (const ListedBitmap& l : readBitmapList(BITMAP_LIST_PATH)) {
         std::ifstream in(std::filesystem::path(BITMAP_LIST_PATH).parent_path() / l.file,
                          std::ios::binary);
         files.emplace_back(l.file, std::vector<uint8_t>{std::istreambuf_iterator<char>(in), {}});

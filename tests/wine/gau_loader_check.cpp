@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "gauge/module/gauge_records.h"
+#include "tests/support/bitmap_list.h"
 
 namespace {
 
@@ -29,27 +30,6 @@ std::string hex(uint32_t v) {
     char text[16];
     std::snprintf(text, sizeof text, "0x%04X", static_cast<unsigned>(v));
     return text;
-}
-
-struct Listed {
-    uint32_t id;
-    std::string file;
-    int32_t width, height, bits;
-};
-
-std::vector<Listed> readList(const char* path) {
-    std::ifstream in(path);
-    std::vector<Listed> out;
-    for (std::string line; std::getline(in, line);) {
-        if (line.empty() || line[0] == '#') continue;
-        std::istringstream fields(line);
-        std::string id;
-        Listed l{};
-        fields >> id >> l.file >> l.width >> l.height >> l.bits;
-        l.id = static_cast<uint32_t>(std::stoul(id, nullptr, 16));
-        out.push_back(l);
-    }
-    return out;
 }
 
 std::vector<uint8_t> readFile(const std::string& path) {
@@ -90,15 +70,15 @@ void checkExports(HMODULE module, ImportEntry*& importTable, ModuleLinkage*& lin
           "Linkage lists DMK, DGMK, DGMK_SoglKey, VykKorrLamp (version 800), then null");
 }
 
-void checkBitmaps(HMODULE module, const std::vector<Listed>& list, const std::string& dir) {
+void checkBitmaps(HMODULE module, const std::vector<ListedBitmap>& list, const std::string& dir) {
     std::set<uint32_t> present;
     EnumResourceNamesA(module, kBitmapType, collectId, reinterpret_cast<LONG_PTR>(&present));
     std::set<uint32_t> listed;
-    for (const Listed& l : list) listed.insert(l.id);
+    for (const ListedBitmap& l : list) listed.insert(l.id);
     check(!listed.empty() && present == listed,
           "the bitmap resources are exactly the " + std::to_string(listed.size()) + " listed ids");
 
-    for (const Listed& l : list) {
+    for (const ListedBitmap& l : list) {
         const std::string name = hex(l.id) + " (" + l.file + ")";
         const HRSRC info = FindResourceA(module, MAKEINTRESOURCEA(l.id), kBitmapType);
         const HGLOBAL handle = info != nullptr ? LoadResource(module, info) : nullptr;
@@ -189,7 +169,7 @@ int main(int argc, char** argv) {
     ImportEntry* importTable = nullptr;
     ModuleLinkage* linkage = nullptr;
     checkExports(module, importTable, linkage);
-    checkBitmaps(module, readList(argv[2]), argv[3]);
+    checkBitmaps(module, readBitmapList(argv[2]), argv[3]);
     if (importTable != nullptr && linkage != nullptr) checkX87Mode(importTable, linkage);
 
     check(FreeLibrary(module) != 0, "FreeLibrary unloads the module");
