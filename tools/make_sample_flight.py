@@ -51,6 +51,11 @@ def main(path):
             f"{heading:.6f},{lat * LAT_UNITS:.3f},{(heading - VARIATION) % 360:.6f},"
             f"{' '.join(events)}"
         )
+    write_flight(path, rows)
+
+
+def write_flight(path, rows):
+    """Writes the flight's rows under the header of every column."""
     with open(path, "w", newline="\n") as out:
         out.write("tick,time,turn_rate,bank,speed_lon,speed_lat,heading,latitude,mag_heading,events\n")
         out.write("\n".join(rows) + "\n")

@@ -13,9 +13,8 @@ as not-a-number.
 import math
 import sys
 
-RATE = 18  # updates per second
-LAT_UNITS = 10001750 / 90
-SPEED_UNITS = 1 / 0.911
+from make_sample_flight import LAT_UNITS, RATE, SPEED_UNITS, write_flight
+
 FIRST_TICK = 123457
 VARIATION = -30.0  # degrees west: magnetic = true - variation
 SECONDS = 240
@@ -76,9 +75,7 @@ def main(path):
             f"{speed_lat * SPEED_UNITS:.6f},{heading:.6f},{lat * LAT_UNITS:.3f},{mag},"
             f"{' '.join(events)}"
         )
-    with open(path, "w", newline="\n") as out:
-        out.write("tick,time,turn_rate,bank,speed_lon,speed_lat,heading,latitude,mag_heading,events\n")
-        out.write("\n".join(rows) + "\n")
+    write_flight(path, rows)
 
 
 if __name__ == "__main__":
