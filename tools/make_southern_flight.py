@@ -2,8 +2,8 @@
 """Writes flights/southern_turns.csv: four minutes of flight at 18 updates a second,
 far south, where the magnetic dip is steep and the sensor's turn errors large.
 
-Raw simulator units, as in make_sample_flight.py; here bank is served as the
-simulator holds it, 0 to 360, so a left bank is above 180. The flight: the gyro is
+Raw simulator units and signs, as in make_sample_flight.py; here bank is served
+as the simulator holds it, 0 to 360, so a right bank is above 180. The flight: the gyro is
 attached at once, both courses are wound down through north, the sync key is
 held, then a two-minute left turn through north (the correction cuts out and the
 lamp lights), a shallow right turn, a slowing and an acceleration, S-turns with
@@ -58,6 +58,7 @@ def main(path):
             speed_lat = 20.0 * swing
         step = 25.0 / RATE
         bank = min(target_bank, bank + step) if bank < target_bank else max(target_bank, bank - step)
+        served_bank = -bank % 360  # positive with the left wing down
 
         if not paused:
             tick += 1
@@ -71,7 +72,7 @@ def main(path):
 
         mag = f"{(heading - VARIATION) % 360:.6f}" if n != 2000 else "nan"
         rows.append(
-            f"{tick},{t:.6f},{turn_rate * 128:g},{bank % 360:.6f},{speed_kmh * SPEED_UNITS:.6f},"
+            f"{tick},{t:.6f},{turn_rate * 128:g},{served_bank:.6f},{speed_kmh * SPEED_UNITS:.6f},"
             f"{speed_lat * SPEED_UNITS:.6f},{heading:.6f},{lat * LAT_UNITS:.3f},{mag},"
             f"{' '.join(events)}"
         )
