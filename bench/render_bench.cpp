@@ -109,6 +109,8 @@ void BM_PanelFrameCairoDirect(benchmark::State& state) {
                 const double value = p.panel.elementValue(e);
                 cairo_save(cr);
                 switch (e->kind) {
+                    case ElementKind::Slider:
+                    case ElementKind::MovingImage: break;
                     case ElementKind::StaticImage:
                         cairo_set_source_surface(cr, l.image.get(), e->position.x, e->position.y);
                         cairo_paint(cr);
@@ -122,9 +124,8 @@ void BM_PanelFrameCairoDirect(benchmark::State& state) {
                     case ElementKind::Sprite: {
                         // The source keeps the turn it was set under; the mask is placed
                         // in the gauge's own frame.
-                        const auto* sp = reinterpret_cast<const SpriteElement*>(e);
                         cairo_matrix_t toImage;
-                        cairo_matrix_init_translate(&toImage, sp->textureCentre.x, sp->textureCentre.y);
+                        cairo_matrix_init_translate(&toImage, e->offset.x, e->offset.y);
                         cairo_matrix_rotate(&toImage, -value * deg);
                         cairo_matrix_translate(&toImage, -128, -128);
                         cairo_matrix_invert(&toImage);
@@ -136,11 +137,9 @@ void BM_PanelFrameCairoDirect(benchmark::State& state) {
                         break;
                     }
                     case ElementKind::Needle: {
-                        const auto* n = reinterpret_cast<const NeedleElement*>(e);
                         cairo_translate(cr, e->position.x, e->position.y);
                         cairo_rotate(cr, value * deg);
-                        cairo_set_source_surface(cr, l.image.get(), -n->bitmapPivot.x,
-                                                 -n->bitmapPivot.y);
+                        cairo_set_source_surface(cr, l.image.get(), -e->offset.x, -e->offset.y);
                         cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
                         cairo_paint(cr);
                         break;

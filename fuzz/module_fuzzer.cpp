@@ -17,6 +17,7 @@
 #include "gauge/model/dgmk_compass.h"
 #include "gauge/model/dmk_compass.h"
 #include "gauge/module/exports.h"
+#include "tests/support/quiet_services.h"
 
 namespace {
 
@@ -31,11 +32,7 @@ void GAUGE_CALL lookupVar(ModuleVar* var) {
         if (slotToken(slot) == var->token) var->value = gServed[slot];
     }
 }
-void GAUGE_CALL noElements(ElementHeader*) {}
-void GAUGE_CALL noElementsWith(ElementHeader*, uint32_t) {}
-
-constexpr HostServices kHost = {lookupVar,  noElements,     noElementsWith, noElements,
-                                noElements, noElementsWith, noElements,     noElements};
+constexpr PanelServices kHost = quietServices(lookupVar);
 
 // The readouts' text buffers, as the host allocates them: three characters and the
 // terminator, each on its own so an overrun is caught.
@@ -245,7 +242,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 break;
             }
             case 1: update(); break;
-            case 2: gauge(kDgmk)->callback(gauge(kDgmk), kServicePanelOpen, 0); break;
+            case 2: gauge(kDgmk)->callback(gauge(kDgmk), kServiceConnectToWindow, 0); break;
             case 3: {  // any service to any gauge
                 const int g = in.byte() % kGaugeCount;
                 const int32_t service = in.raw<int32_t>();

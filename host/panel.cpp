@@ -1,6 +1,9 @@
 #include "panel.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <utility>
 
 #include "x87_mode.h"
 
@@ -23,15 +26,86 @@ void collect(ElementHeader* element, std::vector<ElementHeader*>& out) {
 }
 
 // The resource handle the host passes when it installs a gauge's elements.
-constexpr uint32_t kResourceHandle = 1;
+void* const kResourceHandle = reinterpret_cast<void*>(uintptr_t{1});
+
+// Names of the slots of the panel system's table, by their offset in its 32-bit form.
+struct SlotName {
+    uint32_t offset;
+    const char* name;
+};
+constexpr SlotName kSlotNames[] = {
+    {44, "is_panel_window_visible_ident"}, {48, "tooltip_units_getset"},
+    {96, "element_list_query"},             {100, "element_list_install"},
+    {104, "element_list_initialize"},       {108, "element_list_update"},
+    {112, "element_list_generate"},         {116, "element_list_plot"},
+    {120, "element_list_erase"},            {124, "element_list_kill"},
+    {128, "mouse_list_install"},            {132, "mouse_list_register"},
+    {136, "mouse_list_unregister"},         {140, "panel_window_toggle"},
+    {144, "trigger_key_event"},             {148, "register_var_by_name"},
+    {152, "initialize_var"},                {156, "initialize_var_by_name"},
+    {160, "lookup_var"},                    {164, "unregister_var_by_name"},
+    {168, "unregister_all_named_vars"},     {180, "panel_window_close_ident"},
+    {184, "panel_window_open_ident"},
+};
+
+constexpr uint32_t kFirstSlotOffset = 24;
+constexpr uint32_t kSlotBytes = 4;
+constexpr uint32_t kFirstLaterSlot = 188;
+
+// A gauge that calls a service this host does not serve has been handed a wrong
+// table or reads it at a wrong offset: nothing it then does can be trusted, and
+// unwinding through its frames is not possible, so the host ends here.
+[[noreturn]] void trapped(size_t slot) {
+    std::fprintf(stderr,
+                 "panelhost: the module called the panel service slot %s, which no gauge of "
+                 "it may call\n",
+                 serviceSlotName(slot).c_str());
+    std::fflush(stderr);
+    std::_Exit(kTrappedServiceExit);
+}
+
+template <size_t Slot>
+void GAUGE_CALL trap() {
+    trapped(Slot);
+}
+
+template <size_t... Slots>
+PanelServices trappedTable(std::index_sequence<Slots...>) {
+    PanelServices table{};
+    const ServiceSlot traps[] = {trap<Slots>...};
+    static_assert(sizeof traps == sizeof table - kServiceSlotsOffset);
+    std::memcpy(reinterpret_cast<unsigned char*>(&table) + kServiceSlotsOffset, traps,
+                sizeof traps);
+    return table;
+}
+
+PanelServices panelServices() {
+    PanelServices table = trappedTable(std::make_index_sequence<kServiceSlotCount>{});
+    table.moduleId = kPanelsModuleId;
+    table.moduleVersion = kModuleVersion;
+    table.element_list_query = Panel::elementListQuery;
+    table.element_list_install = Panel::elementListInstall;
+    table.element_list_initialize = Panel::elementListInitialize;
+    table.element_list_update = Panel::elementListUpdate;
+    table.element_list_generate = Panel::elementListGenerate;
+    table.element_list_plot = Panel::elementListPlot;
+    table.element_list_kill = Panel::elementListKill;
+    table.lookup_var = Panel::lookupVar;
+    return table;
+}
 
 }  // namespace
 
-const HostServices Panel::kServices = {
-    Panel::lookupVar,         Panel::elementListQuery,    Panel::elementListInstall,
-    Panel::elementListInitialize, Panel::elementListUpdate, Panel::elementListGenerate,
-    Panel::elementListPlot,   Panel::elementListKill,
-};
+const PanelServices Panel::kServices = panelServices();
+
+std::string serviceSlotName(size_t slot) {
+    const uint32_t offset = kFirstSlotOffset + static_cast<uint32_t>(slot) * kSlotBytes;
+    std::string name = offset >= kFirstLaterSlot ? "of a later service" : "reserved";
+    for (const SlotName& s : kSlotNames) {
+        if (s.offset == offset) name = s.name;
+    }
+    return name + " (offset " + std::to_string(offset) + ")";
+}
 
 std::vector<ElementHeader*> treeElements(ElementHeader* root) {
     std::vector<ElementHeader*> out;
@@ -51,14 +125,14 @@ Panel::Panel(GaugeModule& module) : module_(module) {
     module_.importTable()[0].table = &kServices;
     for (int i = 0; i < module_.gaugeCount(); ++i) {
         GaugeHeader* gauge = module_.gauge(i);
-        gauge->install(kResourceHandle);
+        install(gauge->elementList[0], kResourceHandle);
         if (!installError_.empty()) {
             const std::string why = module_.path().string() + ": gauge " + gauge->name + ": " +
                                     installError_;
             release();
             throw ModuleError(why);
         }
-        gauge->initialize();
+        initialize(gauge->elementList[0]);
     }
 }
 
@@ -66,7 +140,7 @@ Panel::~Panel() { release(); }
 
 void Panel::release() {
     gServed = this;
-    for (int i = 0; i < module_.gaugeCount(); ++i) module_.gauge(i)->kill();
+    for (int i = 0; i < module_.gaugeCount(); ++i) kill(module_.gauge(i)->elementList[0]);
     module_.importTable()[0].table = nullptr;
     gServed = nullptr;
 }
@@ -79,7 +153,7 @@ double Panel::variable(uint32_t token) const {
 void Panel::attach(GaugeHeader* gauge) {
     gServed = this;
     const X87PrecisionScope precision(moduleX87Precision_);
-    gauge->callback(gauge, kServicePanelOpen, 0);
+    gauge->callback(gauge, kServiceConnectToWindow, 0);
 }
 
 void Panel::update() {
@@ -90,13 +164,14 @@ void Panel::update() {
         GaugeHeader* gauge = module_.gauge(i);
         gauge->callback(gauge, kServicePreUpdate, 0);
     }
-    for (int i = 0; i < count; ++i) module_.gauge(i)->update();
+    for (int i = 0; i < count; ++i) updateElements(module_.gauge(i)->elementList[0]);
 }
 
 void Panel::draw(GaugeHeader* gauge, uint32_t phase) {
     gServed = this;
-    gauge->generate(phase);
-    gauge->draw();
+    if (painter_ == nullptr) return;
+    painter_->generate(gauge->elementList[0], phase);
+    painter_->plot(gauge->elementList[0]);
 }
 
 bool Panel::click(GaugeHeader* gauge, int32_t x, int32_t y) {
@@ -133,14 +208,15 @@ Bitmap Panel::loadBitmap(uint32_t id) const {
     return decodeBitmap(data, id);
 }
 
-void Panel::install(ElementHeader* element, uint32_t resourceHandle) {
-    if (resourceHandle != kResourceHandle) {
-        installError_ = "unknown resource handle " + std::to_string(resourceHandle);
+void Panel::install(ElementHeader* element, void* resources) {
+    if (resources != kResourceHandle) {
+        installError_ = "unknown resource handle " +
+                        std::to_string(reinterpret_cast<uintptr_t>(resources));
         return;
     }
     trees_[element] = treeElements(element);
     for (ElementHeader* e : trees_[element]) {
-        if (e->bitmapId != 0) {
+        if (e->bitmapId != kNoBitmap) {
             try {
                 ElementImages& images = images_[e];
                 images.image = loadBitmap(e->bitmapId);
@@ -172,7 +248,9 @@ void Panel::updateElements(ElementHeader* element) {
     for (ElementHeader* e : tree(element)) {
         double value = 0.0;
         switch (e->kind) {
-            case ElementKind::StaticImage: continue;
+            case ElementKind::StaticImage:
+            case ElementKind::Slider:
+            case ElementKind::MovingImage: continue;
             case ElementKind::Needle: {
                 auto* needle = as<NeedleElement>(e);
                 lookupVar(&needle->source);
@@ -212,8 +290,8 @@ void GAUGE_CALL Panel::lookupVar(ModuleVar* var) { var->value = gServed->variabl
 
 void GAUGE_CALL Panel::elementListQuery(ElementHeader*) {}
 
-void GAUGE_CALL Panel::elementListInstall(ElementHeader* first, uint32_t resourceHandle) {
-    gServed->install(first, resourceHandle);
+void GAUGE_CALL Panel::elementListInstall(ElementHeader* first, void* resources) {
+    gServed->install(first, resources);
 }
 
 void GAUGE_CALL Panel::elementListInitialize(ElementHeader* first) {

@@ -14,12 +14,16 @@
 #include "bitmap.h"
 #include "gauge_module.h"
 
+// The exit status of a host that a gauge called through a trapped service slot.
+inline constexpr int kTrappedServiceExit = 70;
+
 class Panel {
 public:
     // Writes the host's services table into the module's import table, then installs
-    // and initializes every gauge's elements, taking their bitmaps from the module's
-    // resources. One panel serves a module at a time. Throws ModuleError when a
-    // bitmap is missing or malformed.
+    // and initializes every gauge's element tree itself, as the panel system does for
+    // version-800 headers, taking their bitmaps from the module's resources. One
+    // panel serves a module at a time. Throws ModuleError when a bitmap is missing or
+    // malformed.
     explicit Panel(GaugeModule& module);
     ~Panel();
     Panel(const Panel&) = delete;
@@ -31,7 +35,7 @@ public:
     void setVariable(uint32_t token, double value) { variables_[token] = value; }
     double variable(uint32_t token) const;
 
-    // Service 14: the gauge is attached to its panel window.
+    // Service 14: the gauge is connected to its panel window.
     void attach(GaugeHeader* gauge);
     // One gauge update: service 6 to every gauge in linkage order, then each gauge's
     // element callbacks.
@@ -60,33 +64,35 @@ public:
     };
     const ElementImages* images(const ElementHeader* element) const;
 
-    // What draws element trees when a gauge's generate and draw routines hand them to
-    // the element-list services; with none set, those services do nothing.
+    // What draws element trees: the panel hands it each gauge's tree to prepare and
+    // to draw, as do the element-list services when a gauge's own routines call
+    // them; with none set, nothing is drawn.
     struct Painter {
         virtual ~Painter() = default;
         virtual void generate(ElementHeader* first, uint32_t phase) = 0;
         virtual void plot(ElementHeader* first) = 0;
     };
     void setPainter(Painter* painter) { painter_ = painter; }
-    // The gauge's generate routine, then its draw routine: its element tree reaches
-    // the painter through the element-list services.
+    // The gauge's element tree prepared for the phase, then drawn, by the painter.
     void draw(GaugeHeader* gauge, uint32_t phase);
 
     // The services the module calls, addressed to the panel being served.
     static void GAUGE_CALL lookupVar(ModuleVar* var);
     static void GAUGE_CALL elementListQuery(ElementHeader* first);
-    static void GAUGE_CALL elementListInstall(ElementHeader* first, uint32_t resourceHandle);
+    static void GAUGE_CALL elementListInstall(ElementHeader* first, void* resources);
     static void GAUGE_CALL elementListInitialize(ElementHeader* first);
     static void GAUGE_CALL elementListUpdate(ElementHeader* first);
     static void GAUGE_CALL elementListGenerate(ElementHeader* first, uint32_t phase);
     static void GAUGE_CALL elementListPlot(ElementHeader* first);
     static void GAUGE_CALL elementListKill(ElementHeader* first);
 
-    static const HostServices kServices;
+    // The panel system's table: these services at their offsets, and in every other
+    // slot a trap that ends the host with a message naming the slot.
+    static const PanelServices kServices;
 
 private:
     void release();
-    void install(ElementHeader* element, uint32_t resourceHandle);
+    void install(ElementHeader* element, void* resources);
     Bitmap loadBitmap(uint32_t id) const;
     void initialize(ElementHeader* element);
     void updateElements(ElementHeader* element);
@@ -102,6 +108,10 @@ private:
     int moduleX87Precision_ = 0;
     Painter* painter_ = nullptr;
 };
+
+// The panel service slot, as the panel system's table numbers it: its name and its
+// byte offset in the 32-bit table.
+std::string serviceSlotName(size_t slot);
 
 // Every element of a tree, parents before their children.
 std::vector<ElementHeader*> treeElements(ElementHeader* root);

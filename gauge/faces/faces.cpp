@@ -3,6 +3,7 @@
 #include "../controls/course_setter.h"
 #include "../controls/sync_key_and_lamp.h"
 #include "../inputs/sim_inputs.h"
+#include "../module/exports.h"
 #include "../resources/resource_ids.h"
 
 namespace {
@@ -17,81 +18,132 @@ constexpr PixelPoint kDialCentre = {150, 150};
 constexpr uint32_t kTextCentredSingleLine = 0x25;
 constexpr uint8_t kDefaultCharSet = 1;
 
-constexpr StaticImageElement staticImage(uint32_t bitmap, ElementHeader* const* children) {
-    return {{ElementKind::StaticImage, bitmap, {0, 0}, kFaceFlags, children}};
+constexpr ElementHeader elementHeader(ElementKind kind, uint32_t bitmap, PixelPoint position,
+                                      PixelPoint offset, GaugeHeader& gauge, uint32_t flags,
+                                      ElementHeader* const* children) {
+    return {.kind = kind,
+            .bitmapId = bitmap,
+            .position = position,
+            .offset = offset,
+            .gauge = &gauge,
+            .children = children,
+            .imageFlags = flags};
 }
 
-constexpr SpriteElement courseCard(ElementCallback card, ElementHeader* const* children) {
-    return {{ElementKind::Sprite, kBitmapCourseCard, {0, 0}, kTurnedFlags, children},
-            kDialCentre, 1.0f, 1.0f, nullptr, nullptr, card, 1.0};
+constexpr StaticImageElement staticImage(uint32_t bitmap, GaugeHeader& gauge,
+                                         ElementHeader* const* children) {
+    return {.header = elementHeader(ElementKind::StaticImage, bitmap, {0, 0}, {0, 0}, gauge,
+                                    kFaceFlags, children)};
 }
 
-constexpr NeedleElement aircraftSymbol(ElementCallback needle, ElementHeader* const* children) {
-    return {{ElementKind::Needle, kBitmapNeedle, kDialCentre, kTurnedFlags, children},
-            {50, 48}, {kTokenMagHeading, 0, 0, 0.0, 0, 0}, needle, nullptr, 1};
+constexpr SpriteElement courseCard(ElementCallback card, GaugeHeader& gauge,
+                                   ElementHeader* const* children) {
+    return {.header = elementHeader(ElementKind::Sprite, kBitmapCourseCard, {0, 0}, kDialCentre,
+                                    gauge, kTurnedFlags, children),
+            .rotationScale = 1.0,
+            .textureScaleX = 1.0f,
+            .textureScaleY = 1.0f,
+            .xCallback = nullptr,
+            .yCallback = nullptr,
+            .rotationCallback = card};
 }
 
-constexpr IconElement courseIndex(ElementHeader* const* children) {
-    return {{ElementKind::Icon, kBitmapIndex, {144, 13}, kIndexFlags, children}, 1, nullptr};
+// The needle's one host field beside its geometry: the panel system reads it as the
+// most degrees the needle may turn in one tick.
+constexpr int32_t kNeedleHostOption = 1;
+
+constexpr NeedleElement aircraftSymbol(ElementCallback needle, GaugeHeader& gauge,
+                                       ElementHeader* const* children) {
+    return {.header = elementHeader(ElementKind::Needle, kBitmapNeedle, kDialCentre, {50, 48},
+                                    gauge, kTurnedFlags, children),
+            .source = {.token = kTokenMagHeading},
+            .nonlinearity = nullptr,
+            .nonlinearityCount = 0,
+            .maxDegreesPerTick = kNeedleHostOption,
+            .callback = needle};
 }
 
-constexpr StringElement courseReadout(ElementCallback readout) {
-    return {{ElementKind::String, 0, {99, 242}, kReadoutFlags, nullptr},
-            {105, 40},
-            {210, 210, 210, 0},
-            {40, 40, 40, 0},
-            {92, 92, 92, 0},
-            "Courier New",
-            700,
-            kDefaultCharSet,
-            kTextCentredSingleLine,
-            3,
-            readout,
-            nullptr};
+// An icon whose value n shows image n of its one image.
+constexpr IconElement oneImageIcon(uint32_t bitmap, PixelPoint position, GaugeHeader& gauge,
+                                   uint32_t flags, ElementCallback callback,
+                                   ElementHeader* const* children) {
+    return {.header = elementHeader(ElementKind::Icon, bitmap, position, {0, 0}, gauge, flags,
+                                    children),
+            .switchType = IconSwitch::SetCurrent,
+            .scale = 1.0,
+            .offset = 0,
+            .imageCount = 1,
+            .callback = callback};
 }
 
-constexpr MouseRect parentArea() {
-    return {MouseRectKind::Parent, 0, 0, 0, 0, kCursorNone, 0, 0, 0, nullptr, 0};
+constexpr StringElement courseReadout(ElementCallback readout, GaugeHeader& gauge) {
+    return {.header = elementHeader(ElementKind::String, kNoBitmap, {99, 242}, {0, 0}, gauge,
+                                    kReadoutFlags, nullptr),
+            .text = nullptr,
+            .box = {105, 40},
+            .foreground = {210, 210, 210, 0},
+            .background = {40, 40, 40, 0},
+            .highlight = {92, 92, 92, 0},
+            .fontName = "Courier New",
+            .fontWeight = 700,
+            .charSet = kDefaultCharSet,
+            .drawFlags = kTextCentredSingleLine,
+            .maxChars = 3,
+            .charHeight = 0,
+            .callback = readout};
 }
+
+// The parent and end entries cover the whole gauge: box all zero, no cursor.
+constexpr MouseRect marker(MouseRectKind kind) {
+    return {.kind = kind, .cursor = kCursorNone, .handler = nullptr, .apiData = nullptr};
+}
+
+constexpr MouseRect parentArea() { return marker(MouseRectKind::Parent); }
+constexpr MouseRect endParent() { return marker(MouseRectKind::EndParent); }
+constexpr MouseRect endOfList() { return marker(MouseRectKind::EndOfList); }
 
 constexpr MouseRect area(int32_t left, int32_t top, int32_t width, int32_t height,
                          int32_t cursor, uint32_t trigger, MouseHandler handler) {
-    return {MouseRectKind::Child, left, top, width, height, cursor, 0, trigger, 0, handler, 0};
-}
-
-constexpr MouseRect endParent() {
-    return {MouseRectKind::EndParent, 0, 0, 0, 0, kCursorNone, 0, 0, 0, nullptr, 0};
-}
-
-constexpr MouseRect endOfList() {
-    return {MouseRectKind::EndOfList, 0, 0, 0, 0, kCursorNone, 0, 0, 0, nullptr, 0};
+    return {.kind = MouseRectKind::Child,
+            .left = left,
+            .top = top,
+            .width = width,
+            .height = height,
+            .cursor = cursor,
+            .helpId = 0,
+            .trigger = trigger,
+            .keyEventId = 0,
+            .handler = handler,
+            .apiData = nullptr};
 }
 
 // A compass dial: face, card, needle, index, readout, each the single child of the
 // one before, on the dial's own face bitmap and course setter.
-template <CourseSetter& S, uint32_t FaceBitmap>
+template <CourseSetter& S, uint32_t FaceBitmap, GaugeHeader& G>
 struct DialTree {
-    static inline constinit StringElement readout = courseReadout(readoutCallback<S>);
+    static inline constinit StringElement readout = courseReadout(readoutCallback<S>, G);
     static inline ElementHeader* const readoutList[] = {&readout.header, nullptr};
-    static inline constinit IconElement index = courseIndex(readoutList);
+    static inline constinit IconElement index =
+        oneImageIcon(kBitmapIndex, {144, 13}, G, kIndexFlags, nullptr, readoutList);
     static inline ElementHeader* const indexList[] = {&index.header, nullptr};
-    static inline constinit NeedleElement needle = aircraftSymbol(needleCallback<S>, indexList);
+    static inline constinit NeedleElement needle =
+        aircraftSymbol(needleCallback<S>, G, indexList);
     static inline ElementHeader* const needleList[] = {&needle.header, nullptr};
-    static inline constinit SpriteElement card = courseCard(cardCallback<S>, needleList);
+    static inline constinit SpriteElement card = courseCard(cardCallback<S>, G, needleList);
     static inline ElementHeader* const cardList[] = {&card.header, nullptr};
-    static inline constinit StaticImageElement face = staticImage(FaceBitmap, cardList);
+    static inline constinit StaticImageElement face = staticImage(FaceBitmap, G, cardList);
 };
 
-using DmkTree = DialTree<gDmkCourse, kBitmapDmkFace>;
-using DgmkTree = DialTree<gDgmkCourse, kBitmapDgmkFace>;
+using DmkTree = DialTree<gDmkCourse, kBitmapDmkFace, gDmkHeader>;
+using DgmkTree = DialTree<gDgmkCourse, kBitmapDgmkFace, gDgmkHeader>;
 
-constinit StaticImageElement syncKeyFace = staticImage(kBitmapSyncKey, nullptr);
+constinit StaticImageElement syncKeyFace = staticImage(kBitmapSyncKey, gSyncKeyHeader, nullptr);
 
-constinit IconElement litLens = {
-    {ElementKind::Icon, kBitmapLampLit, {0, 0}, kLitLensFlags, nullptr}, 1,
-    correctionLampCallback};
+constinit IconElement litLens = oneImageIcon(kBitmapLampLit, {0, 0}, gLampHeader, kLitLensFlags,
+                                             correctionLampCallback, nullptr);
 ElementHeader* const litLensList[] = {&litLens.header, nullptr};
-constinit StaticImageElement lampFitting = staticImage(kBitmapLampUnlit, litLensList);
+constinit StaticImageElement lampFitting =
+    staticImage(kBitmapLampUnlit, gLampHeader, litLensList);
 
 }  // namespace
 

@@ -5,15 +5,15 @@
 #include "../module/exports.h"
 
 constinit ModuleVarTable gModuleVars = {{
-    {kTokenTick, 0, 0, 0.0, 0, 0},
-    {kTokenTimeSec, 0, 0, 0.0, 0, 0},
-    {kTokenTurnRate, 0, 0, 0.0, 0, 0},
-    {kTokenBank, 0, 0, 0.0, 0, 0},
-    {kTokenSpeedLon, 0, 0, 0.0, 0, 0},
-    {kTokenSpeedLat, 0, 0, 0.0, 0, 0},
-    {kTokenHeading, 0, 0, 0.0, 0, 0},
-    {kTokenLatitude, 0, 0, 0.0, 0, 0},
-    {kTokenMagHeading, 0, 0, 0.0, 0, 0},
+    {.token = kTokenTick},
+    {.token = kTokenTimeSec},
+    {.token = kTokenTurnRate},
+    {.token = kTokenBank},
+    {.token = kTokenSpeedLon},
+    {.token = kTokenSpeedLat},
+    {.token = kTokenHeading},
+    {.token = kTokenLatitude},
+    {.token = kTokenMagHeading},
 }};
 
 namespace {
@@ -51,7 +51,7 @@ void convertInputs(SimInputs& in, const ModuleVarTable& table, VarMask mask) {
 }
 
 void refreshInputs(SimInputs& in, VarMask mask) {
-    const HostServices* host = hostServices();
+    const PanelServices* host = hostServices();
     for (int slot = 0; slot < kVarCount; ++slot) {
         if (mask & (1u << slot)) host->lookup_var(&gModuleVars.vars[slot]);
     }

@@ -109,10 +109,10 @@ void dgmkUpdate(DgmkCompass& c, const SimInputs& in) {
 }
 
 void GAUGE_CALL dgmkGaugeCallback(GaugeHeader* gauge, int32_t service, uint32_t /*extra*/) {
-    const HostServices* host = hostServices();
+    const PanelServices* host = hostServices();
     if (host == nullptr) return;
     [[maybe_unused]] const DoublePrecisionScope precision;
-    if (service == kServicePanelOpen) {
+    if (service == kServiceConnectToWindow) {
         ModuleVar& tickVar = gModuleVars.vars[kVarTick];
         host->lookup_var(&tickVar);
         const int32_t tick =

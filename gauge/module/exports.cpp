@@ -7,8 +7,8 @@
 #include "exports.h"
 
 constinit ImportEntry ImportTable[2] = {
-    {kImportPanelServices, nullptr},
-    {0, nullptr},
+    {.id = kPanelsModuleId, .table = nullptr},
+    {.id = 0, .table = nullptr},
 };
 
 namespace {
@@ -18,27 +18,27 @@ namespace {
 template <ElementHeader* const* List>
 struct ElementListRoutines {
     static void GAUGE_CALL query() {
-        if (const HostServices* host = hostServices()) host->element_list_query(List[0]);
+        if (const PanelServices* host = hostServices()) host->element_list_query(List[0]);
     }
-    static void GAUGE_CALL install(uint32_t resourceHandle) {
-        if (const HostServices* host = hostServices())
-            host->element_list_install(List[0], resourceHandle);
+    static void GAUGE_CALL install(void* resources) {
+        if (const PanelServices* host = hostServices())
+            host->element_list_install(List[0], resources);
     }
     static void GAUGE_CALL initialize() {
-        if (const HostServices* host = hostServices()) host->element_list_initialize(List[0]);
+        if (const PanelServices* host = hostServices()) host->element_list_initialize(List[0]);
     }
     static void GAUGE_CALL update() {
-        if (const HostServices* host = hostServices()) host->element_list_update(List[0]);
+        if (const PanelServices* host = hostServices()) host->element_list_update(List[0]);
     }
     static void GAUGE_CALL generate(uint32_t phase) {
-        if (const HostServices* host = hostServices())
+        if (const PanelServices* host = hostServices())
             host->element_list_generate(List[0], phase);
     }
     static void GAUGE_CALL draw() {
-        if (const HostServices* host = hostServices()) host->element_list_plot(List[0]);
+        if (const PanelServices* host = hostServices()) host->element_list_plot(List[0]);
     }
     static void GAUGE_CALL kill() {
-        if (const HostServices* host = hostServices()) host->element_list_kill(List[0]);
+        if (const PanelServices* host = hostServices()) host->element_list_kill(List[0]);
     }
 };
 
@@ -46,28 +46,47 @@ template <ElementHeader* const* List>
 constexpr GaugeHeader gaugeHeader(const char* name, uint32_t widthMm, const MouseRect* mouse,
                                   GaugeCallback callback) {
     using R = ElementListRoutines<List>;
-    return {kGaugeHeaderVersion, name,        List,       R::query, R::install, R::initialize,
-            R::update,           R::generate, R::draw,    R::kill,  0,          widthMm,
-            0,                   0.0f,        0.0f,       0,        0,          {0, 0},
-            0,                   mouse,       callback,   0,        {}};
+    return {.version = kGaugeHeaderVersion,
+            .name = name,
+            .elementList = List,
+            .query = R::query,
+            .install = R::install,
+            .initialize = R::initialize,
+            .update = R::update,
+            .generate = R::generate,
+            .draw = R::draw,
+            .kill = R::kill,
+            .widthMm = widthMm,
+            .heightMm = 0,
+            .xAdjust = 0.0f,
+            .yAdjust = 0.0f,
+            .position = {0, 0},
+            .mouseTable = mouse,
+            .callback = callback,
+            .userData = 0};
 }
-
-constinit GaugeHeader dmkHeader =
-    gaugeHeader<gDmkElements>("DMK", 120, gDmkMouse, dmkGaugeCallback);
-constinit GaugeHeader dgmkHeader =
-    gaugeHeader<gDgmkElements>("DGMK", 120, gDgmkMouse, dgmkGaugeCallback);
-constinit GaugeHeader syncKeyHeader =
-    gaugeHeader<gSyncKeyElements>("DGMK_SoglKey", 25, gSyncKeyMouse, passiveGaugeCallback);
-constinit GaugeHeader lampHeader =
-    gaugeHeader<gLampElements>("VykKorrLamp", 25, gLampMouse, passiveGaugeCallback);
 
 void GAUGE_CALL moduleInitDeinit() {}
 
 }  // namespace
 
+constinit GaugeHeader gDmkHeader =
+    gaugeHeader<gDmkElements>("DMK", 120, gDmkMouse, dmkGaugeCallback);
+constinit GaugeHeader gDgmkHeader =
+    gaugeHeader<gDgmkElements>("DGMK", 120, gDgmkMouse, dgmkGaugeCallback);
+constinit GaugeHeader gSyncKeyHeader =
+    gaugeHeader<gSyncKeyElements>("DGMK_SoglKey", 25, gSyncKeyMouse, passiveGaugeCallback);
+constinit GaugeHeader gLampHeader =
+    gaugeHeader<gLampElements>("VykKorrLamp", 25, gLampMouse, passiveGaugeCallback);
+
 constinit ModuleLinkage Linkage = {
-    kModuleId, moduleInitDeinit, moduleInitDeinit, 0, 0, kModuleVersion,
-    {&dmkHeader, &dgmkHeader, &syncKeyHeader, &lampHeader, nullptr},
+    .moduleId = kModuleId,
+    .moduleInit = moduleInitDeinit,
+    .moduleDeinit = moduleInitDeinit,
+    .moduleFlags = 0,
+    .modulePriority = 0,
+    .moduleVersion = kModuleVersion,
+    .gauges = {&gDmkHeader, &gDgmkHeader, &gSyncKeyHeader, &gLampHeader, nullptr},
 };
 
 #if defined(_WIN32)

@@ -9,5 +9,11 @@ GAUGE_EXPORT extern ImportEntry ImportTable[2];
 GAUGE_EXPORT extern ModuleLinkage Linkage;
 }
 
+// The four gauge headers, which their elements point back to.
+extern GaugeHeader gDmkHeader;
+extern GaugeHeader gDgmkHeader;
+extern GaugeHeader gSyncKeyHeader;
+extern GaugeHeader gLampHeader;
+
 // Null until the host has written the table.
-inline const HostServices* hostServices() { return ImportTable[0].table; }
+inline const PanelServices* hostServices() { return ImportTable[0].table; }

@@ -141,6 +141,8 @@ void ElementPainter::drawTree(const ElementHeader* element) {
         case ElementKind::Sprite: drawSprite(element); break;
         case ElementKind::Needle: drawNeedle(element); break;
         case ElementKind::String: drawString(element); break;
+        case ElementKind::Slider:
+        case ElementKind::MovingImage: break;  // no gauge of this module has one
     }
     if (element->children == nullptr) return;
     for (ElementHeader* const* child = element->children; *child != nullptr; ++child) {
@@ -212,8 +214,8 @@ void ElementPainter::drawSprite(const ElementHeader* element) {
     const int width = cairo_image_surface_get_width(p->image.get());
     const int height = cairo_image_surface_get_height(p->image.get());
     cairo_matrix_t toGauge;
-    cairo_matrix_init_translate(&toGauge, element->position.x + sprite->textureCentre.x + 0.5,
-                                element->position.y + sprite->textureCentre.y + 0.5);
+    cairo_matrix_init_translate(&toGauge, element->position.x + element->offset.x + 0.5,
+                                element->position.y + element->offset.y + 0.5);
     cairo_matrix_rotate(&toGauge, -radians(value));
     cairo_matrix_scale(&toGauge, sprite->textureScaleX, sprite->textureScaleY);
     cairo_matrix_translate(&toGauge, -width / 2.0, -height / 2.0);
@@ -223,14 +225,13 @@ void ElementPainter::drawSprite(const ElementHeader* element) {
 // The bitmap's pivot stands on the element's pivot and the bitmap turns clockwise by
 // the value about it; 0 draws it as drawn.
 void ElementPainter::drawNeedle(const ElementHeader* element) {
-    const auto* needle = as<NeedleElement>(element);
     const Prepared* p = prepared(element);
     const double value = panel_.elementValue(element);
     if (p == nullptr || !std::isfinite(value)) return;
     cairo_matrix_t toGauge;
     cairo_matrix_init_translate(&toGauge, element->position.x + 0.5, element->position.y + 0.5);
     cairo_matrix_rotate(&toGauge, radians(value));
-    cairo_matrix_translate(&toGauge, -(needle->bitmapPivot.x + 0.5), -(needle->bitmapPivot.y + 0.5));
+    cairo_matrix_translate(&toGauge, -(element->offset.x + 0.5), -(element->offset.y + 0.5));
     paintTurned(element, p->image.get(), toGauge, nullptr);
 }
 
@@ -251,7 +252,9 @@ void ElementPainter::drawString(const ElementHeader* element) {
     setSourceRgb(cr, lit(rgbOf(s->background), light));
     cairo_paint(cr);
 
-    cairo_set_font_face(cr, fontFace(s->fontName != nullptr ? s->fontName : "", s->fontWeight));
+    // The name is held in the element itself, terminated within its bytes or not.
+    const std::string fontName(s->fontName, strnlen(s->fontName, sizeof s->fontName));
+    cairo_set_font_face(cr, fontFace(fontName, s->fontWeight));
     cairo_set_font_size(cr, 100.0);
     cairo_font_extents_t font;
     cairo_font_extents(cr, &font);

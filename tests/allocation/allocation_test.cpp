@@ -14,6 +14,7 @@
 
 #include "host/flight.h"
 #include "support/fresh_module.h"
+#include "support/quiet_services.h"
 
 extern "C" {
 void* __libc_malloc(size_t size);
@@ -118,11 +119,7 @@ void GAUGE_CALL lookupVar(ModuleVar* var) {
         if (kFlightVariables[i].token == var->token) var->value = gValues[i];
     }
 }
-void GAUGE_CALL noElements(ElementHeader*) {}
-void GAUGE_CALL noElementsWith(ElementHeader*, uint32_t) {}
-
-constexpr HostServices kQuietHost = {lookupVar,  noElements, noElementsWith, noElements,
-                                     noElements, noElementsWith, noElements, noElements};
+constexpr PanelServices kQuietHost = quietServices(lookupVar);
 
 struct ElementCall {
     ElementCallback callback;
@@ -167,7 +164,9 @@ struct QuietPanel {
                         elements.push_back({s->callback, e});
                         break;
                     }
-                    case ElementKind::StaticImage: break;
+                    case ElementKind::StaticImage:
+                    case ElementKind::Slider:
+                    case ElementKind::MovingImage: break;
                 }
             }
             for (const MouseRect* r = g->mouseTable; r->kind != MouseRectKind::EndOfList; ++r) {
@@ -187,7 +186,7 @@ struct QuietPanel {
     void update(const FlightRow& row, bool everything) {
         for (const FlightEvent& e : row.events) {
             if (e.kind == FlightEvent::Kind::Attach) {
-                gauges[1]->callback(gauges[1], kServicePanelOpen, 0);
+                gauges[1]->callback(gauges[1], kServiceConnectToWindow, 0);
             }
         }
         if (everything) {
@@ -195,7 +194,7 @@ struct QuietPanel {
             for (GaugeHeader* g : gauges) {
                 for (int32_t service = -1; service <= 20; ++service) g->callback(g, service, 0);
                 g->query();
-                g->install(1);
+                g->install(nullptr);
                 g->initialize();
                 g->update();
                 g->generate(0);

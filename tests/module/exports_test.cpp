@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
+#include <iterator>
 #include <set>
 #include <sstream>
 #include <string>
@@ -58,8 +60,8 @@ TEST(Linkage, ListsTheFourGaugesAndEndsWithNull) {
     const ModuleLinkage& l = *module->linkage();
     EXPECT_EQ(l.moduleId, 0x13u);
     EXPECT_EQ(l.moduleVersion, 0x0900u);
-    EXPECT_EQ(l.reserved1, 0u);
-    EXPECT_EQ(l.reserved2, 0u);
+    EXPECT_EQ(l.moduleFlags, 0u);
+    EXPECT_EQ(l.modulePriority, 0u);
     ASSERT_NE(l.moduleInit, nullptr);
     EXPECT_EQ(l.moduleInit, l.moduleDeinit);
     l.moduleInit();
@@ -102,6 +104,10 @@ TEST(GaugeHeaders, Version800WithTheirSizesAndTables) {
         EXPECT_EQ(g->position.x, 0);
         EXPECT_EQ(g->position.y, 0);
         EXPECT_EQ(g->userData, 0u);
+        EXPECT_EQ(g->parameters, nullptr);
+        EXPECT_EQ(g->usage, nullptr);
+        EXPECT_EQ(g->flags, 0u);
+        EXPECT_EQ(g->size.x, 0);
         ASSERT_NE(g->elementList, nullptr);
         ASSERT_NE(g->elementList[0], nullptr);
         EXPECT_EQ(g->elementList[1], nullptr);
@@ -116,13 +122,56 @@ TEST(GaugeHeaders, Version800WithTheirSizesAndTables) {
     }
 }
 
+// The host's table as the panel system lays it out: the module's services at their
+// slots, and a trap in every other one that ends the host naming the slot.
+TEST(PanelServices, ServedSlotsAndTraps) {
+    const PanelServices& t = Panel::kServices;
+    EXPECT_EQ(t.moduleId, 0x0Fu);
+    EXPECT_EQ(t.lookup_var, Panel::lookupVar);
+    EXPECT_EQ(t.element_list_install, Panel::elementListInstall);
+    EXPECT_EQ(t.element_list_plot, Panel::elementListPlot);
+    EXPECT_EQ(t.element_list_kill, Panel::elementListKill);
+
+    ServiceSlot slots[kServiceSlotCount];
+    std::memcpy(slots, reinterpret_cast<const unsigned char*>(&t) + kServiceSlotsOffset,
+                sizeof slots);
+    std::set<ServiceSlot> distinct(std::begin(slots), std::end(slots));
+    EXPECT_EQ(distinct.size(), kServiceSlotCount) << "every slot has a function of its own";
+    EXPECT_EQ(distinct.count(nullptr), 0u);
+}
+
+// What a gauge reaching the wrong offset would call.
+ServiceSlot slotAt(uint32_t offset32) {
+    ServiceSlot slot;
+    std::memcpy(&slot,
+                reinterpret_cast<const unsigned char*>(&Panel::kServices) + kServiceSlotsOffset +
+                    (offset32 - 24) / 4 * sizeof(ServiceSlot),
+                sizeof slot);
+    return slot;
+}
+
+TEST(PanelServicesDeathTest, ACallThroughAnUnservedSlotEndsTheHostNamingIt) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::pair<uint32_t, const char*> trapped[] = {
+        {24, "reserved \\(offset 24\\)"},
+        {120, "element_list_erase \\(offset 120\\)"},
+        {148, "register_var_by_name \\(offset 148\\)"},
+        {156, "initialize_var_by_name \\(offset 156\\)"},
+        {164, "unregister_var_by_name \\(offset 164\\)"},
+        {340, "of a later service \\(offset 340\\)"},
+    };
+    for (const auto& [offset, name] : trapped) {
+        EXPECT_EXIT(slotAt(offset)(), testing::ExitedWithCode(kTrappedServiceExit), name);
+    }
+}
+
 // A host that records which element each element-list service was handed.
 std::vector<std::pair<std::string, const ElementHeader*>> gServiceCalls;
 
 void GAUGE_CALL recordLookup(ModuleVar* var) { var->value = 0.0; }
 void GAUGE_CALL recordQuery(ElementHeader* e) { gServiceCalls.emplace_back("query", e); }
-void GAUGE_CALL recordInstall(ElementHeader* e, uint32_t handle) {
-    gServiceCalls.emplace_back("install " + std::to_string(handle), e);
+void GAUGE_CALL recordInstall(ElementHeader* e, void* handle) {
+    gServiceCalls.emplace_back("install " + std::to_string(reinterpret_cast<uintptr_t>(handle)), e);
 }
 void GAUGE_CALL recordInitialize(ElementHeader* e) { gServiceCalls.emplace_back("initialize", e); }
 void GAUGE_CALL recordUpdate(ElementHeader* e) { gServiceCalls.emplace_back("update", e); }
@@ -132,13 +181,18 @@ void GAUGE_CALL recordGenerate(ElementHeader* e, uint32_t phase) {
 void GAUGE_CALL recordPlot(ElementHeader* e) { gServiceCalls.emplace_back("plot", e); }
 void GAUGE_CALL recordKill(ElementHeader* e) { gServiceCalls.emplace_back("kill", e); }
 
-constexpr HostServices kRecordingServices = {recordLookup, recordQuery,    recordInstall,
-                                             recordInitialize, recordUpdate, recordGenerate,
-                                             recordPlot,   recordKill};
+constexpr PanelServices kRecordingServices = {.element_list_query = recordQuery,
+                                              .element_list_install = recordInstall,
+                                              .element_list_initialize = recordInitialize,
+                                              .element_list_update = recordUpdate,
+                                              .element_list_generate = recordGenerate,
+                                              .element_list_plot = recordPlot,
+                                              .element_list_kill = recordKill,
+                                              .lookup_var = recordLookup};
 
 void callEveryRoutine(const GaugeHeader* g) {
     g->query();
-    g->install(0x1234);
+    g->install(reinterpret_cast<void*>(uintptr_t{0x1234}));
     g->initialize();
     g->update();
     g->generate(7);
@@ -176,7 +230,7 @@ TEST(BeforeTheHostsServices, CallbacksAndRoutinesDoNothing) {
     sim.magHeading = 40;
     for (int i = 0; i < early->gaugeCount(); ++i) {
         GaugeHeader* g = early->gauge(i);
-        g->callback(g, kServicePanelOpen, 0);
+        g->callback(g, kServiceConnectToWindow, 0);
         g->callback(g, kServicePreUpdate, 0);
         callEveryRoutine(g);
     }
@@ -201,7 +255,8 @@ TEST(BeforeTheHostsServices, CallbacksAndRoutinesDoNothing) {
     EXPECT_EQ(flyBoth(*early), flyBoth(*fresh));
 }
 
-// Element trees, flattened: depth, kind, bitmap, position, image flags.
+// Element trees, flattened: depth, kind, bitmap, position, image flags. Every
+// element points back to its own gauge's header.
 std::vector<std::string> describeTree(const GaugeHeader* g) {
     std::vector<std::string> rows;
     const ElementHeader* e = g->elementList[0];
@@ -211,6 +266,9 @@ std::vector<std::string> describeTree(const GaugeHeader* g) {
                       static_cast<unsigned>(e->kind), e->bitmapId, e->position.x, e->position.y,
                       e->imageFlags);
         rows.emplace_back(row);
+        EXPECT_EQ(e->gauge, g) << row;
+        EXPECT_EQ(e->failures, nullptr) << row;
+        EXPECT_EQ(e->instrumentationFlags, 0u) << row;
         if (e->children == nullptr) break;
         EXPECT_TRUE(e->children[0] == nullptr || e->children[1] == nullptr)
             << "each element has at most one child";
@@ -221,18 +279,20 @@ std::vector<std::string> describeTree(const GaugeHeader* g) {
 
 TEST(ElementTrees, LayersOfEachGauge) {
     const auto module = loadFreshModule();
+    // Kinds as the panel system codes them: static image 0, needle 1, string 2,
+    // icon 4, sprite 6; a string has no bitmap (-1).
     auto dial = [](const char* face) {
         return std::vector<std::string>{
-            std::string("0 kind1 ") + face + " (0,0) 0x3", "1 kind4 0x1020 (0,0) 0x4083",
-            "2 kind2 0x1030 (150,150) 0x4083", "3 kind5 0x1040 (144,13) 0x4003",
-            "4 kind3 0x0 (99,242) 0x6"};
+            std::string("0 kind0 ") + face + " (0,0) 0x3", "1 kind6 0x1020 (0,0) 0x4083",
+            "2 kind1 0x1030 (150,150) 0x4083", "3 kind4 0x1040 (144,13) 0x4003",
+            "4 kind2 0xFFFFFFFF (99,242) 0x6"};
     };
     EXPECT_EQ(describeTree(module->findGauge("DMK")), dial("0x1000"));
     EXPECT_EQ(describeTree(module->findGauge("DGMK")), dial("0x1010"));
     EXPECT_EQ(describeTree(module->findGauge("DGMK_SoglKey")),
-              (std::vector<std::string>{"0 kind1 0x1060 (0,0) 0x3"}));
+              (std::vector<std::string>{"0 kind0 0x1060 (0,0) 0x3"}));
     EXPECT_EQ(describeTree(module->findGauge("VykKorrLamp")),
-              (std::vector<std::string>{"0 kind1 0x1065 (0,0) 0x3", "1 kind5 0x1070 (0,0) 0x7"}));
+              (std::vector<std::string>{"0 kind0 0x1065 (0,0) 0x3", "1 kind4 0x1070 (0,0) 0x7"}));
 }
 
 TEST(ElementTrees, DialElementsDeclareTheirGeometryAndSources) {
@@ -242,24 +302,30 @@ TEST(ElementTrees, DialElementsDeclareTheirGeometryAndSources) {
         SCOPED_TRACE(name);
         const GaugeHeader* g = module->findGauge(name);
         const auto* card = reinterpret_cast<const SpriteElement*>(findElement(g, ElementKind::Sprite));
-        EXPECT_EQ(card->textureCentre.x, 150);
-        EXPECT_EQ(card->textureCentre.y, 150);
+        EXPECT_EQ(card->header.offset.x, 150);  // the texture's centre
+        EXPECT_EQ(card->header.offset.y, 150);
         EXPECT_EQ(card->textureScaleX, 1.0f);
         EXPECT_EQ(card->textureScaleY, 1.0f);
         EXPECT_EQ(card->xCallback, nullptr);
         EXPECT_EQ(card->yCallback, nullptr);
+        EXPECT_EQ(card->sourceRotationCallback, nullptr);
         EXPECT_EQ(card->rotationScale, 1.0);
         callbacks.insert(reinterpret_cast<const void*>(card->rotationCallback));
 
         const auto* needle = reinterpret_cast<const NeedleElement*>(findElement(g, ElementKind::Needle));
-        EXPECT_EQ(needle->bitmapPivot.x, 50);
-        EXPECT_EQ(needle->bitmapPivot.y, 48);
+        EXPECT_EQ(needle->header.offset.x, 50);  // the pivot in the bitmap
+        EXPECT_EQ(needle->header.offset.y, 48);
         EXPECT_EQ(needle->source.token, 81u);
-        EXPECT_EQ(needle->nonlinearityTable, nullptr);
-        EXPECT_EQ(needle->hostOption, 1);
+        EXPECT_EQ(needle->sourceCallback, nullptr);
+        EXPECT_EQ(needle->nonlinearity, nullptr);
+        EXPECT_EQ(needle->nonlinearityCount, 0u);
+        EXPECT_EQ(needle->maxDegreesPerTick, 1);
         callbacks.insert(reinterpret_cast<const void*>(needle->callback));
 
         const auto* index = reinterpret_cast<const IconElement*>(findElement(g, ElementKind::Icon));
+        EXPECT_EQ(index->switchType, IconSwitch::SetCurrent);
+        EXPECT_EQ(index->scale, 1.0);
+        EXPECT_EQ(index->offset, 0);
         EXPECT_EQ(index->imageCount, 1);
         EXPECT_EQ(index->callback, nullptr);
 
@@ -277,13 +343,17 @@ TEST(ElementTrees, DialElementsDeclareTheirGeometryAndSources) {
         EXPECT_EQ(readout->charSet, 1);
         EXPECT_EQ(readout->drawFlags, 0x25u);
         EXPECT_EQ(readout->maxChars, 3);
+        EXPECT_EQ(readout->charHeight, 0);  // no font size: the host's
         EXPECT_EQ(readout->text, nullptr);  // the host's, allocated at install
+        for (int k = 0; k < kStringSources; ++k) EXPECT_EQ(readout->sources[k].token, 0u);
         callbacks.insert(reinterpret_cast<const void*>(readout->callback));
     }
     EXPECT_EQ(callbacks.size(), 6u) << "each dial has its own callbacks";
 
     const auto* lens = reinterpret_cast<const IconElement*>(
         findElement(module->findGauge("VykKorrLamp"), ElementKind::Icon));
+    EXPECT_EQ(lens->switchType, IconSwitch::SetCurrent);
+    EXPECT_EQ(lens->scale, 1.0);
     EXPECT_EQ(lens->imageCount, 1);
     ASSERT_NE(lens->callback, nullptr);
 }
@@ -298,7 +368,7 @@ std::vector<std::string> describeMouse(const GaugeHeader* g) {
                       r->handler ? " handler" : "");
         EXPECT_EQ(r->helpId, 0u);
         EXPECT_EQ(r->keyEventId, 0u);
-        EXPECT_EQ(r->extraData, 0u);
+        EXPECT_EQ(r->apiData, nullptr);
         rows.emplace_back(row);
         if (r->kind == MouseRectKind::EndOfList) break;
     }

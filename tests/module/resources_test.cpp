@@ -33,7 +33,7 @@ TEST(Resources, ElementsGetTheirBitmapsAtInstall) {
     for (const char* name : {"DMK", "DGMK", "DGMK_SoglKey", "VykKorrLamp"}) {
         for (const ElementHeader* e : treeElements(f.gauge(name)->elementList[0])) {
             const Panel::ElementImages* images = f.panel.images(e);
-            if (e->bitmapId == 0) {
+            if (e->bitmapId == kNoBitmap) {
                 EXPECT_EQ(images, nullptr);
                 continue;
             }

@@ -15,6 +15,7 @@
 
 #include "gauge/module/gauge_records.h"
 #include "tests/support/bitmap_list.h"
+#include "tests/support/quiet_services.h"
 
 namespace {
 
@@ -120,10 +121,7 @@ void GAUGE_CALL recordingLookup(ModuleVar* var) {
     gPrecisionInside.insert(controlWord() & 0x0300);
     var->value = var->token == 71 ? 5000000.0 : 1.0;  // a northern latitude, else 1
 }
-void GAUGE_CALL noElements(ElementHeader*) {}
-void GAUGE_CALL noInstall(ElementHeader*, uint32_t) {}
-const HostServices kRecordingServices = {recordingLookup, noElements, noInstall, noElements,
-                                         noElements,      noInstall,  noElements, noElements};
+const PanelServices kRecordingServices = quietServices(recordingLookup);
 
 // A Direct3D host's 24 bits, and the 64 of an extended-precision one: each dial
 // computes at 53 and hands back the host's control word unchanged.
@@ -137,8 +135,8 @@ void checkX87Mode(ImportEntry* importTable, ModuleLinkage* linkage) {
     for (const auto& mode : modes) {
         for (int g = 0; g < 2; ++g) {
             GaugeHeader* gauge = linkage->gauges[g];
-            for (const int32_t service : {kServicePanelOpen, kServicePreUpdate}) {
-                if (g == 0 && service == kServicePanelOpen) continue;  // the DMK ignores it
+            for (const int32_t service : {kServiceConnectToWindow, kServicePreUpdate}) {
+                if (g == 0 && service == kServiceConnectToWindow) continue;  // the DMK ignores it
                 const uint16_t host = static_cast<uint16_t>((start & ~0x0300) | mode.precision);
                 gPrecisionInside.clear();
                 setControlWord(host);
