@@ -109,7 +109,7 @@ void loadAfresh() {
     gDgmkCourse.course = 0.0;
     gDgmkCourse.readoutCount = 0;
     for (ModuleVar& v : gModuleVars.vars) {
-        v = {v.token, 0, 0, 0.0, 0, 0};
+        v = {.token = v.token};
     }
     for (int d = 0; d < 2; ++d) dial(d).readout->header.imageFlags &= ~kImageHidden;
     std::memset(gServed, 0, sizeof gServed);
@@ -273,7 +273,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             case 8: {  // the element-list routines
                 GaugeHeader* g = gauge(in.byte() % kGaugeCount);
                 g->query();
-                g->install(in.raw<uint32_t>());
+                g->install(reinterpret_cast<void*>(uintptr_t{in.raw<uint32_t>()}));
                 g->initialize();
                 g->update();
                 g->generate(in.raw<uint32_t>());
