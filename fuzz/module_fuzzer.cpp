@@ -12,10 +12,8 @@
 #include <cstring>
 #include <limits>
 
-#include "gauge/controls/course_setter.h"
+#include "gauge/module/instances.h"
 #include "gauge/inputs/sim_inputs.h"
-#include "gauge/model/dgmk_compass.h"
-#include "gauge/model/dmk_compass.h"
 #include "gauge/module/exports.h"
 #include "tests/support/quiet_services.h"
 

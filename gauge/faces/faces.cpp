@@ -1,12 +1,57 @@
 #include "faces.h"
 
-#include "../controls/course_setter.h"
-#include "../controls/sync_key_and_lamp.h"
-#include "../inputs/sim_inputs.h"
 #include "../module/exports.h"
+#include "../module/instances.h"
 #include "../resources/resource_ids.h"
 
 namespace {
+
+// Mouse handlers and element callbacks, one set per dial: each acts on its dial's
+// course setter. Every handler takes the click.
+template <CourseSetter& S>
+int32_t GAUGE_CALL courseUpHandler(const PixelPoint*, uint32_t) {
+    courseUp(S);
+    return 1;
+}
+
+template <CourseSetter& S>
+int32_t GAUGE_CALL courseDownHandler(const PixelPoint*, uint32_t) {
+    courseDown(S);
+    return 1;
+}
+
+template <CourseSetter& S>
+int32_t GAUGE_CALL showReadoutHandler(const PixelPoint*, uint32_t) {
+    showReadout(S);
+    return 1;
+}
+
+template <CourseSetter& S>
+double GAUGE_CALL cardCallback(ElementHeader*) {
+    return S.course;
+}
+
+template <CourseSetter& S>
+double GAUGE_CALL needleCallback(ElementHeader*) {
+    return needleValue(S);
+}
+
+template <CourseSetter& S>
+double GAUGE_CALL readoutCallback(ElementHeader* element) {
+    formatCourse(S, reinterpret_cast<StringElement*>(element)->text);
+    return S.course;
+}
+
+// Holding the key slaves the gyro fast: each press (and each repeat) re-arms it.
+int32_t GAUGE_CALL syncKeyHandler(const PixelPoint*, uint32_t) {
+    pressSyncKey(gDgmk);
+    return 1;
+}
+
+// Image 0 (the lit lens) while magnetic correction is cut out, none otherwise.
+double GAUGE_CALL correctionLampCallback(ElementHeader*) {
+    return correctionCutOut(gDgmk) ? 0.0 : -1.0;
+}
 
 constexpr uint32_t kFaceFlags = kImageTransparent | kImageSaveBackground;
 constexpr uint32_t kTurnedFlags = kImageNightLit | kImageSmoothTurn | kFaceFlags;

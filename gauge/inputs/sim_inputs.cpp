@@ -2,38 +2,15 @@
 
 #include <cmath>
 
-#include "../module/exports.h"
-
-constinit ModuleVarTable gModuleVars = {{
-    {.token = kTokenTick},
-    {.token = kTokenTimeSec},
-    {.token = kTokenTurnRate},
-    {.token = kTokenBank},
-    {.token = kTokenSpeedLon},
-    {.token = kTokenSpeedLat},
-    {.token = kTokenHeading},
-    {.token = kTokenLatitude},
-    {.token = kTokenMagHeading},
-}};
-
-namespace {
-
-// Simulator speeds times this are km/h.
-constexpr double kSpeedToKmh = 0.911;
-// Latitude units to degrees north.
-constexpr double kLatitudeToDeg = 90.0 / 10001750.0;
-
-}  // namespace
-
 int32_t tickFromValue(double value) {
     if (value >= 2147483648.0) return INT32_MAX;
     if (value <= -2147483649.0) return INT32_MIN;
     return static_cast<int32_t>(value);
 }
 
-void convertInputs(SimInputs& in, const ModuleVarTable& table, VarMask mask) {
+void convertInputs(SimInputs& in, const SimValues& values, VarMask mask) {
     for (int slot = 0; slot < kVarCount; ++slot) {
-        const double v = table.vars[slot].value;
+        const double v = values.raw[slot];
         if ((mask & (1u << slot)) == 0 || !std::isfinite(v)) continue;
         switch (slot) {
             case kVarTick: in.tick = tickFromValue(v); break;
@@ -48,12 +25,4 @@ void convertInputs(SimInputs& in, const ModuleVarTable& table, VarMask mask) {
             default: break;
         }
     }
-}
-
-void refreshInputs(SimInputs& in, VarMask mask) {
-    const PanelServices* host = hostServices();
-    for (int slot = 0; slot < kVarCount; ++slot) {
-        if (mask & (1u << slot)) host->lookup_var(&gModuleVars.vars[slot]);
-    }
-    convertInputs(in, gModuleVars, mask);
 }

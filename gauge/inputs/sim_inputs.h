@@ -1,43 +1,10 @@
-// Simulator inputs: the shared table of module variables, the per-dial snapshot
-// converted from it, and the single-step angle wrapping used throughout.
+// Simulator inputs: the per-dial snapshot converted from the variables' raw values,
+// and the single-step angle wrapping used throughout.
 #pragma once
 
 #include <cstdint>
 
-#include "../module/host_services.h"
-
-// Tokens of the simulator variables the dials read.
-enum VarToken : uint32_t {
-    kTokenTick = 1,
-    kTokenTimeSec = 604,
-    kTokenTurnRate = 70,
-    kTokenBank = 79,
-    kTokenSpeedLon = 551,
-    kTokenSpeedLat = 552,
-    kTokenHeading = 86,
-    kTokenLatitude = 71,
-    kTokenMagHeading = 81,
-};
-
-// One record per variable, shared by both dials; each refreshes the ones it reads.
-enum VarSlot : int {
-    kVarTick,
-    kVarTimeSec,
-    kVarTurnRate,
-    kVarBank,
-    kVarSpeedLon,
-    kVarSpeedLat,
-    kVarHeading,
-    kVarLatitude,
-    kVarMagHeading,
-    kVarCount,
-};
-
-struct ModuleVarTable {
-    ModuleVar vars[kVarCount];
-};
-
-extern ModuleVarTable gModuleVars;
+#include "sim_variables.h"
 
 // Which variables a dial reads, as bits of (1 << VarSlot).
 using VarMask = uint32_t;
@@ -76,9 +43,11 @@ inline double wrapSigned180(double d) {
 // Truncation toward zero to a signed 32-bit tick, saturating outside the range.
 int32_t tickFromValue(double value);
 
-// Converts the masked variables' current values into `in`. A value that is not
-// finite leaves that field as it was, so one bad sample cannot poison a dial.
-void convertInputs(SimInputs& in, const ModuleVarTable& table, VarMask mask);
+// The variables' values as the simulator serves them, by slot.
+struct SimValues {
+    double raw[kVarCount];
+};
 
-// Looks up the masked variables through the host, then converts them.
-void refreshInputs(SimInputs& in, VarMask mask);
+// Converts the masked variables' values into `in`. A value that is not finite
+// leaves that field as it was, so one bad sample cannot poison a dial.
+void convertInputs(SimInputs& in, const SimValues& values, VarMask mask);

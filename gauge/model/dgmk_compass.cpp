@@ -2,16 +2,10 @@
 
 #include <cmath>
 
-#include "../controls/course_setter.h"
-#include "../module/exports.h"
-#include "../module/x87_precision.h"
-
-constinit DgmkCompass gDgmk = {};
 
 namespace {
 
 constexpr double kTurnFilterGain = 0.008;
-constexpr double kRawTurnToDegPerSec = 0.0078125;  // 1/128
 constexpr double kPendulumLimit = 80.0;
 constexpr double kTurningRateSquared = 450.0;
 constexpr int32_t kCutoutMax = 268;
@@ -21,6 +15,7 @@ constexpr double kEarthRatePerStep = 0.025;  // 15 degrees per hour over 6 secon
 constexpr double kSlowSlew = 0.0028;
 constexpr double kFastSlew = 0.83;
 constexpr double kFastSlewDeadband = 1.0;
+constexpr int8_t kSyncCountOnPress = 18;
 
 void filterTurnRate(DgmkCompass& c, const SimInputs& in) {
     const double d = in.turnRateRaw - c.turnRate;
@@ -108,19 +103,9 @@ void dgmkUpdate(DgmkCompass& c, const SimInputs& in) {
     c.prevTick = in.tick;
 }
 
-void GAUGE_CALL dgmkGaugeCallback(GaugeHeader* gauge, int32_t service, uint32_t /*extra*/) {
-    const PanelServices* host = hostServices();
-    if (host == nullptr) return;
-    [[maybe_unused]] const DoublePrecisionScope precision;
-    if (service == kServiceConnectToWindow) {
-        ModuleVar& tickVar = gModuleVars.vars[kVarTick];
-        host->lookup_var(&tickVar);
-        const int32_t tick =
-            std::isfinite(tickVar.value) ? tickFromValue(tickVar.value) : gDgmk.inputs.tick;
-        dgmkStartup(gDgmk, tick);
-    } else if (service == kServicePreUpdate) {
-        refreshInputs(gDgmk.inputs, kVarsAll);
-        dgmkUpdate(gDgmk, gDgmk.inputs);
-        readoutTimer(gDgmkCourse, gauge);
-    }
+void pressSyncKey(DgmkCompass& c) {
+    c.syncCount = kSyncCountOnPress;
+    c.fastSlew = 1;
 }
+
+bool correctionCutOut(const DgmkCompass& c) { return c.correctionOn == 0; }

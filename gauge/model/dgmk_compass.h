@@ -3,7 +3,6 @@
 // fast while the sync key is held, and not at all after a sustained turn.
 #pragma once
 
-#include "../module/gauge_records.h"
 #include "magnetic_sensor.h"
 
 struct DgmkCompass {
@@ -23,12 +22,14 @@ struct DgmkCompass {
     int32_t fastSlew;      // 1 while fast slaving
 };
 
-extern DgmkCompass gDgmk;
-
 // Seeds the gyro's misalignment and per-start drift rate from the tick counter.
 void dgmkStartup(DgmkCompass& c, int32_t tick);
 
 // One update of the compass from a fresh snapshot of its inputs.
 void dgmkUpdate(DgmkCompass& c, const SimInputs& in);
 
-void GAUGE_CALL dgmkGaugeCallback(GaugeHeader* gauge, int32_t service, uint32_t extra);
+// The sync key pressed (or repeating while held): slaves the gyro fast.
+void pressSyncKey(DgmkCompass& c);
+
+// True while the magnetic correction is cut out after a sustained turn.
+bool correctionCutOut(const DgmkCompass& c);

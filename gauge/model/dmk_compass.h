@@ -2,7 +2,6 @@
 // stepped once per simulation tick.
 #pragma once
 
-#include "../module/gauge_records.h"
 #include "magnetic_sensor.h"
 
 struct DmkCompass {
@@ -12,9 +11,5 @@ struct DmkCompass {
     int32_t prevTick;
 };
 
-extern DmkCompass gDmk;
-
 // One update of the compass from a fresh snapshot of its inputs.
 void dmkUpdate(DmkCompass& c, const SimInputs& in);
-
-void GAUGE_CALL dmkGaugeCallback(GaugeHeader* gauge, int32_t service, uint32_t extra);

@@ -1,10 +1,8 @@
 // The module's exported records: the import table the host fills and the linkage
 // that lists the four gauges.
-#include "../controls/sync_key_and_lamp.h"
 #include "../faces/faces.h"
-#include "../model/dgmk_compass.h"
-#include "../model/dmk_compass.h"
 #include "exports.h"
+#include "gauge_callbacks.h"
 
 constinit ImportEntry ImportTable[2] = {
     {.id = kPanelsModuleId, .table = nullptr},

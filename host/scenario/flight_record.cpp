@@ -13,24 +13,22 @@ namespace {
 // it depends on the inputs alone, not on clicks or the gyro.
 class SensorProbe {
 public:
-    SensorProbe() : vars_(gModuleVars) {}
-
     void update(const FlightRow& row) {
-        for (ModuleVar& v : vars_.vars) {
+        for (int slot = 0; slot < kVarCount; ++slot) {
             for (size_t i = 0; i < kFlightVariables.size(); ++i) {
-                if (kFlightVariables[i].token == v.token) v.value = row.values[i];
+                if (kFlightVariables[i].token == kVarTokens[slot]) values_.raw[slot] = row.values[i];
             }
         }
-        convertInputs(dmk_.inputs, vars_, kVarsDmk);
+        convertInputs(dmk_.inputs, values_, kVarsDmk);
         dmkUpdate(dmk_, dmk_.inputs);
-        convertInputs(dgmk_.inputs, vars_, kVarsAll);
+        convertInputs(dgmk_.inputs, values_, kVarsAll);
         dgmkUpdate(dgmk_, dgmk_.inputs);
     }
     const DmkCompass& dmk() const { return dmk_; }
     const DgmkCompass& dgmk() const { return dgmk_; }
 
 private:
-    ModuleVarTable vars_;
+    SimValues values_{};
     DmkCompass dmk_{};
     DgmkCompass dgmk_{};
 };

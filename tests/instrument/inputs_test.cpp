@@ -37,10 +37,16 @@ INSTANTIATE_TEST_SUITE_P(
                     TickCase{-2147483648.9, INT32_MIN}, TickCase{-3e9, INT32_MIN},
                     TickCase{-1e300, INT32_MIN}));
 
-ModuleVarTable tableWith(VarSlot slot, double value) {
-    ModuleVarTable t = gModuleVars;
-    t.vars[slot].value = value;
-    return t;
+SimValues valuesWith(VarSlot slot, double value) {
+    SimValues v{};
+    v.raw[slot] = value;
+    return v;
+}
+
+SimValues allValues(double value) {
+    SimValues v;
+    for (double& raw : v.raw) raw = value;
+    return v;
 }
 
 struct ConversionCase {
@@ -55,7 +61,7 @@ class Conversion : public testing::TestWithParam<ConversionCase> {};
 TEST_P(Conversion, ConvertsTheRawValue) {
     const ConversionCase c = GetParam();
     SimInputs in{};
-    convertInputs(in, tableWith(c.slot, c.raw), kVarsAll);
+    convertInputs(in, valuesWith(c.slot, c.raw), kVarsAll);
     EXPECT_DOUBLE_EQ(in.*(c.field), c.expected) << "raw " << c.raw;
 }
 
@@ -77,10 +83,8 @@ INSTANTIATE_TEST_SUITE_P(
         ConversionCase{kVarTurnRate, -384, &SimInputs::turnRateRaw, -384}));
 
 TEST(Conversion, OnlyTheDialsOwnVariables) {
-    ModuleVarTable t = gModuleVars;
-    for (auto& v : t.vars) v.value = 50.0;
     SimInputs in{};
-    convertInputs(in, t, kVarsDmk);
+    convertInputs(in, allValues(50.0), kVarsDmk);
     EXPECT_EQ(in.tick, 50);
     EXPECT_EQ(in.magHeadingDeg, 50.0);
     EXPECT_EQ(in.turnRateRaw, 0.0);
@@ -90,15 +94,12 @@ TEST(Conversion, OnlyTheDialsOwnVariables) {
 
 TEST(Conversion, NonFiniteValueKeepsTheFieldsPreviousValue) {
     SimInputs in{};
-    ModuleVarTable t = gModuleVars;
-    for (auto& v : t.vars) v.value = 30.0;
-    convertInputs(in, t, kVarsAll);
+    convertInputs(in, allValues(30.0), kVarsAll);
     const SimInputs before = in;
     for (const double bad : {std::numeric_limits<double>::quiet_NaN(),
                              std::numeric_limits<double>::infinity(),
                              -std::numeric_limits<double>::infinity()}) {
-        for (auto& v : t.vars) v.value = bad;
-        convertInputs(in, t, kVarsAll);
+        convertInputs(in, allValues(bad), kVarsAll);
         EXPECT_EQ(in.tick, before.tick);
         EXPECT_EQ(in.timeSec, before.timeSec);
         EXPECT_EQ(in.turnRateRaw, before.turnRateRaw);
