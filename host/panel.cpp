@@ -167,13 +167,6 @@ void Panel::update() {
     for (int i = 0; i < count; ++i) updateElements(module_.gauge(i)->elementList[0]);
 }
 
-void Panel::draw(GaugeHeader* gauge, uint32_t phase) {
-    gServed = this;
-    if (painter_ == nullptr) return;
-    painter_->generate(gauge->elementList[0], phase);
-    painter_->plot(gauge->elementList[0]);
-}
-
 bool Panel::click(GaugeHeader* gauge, int32_t x, int32_t y) {
     gServed = this;
     for (const MouseRect* r = gauge->mouseTable; r->kind != MouseRectKind::EndOfList; ++r) {
@@ -238,7 +231,7 @@ void Panel::initialize(ElementHeader* element) {
     for (ElementHeader* e : tree(element)) values_[e] = 0.0;
 }
 
-const std::vector<ElementHeader*>& Panel::tree(ElementHeader* first) {
+const std::vector<ElementHeader*>& Panel::tree(ElementHeader* first) const {
     auto it = trees_.find(first);
     if (it == trees_.end()) it = trees_.emplace(first, treeElements(first)).first;
     return it->second;
@@ -300,13 +293,10 @@ void GAUGE_CALL Panel::elementListInitialize(ElementHeader* first) {
 
 void GAUGE_CALL Panel::elementListUpdate(ElementHeader* first) { gServed->updateElements(first); }
 
-// Images are prepared and drawn by the painter; a panel that only replays has none.
-void GAUGE_CALL Panel::elementListGenerate(ElementHeader* first, uint32_t phase) {
-    if (gServed->painter_ != nullptr) gServed->painter_->generate(first, phase);
-}
+// The host draws a gauge's tree itself when a picture of it is asked for (the
+// renderer reads the panel for that): a gauge's own draw routines add nothing.
+void GAUGE_CALL Panel::elementListGenerate(ElementHeader*, uint32_t) {}
 
-void GAUGE_CALL Panel::elementListPlot(ElementHeader* first) {
-    if (gServed->painter_ != nullptr) gServed->painter_->plot(first);
-}
+void GAUGE_CALL Panel::elementListPlot(ElementHeader*) {}
 
 void GAUGE_CALL Panel::elementListKill(ElementHeader* first) { gServed->kill(first); }

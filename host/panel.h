@@ -54,7 +54,7 @@ public:
 
     // The elements of the tree that starts at `first`, parents first, walked once at
     // install.
-    const std::vector<ElementHeader*>& tree(ElementHeader* first);
+    const std::vector<ElementHeader*>& tree(ElementHeader* first) const;
 
     // An element's bitmap and, for a sprite, the mask that bounds it; null for an
     // element without a bitmap.
@@ -63,18 +63,6 @@ public:
         std::optional<Bitmap> mask;
     };
     const ElementImages* images(const ElementHeader* element) const;
-
-    // What draws element trees: the panel hands it each gauge's tree to prepare and
-    // to draw, as do the element-list services when a gauge's own routines call
-    // them; with none set, nothing is drawn.
-    struct Painter {
-        virtual ~Painter() = default;
-        virtual void generate(ElementHeader* first, uint32_t phase) = 0;
-        virtual void plot(ElementHeader* first) = 0;
-    };
-    void setPainter(Painter* painter) { painter_ = painter; }
-    // The gauge's element tree prepared for the phase, then drawn, by the painter.
-    void draw(GaugeHeader* gauge, uint32_t phase);
 
     // The services the module calls, addressed to the panel being served.
     static void GAUGE_CALL lookupVar(ModuleVar* var);
@@ -103,10 +91,9 @@ private:
     std::unordered_map<const ElementHeader*, double> values_;
     std::map<const ElementHeader*, std::unique_ptr<char[]>> textBuffers_;
     std::unordered_map<const ElementHeader*, ElementImages> images_;
-    std::unordered_map<const ElementHeader*, std::vector<ElementHeader*>> trees_;
+    mutable std::unordered_map<const ElementHeader*, std::vector<ElementHeader*>> trees_;
     std::string installError_;  // the first failure while installing, if any
     int moduleX87Precision_ = 0;
-    Painter* painter_ = nullptr;
 };
 
 // The panel service slot, as the panel system's table numbers it: its name and its

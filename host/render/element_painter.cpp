@@ -77,12 +77,8 @@ std::string utf8Text(const StringElement* element) {
 
 }  // namespace
 
-ElementPainter::ElementPainter(Panel& panel, Lighting lighting)
-    : panel_(panel), lighting_(lighting) {
-    panel_.setPainter(this);
-}
-
-ElementPainter::~ElementPainter() { panel_.setPainter(nullptr); }
+ElementPainter::ElementPainter(const Panel& panel, Lighting lighting)
+    : panel_(panel), lighting_(lighting) {}
 
 PixelSize ElementPainter::gaugeSize(const GaugeHeader* gauge) const {
     const Panel::ElementImages* root = panel_.images(gauge->elementList[0]);
@@ -92,13 +88,15 @@ PixelSize ElementPainter::gaugeSize(const GaugeHeader* gauge) const {
     return {root->image.width, root->image.height};
 }
 
-Surface ElementPainter::drawGauge(GaugeHeader* gauge) {
+Surface ElementPainter::drawGauge(const GaugeHeader* gauge) {
     const PixelSize size = gaugeSize(gauge);
     Surface picture(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size.width, size.height));
     Context cr(cairo_create(picture.get()));
     setPlainFontOptions(cr.get());
+    ElementHeader* first = gauge->elementList[0];
+    prepareTree(first);
     target_ = cr.get();
-    panel_.draw(gauge, 0);
+    drawTree(first);
     target_ = nullptr;
     if (cairo_status(cr.get()) != CAIRO_STATUS_SUCCESS) {
         throw ModuleError(std::string("gauge ") + gauge->name + ": drawing failed: " +
@@ -123,12 +121,8 @@ const ElementPainter::Prepared* ElementPainter::prepared(const ElementHeader* el
     return &p;
 }
 
-void ElementPainter::generate(ElementHeader* first, uint32_t) {
+void ElementPainter::prepareTree(ElementHeader* first) {
     for (const ElementHeader* e : panel_.tree(first)) prepared(e);
-}
-
-void ElementPainter::plot(ElementHeader* first) {
-    if (target_ != nullptr && first != nullptr) drawTree(first);
 }
 
 // A hidden element is not drawn, and neither are its children: the flag hides the

@@ -10,11 +10,10 @@
 #include "host/panel.h"
 #include "lighting.h"
 
-class ElementPainter final : public Panel::Painter {
+class ElementPainter {
 public:
-    // Becomes the panel's painter until destroyed.
-    explicit ElementPainter(Panel& panel, Lighting lighting = Lighting::Day);
-    ~ElementPainter() override;
+    // Reads the panel's trees, images and values; changes nothing of it.
+    explicit ElementPainter(const Panel& panel, Lighting lighting = Lighting::Day);
     ElementPainter(const ElementPainter&) = delete;
     ElementPainter& operator=(const ElementPainter&) = delete;
 
@@ -22,16 +21,10 @@ public:
     void setLighting(Lighting lighting) { lighting_ = lighting; }
 
     // The gauge at the size of its root bitmap, transparent where nothing is drawn,
-    // drawn through the gauge's own generate and draw routines. Throws ModuleError
-    // when its root element has no bitmap.
-    Surface drawGauge(GaugeHeader* gauge);
+    // from its element tree. Throws ModuleError when its root element has no bitmap.
+    Surface drawGauge(const GaugeHeader* gauge);
     // The size of the gauge's root bitmap.
     PixelSize gaugeSize(const GaugeHeader* gauge) const;
-
-    // Prepares the images of the tree's elements for the current lighting.
-    void generate(ElementHeader* first, uint32_t phase) override;
-    // Draws the tree onto the picture being drawn, if any.
-    void plot(ElementHeader* first) override;
 
 private:
     // An element's bitmap ready to draw: lit, pure black transparent where the
@@ -42,6 +35,8 @@ private:
         Surface mask;
     };
     const Prepared* prepared(const ElementHeader* element);
+    // Prepares the images of the tree's elements for the current lighting.
+    void prepareTree(ElementHeader* first);
 
     void drawTree(const ElementHeader* element);
     void drawImage(const ElementHeader* element);
@@ -52,8 +47,8 @@ private:
     void paintTurned(const ElementHeader* element, cairo_surface_t* image,
                      const cairo_matrix_t& toGauge, cairo_surface_t* mask);
 
-    Panel& panel_;
+    const Panel& panel_;
     Lighting lighting_;
-    cairo_t* target_ = nullptr;  // the picture being drawn
+    cairo_t* target_ = nullptr;  // the picture being drawn, during drawGauge
     std::unordered_map<const ElementHeader*, Prepared> prepared_;
 };

@@ -220,17 +220,10 @@ TEST(ElementListRoutines, EachGaugeHandsOverItsOwnFirstElement) {
 }
 
 // The panel system drives a version-800 gauge's element tree itself: with every
-// header routine taken away, the panel still installs, updates, draws and kills
-// each tree, and its values are the same.
+// header routine taken away, the panel still installs, updates and kills each tree.
 void GAUGE_CALL noRoutine() { ADD_FAILURE() << "the panel called a header routine"; }
 void GAUGE_CALL noRoutineWith(void*) { ADD_FAILURE() << "the panel called install"; }
 void GAUGE_CALL noRoutineWith(uint32_t) { ADD_FAILURE() << "the panel called generate"; }
-
-struct RecordingPainter final : Panel::Painter {
-    std::vector<std::pair<std::string, const ElementHeader*>> calls;
-    void generate(ElementHeader* first, uint32_t) override { calls.emplace_back("generate", first); }
-    void plot(ElementHeader* first) override { calls.emplace_back("plot", first); }
-};
 
 TEST(Panel, DrivesEachGaugesElementTreeItself) {
     const auto module = loadFreshModule();
@@ -241,8 +234,6 @@ TEST(Panel, DrivesEachGaugesElementTreeItself) {
         g->generate = noRoutineWith;
     }
     Panel panel(*module);
-    RecordingPainter painter;
-    panel.setPainter(&painter);
     GaugeHeader* dmk = module->findGauge("DMK");
     panel.click(dmk, 100, 300);  // course +1
     panel.update();
@@ -250,10 +241,6 @@ TEST(Panel, DrivesEachGaugesElementTreeItself) {
     const auto* readout = reinterpret_cast<const StringElement*>(findElement(dmk, ElementKind::String));
     ASSERT_NE(readout->text, nullptr);
     EXPECT_STREQ(readout->text, "  1");
-    panel.draw(dmk, 0);
-    EXPECT_EQ(painter.calls, (decltype(painter.calls){{"generate", dmk->elementList[0]},
-                                                      {"plot", dmk->elementList[0]}}));
-    panel.setPainter(nullptr);
 }
 
 TEST(BeforeTheHostsServices, CallbacksAndRoutinesDoNothing) {

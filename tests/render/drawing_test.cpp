@@ -357,19 +357,24 @@ TEST_F(Drawing, GaugePicturesHaveTheirRootBitmapsSizes) {
     }
 }
 
-// The element-list services are where drawing happens: without a painter the
-// gauge's draw routine draws nothing, with one it draws through them.
-TEST_F(Drawing, GaugesAreDrawnThroughTheirDrawRoutines) {
-    struct Counter : Panel::Painter {
-        std::vector<ElementHeader*> generated, plotted;
-        void generate(ElementHeader* first, uint32_t) override { generated.push_back(first); }
-        void plot(ElementHeader* first) override { plotted.push_back(first); }
-    } counter;
-    panel.setPainter(&counter);
-    panel.draw(dgmk(), 0);
-    panel.setPainter(&painter);
-    EXPECT_EQ(counter.generated, std::vector<ElementHeader*>{dgmk()->elementList[0]});
-    EXPECT_EQ(counter.plotted, std::vector<ElementHeader*>{dgmk()->elementList[0]});
+// The host draws each gauge from its tree itself, as the panel system does for
+// version-800 headers: with its generate and draw routines taken away, a gauge
+// draws the same.
+void GAUGE_CALL noDrawRoutine() { ADD_FAILURE() << "the host called a draw routine"; }
+void GAUGE_CALL noGenerateRoutine(uint32_t) { ADD_FAILURE() << "the host called generate"; }
+
+TEST_F(Drawing, GaugesAreDrawnFromTheirTreesNotThroughTheirRoutines) {
+    const Picture before = draw("DGMK");
+    dgmk()->generate = noGenerateRoutine;
+    dgmk()->draw = noDrawRoutine;
+    const Picture after = draw("DGMK");
+    ASSERT_EQ(after.width(), before.width());
+    ASSERT_EQ(after.height(), before.height());
+    int differing = 0;
+    for (int y = 0; y < after.height(); ++y) {
+        for (int x = 0; x < after.width(); ++x) differing += after.at(x, y) == before.at(x, y) ? 0 : 1;
+    }
+    EXPECT_EQ(differing, 0);
 }
 
 }  // namespace
