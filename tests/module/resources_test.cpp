@@ -1,6 +1,8 @@
 // The bitmaps the host takes from the module it loaded, by resource id.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -10,10 +12,38 @@
 #include <vector>
 
 #include "host/bitmap.h"
-#include "support/bitmap_list.h"
+#include "gauge/resources/bitmap_list.h"
 #include "support/fresh_module.h"
 
 namespace {
+
+// The list's one reader: ids in hexadecimal or decimal, a malformed line named.
+TEST(BitmapList, IdsInEitherBaseAndMalformedLinesNamed) {
+    const std::filesystem::path path =
+        std::filesystem::temp_directory_path() / ("bitmaps-" + std::to_string(getpid()) + ".list");
+    auto read = [&path](const std::string& text) {
+        std::ofstream(path) << text;
+        return readBitmapList(path);
+    };
+    const auto list = read("# comment\n0x1000 a.bmp 1 2 8\n4112 b.bmp 3 4 4  # decimal\n");
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[0].id, 0x1000u);
+    EXPECT_EQ(list[1].id, 0x1010u);
+    EXPECT_EQ(list[1].bits, 4);
+    EXPECT_EQ(list[1].line, 3);
+    for (const char* bad : {"0x1000 a.bmp 1 2\n", "0x10zz a.bmp 1 2 8\n", "x a.bmp 1 2 8\n",
+                            "0x1000 a.bmp 1 2 8 9\n", "99999999999 a.bmp 1 2 8\n"}) {
+        SCOPED_TRACE(bad);
+        try {
+            read(std::string("\n") + bad);
+            ADD_FAILURE() << "accepted";
+        } catch (const std::runtime_error& e) {
+            EXPECT_NE(std::string(e.what()).find(path.string() + ":2: "), std::string::npos)
+                << e.what();
+        }
+    }
+    std::filesystem::remove(path);
+}
 
 TEST(Resources, EveryListedBitmapIsInTheModule) {
     const auto module = loadFreshModule();

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "gauge/module/gauge_records.h"
-#include "tests/support/bitmap_list.h"
+#include "gauge/resources/bitmap_list.h"
 #include "tests/support/quiet_services.h"
 
 namespace {

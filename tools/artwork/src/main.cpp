@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "drawing.h"
+#include "gauge/resources/bitmap_list.h"
 #include "image.h"
 #include "sheet.h"
 
@@ -30,45 +31,14 @@ using namespace artwork;
 
 namespace {
 
-struct ListEntry {
-    uint32_t id;
-    std::string file;
-    int width, height, bits;
-    int line;
-};
-
-std::vector<ListEntry> readList(const fs::path& path) {
-    std::ifstream in(path);
-    if (!in) throw std::runtime_error("cannot read " + path.string());
-    std::vector<ListEntry> entries;
-    std::string text;
-    for (int line = 1; std::getline(in, text); ++line) {
-        if (auto hash = text.find('#'); hash != std::string::npos) text.erase(hash);
-        std::istringstream fields(text);
-        std::string id;
-        if (!(fields >> id)) continue;
-        ListEntry e{};
-        e.line = line;
-        std::string extra;
-        if (!(fields >> e.file >> e.width >> e.height >> e.bits) || (fields >> extra))
-            throw std::runtime_error(path.string() + ":" + std::to_string(line) +
-                                     ": expected 'ID FILE WIDTH HEIGHT BITS'");
-        size_t used = 0;
-        e.id = static_cast<uint32_t>(std::stoul(id, &used, 0));
-        if (used != id.size()) throw std::runtime_error(path.string() + ":" + std::to_string(line) + ": bad id " + id);
-        entries.push_back(e);
-    }
-    return entries;
-}
-
 // The list and the drawings must agree exactly: same ids, sizes and depths.
-void checkList(const std::vector<ListEntry>& list, const fs::path& path) {
+void checkList(const std::vector<ListedBitmap>& list, const fs::path& path) {
     std::map<uint32_t, const Artwork*> known;
     for (const Artwork& a : artworks()) known[a.id] = &a;
     std::set<uint32_t> ids;
     std::set<std::string> files;
     const std::regex fileName("[a-z0-9_]+\\.bmp");
-    for (const ListEntry& e : list) {
+    for (const ListedBitmap& e : list) {
         const std::string where = path.string() + ":" + std::to_string(e.line) + ": ";
         auto it = known.find(e.id);
         if (it == known.end()) throw std::runtime_error(where + "no artwork is drawn for this id");
@@ -119,7 +89,7 @@ int main(int argc, char** argv) {
     if (listPath.empty() || outDir.empty()) return usage();
 
     try {
-        const std::vector<ListEntry> list = readList(listPath);
+        const std::vector<ListedBitmap> list = readBitmapList(listPath);
         checkList(list, listPath);
 
         FT_Library library = nullptr;
@@ -135,7 +105,7 @@ int main(int argc, char** argv) {
         std::vector<IndexedImage> images;
         images.reserve(list.size());
         std::vector<SheetItem> sheet;
-        for (const ListEntry& e : list) {
+        for (const ListedBitmap& e : list) {
             const Artwork& a = *known.at(e.id);
             images.push_back(quantise(a.make(fonts), a.bits));
             const std::vector<uint8_t> bytes = encodeBmp(images.back());
