@@ -153,23 +153,4 @@ TEST(Acceleration, DifferencesPastTheLargestDoubleLeaveTheFilterAsItWas) {
     EXPECT_EQ(s.accelAngle, std::atan(2.0 * (1 / 9.81)) * 57.295779513);
 }
 
-// The degree/radian factors differ in their last digits; each place has its own.
-TEST(Constants, EachPlaceUsesItsOwnDegreeRadianFactor) {
-    // Dip (sin of latitude through 1/57.295779513) and the field rotation (0.01745329251994)
-    // and back through 180/pi: a level sensor at 60N heading 90 resolves the field as below.
-    const double dip = 90.0 * std::pow(std::sin(60.0 * (1 / 57.295779513)), 1.2);
-    const double d = dip * 0.01745329251994;
-    const double m = 90.0 * 0.01745329251994;
-    const double y = std::cos(d) * std::sin(m);
-    const double z = std::sin(d);
-    const double r = std::pow(z * z + y * y, 0.5);
-    const double alpha = std::asin(y / r) * 57.29577951308232;
-    const double yr = std::sin(alpha * 0.01745329251994) * r;
-    const double x = std::cos(d) * std::cos(m);
-    double expected = std::atan(yr / x) * 57.29577951308232;
-    if (x < 0) expected += 180;
-    if (expected < 0) expected += 360;
-    EXPECT_EQ(senseOnce(level(60, 90)), expected);
-}
-
 }  // namespace

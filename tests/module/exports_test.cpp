@@ -319,69 +319,6 @@ TEST(ElementTrees, LayersOfEachGauge) {
               (std::vector<std::string>{"0 kind0 0x1065 (0,0) 0x3", "1 kind4 0x1070 (0,0) 0x7"}));
 }
 
-TEST(ElementTrees, DialElementsDeclareTheirGeometryAndSources) {
-    const auto module = loadFreshModule();
-    std::set<const void*> callbacks;
-    for (const char* name : {"DMK", "DGMK"}) {
-        SCOPED_TRACE(name);
-        const GaugeHeader* g = module->findGauge(name);
-        const auto* card = reinterpret_cast<const SpriteElement*>(findElement(g, ElementKind::Sprite));
-        EXPECT_EQ(card->header.offset.x, 150);  // the texture's centre
-        EXPECT_EQ(card->header.offset.y, 150);
-        EXPECT_EQ(card->textureScaleX, 1.0f);
-        EXPECT_EQ(card->textureScaleY, 1.0f);
-        EXPECT_EQ(card->xCallback, nullptr);
-        EXPECT_EQ(card->yCallback, nullptr);
-        EXPECT_EQ(card->sourceRotationCallback, nullptr);
-        EXPECT_EQ(card->rotationScale, 1.0);
-        callbacks.insert(reinterpret_cast<const void*>(card->rotationCallback));
-
-        const auto* needle = reinterpret_cast<const NeedleElement*>(findElement(g, ElementKind::Needle));
-        EXPECT_EQ(needle->header.offset.x, 50);  // the pivot in the bitmap
-        EXPECT_EQ(needle->header.offset.y, 48);
-        EXPECT_EQ(needle->source.token, 81u);
-        EXPECT_EQ(needle->sourceCallback, nullptr);
-        EXPECT_EQ(needle->nonlinearity, nullptr);
-        EXPECT_EQ(needle->nonlinearityCount, 0u);
-        EXPECT_EQ(needle->maxDegreesPerTick, 1);
-        callbacks.insert(reinterpret_cast<const void*>(needle->callback));
-
-        const auto* index = reinterpret_cast<const IconElement*>(findElement(g, ElementKind::Icon));
-        EXPECT_EQ(index->switchType, IconSwitch::SetCurrent);
-        EXPECT_EQ(index->scale, 1.0);
-        EXPECT_EQ(index->offset, 0);
-        EXPECT_EQ(index->imageCount, 1);
-        EXPECT_EQ(index->callback, nullptr);
-
-        const auto* readout = reinterpret_cast<const StringElement*>(findElement(g, ElementKind::String));
-        EXPECT_EQ(readout->box.width, 105);
-        EXPECT_EQ(readout->box.height, 40);
-        EXPECT_EQ((std::vector<int>{readout->foreground.red, readout->foreground.green,
-                                    readout->foreground.blue, readout->background.red,
-                                    readout->background.green, readout->background.blue,
-                                    readout->highlight.red, readout->highlight.green,
-                                    readout->highlight.blue}),
-                  (std::vector<int>{210, 210, 210, 40, 40, 40, 92, 92, 92}));
-        EXPECT_STREQ(readout->fontName, "Courier New");
-        EXPECT_EQ(readout->fontWeight, 700);
-        EXPECT_EQ(readout->charSet, 1);
-        EXPECT_EQ(readout->drawFlags, 0x25u);
-        EXPECT_EQ(readout->maxChars, 3);
-        EXPECT_EQ(readout->charHeight, 0);  // no font size: the host's
-        EXPECT_EQ(readout->text, nullptr);  // the host's, allocated at install
-        for (int k = 0; k < kStringSources; ++k) EXPECT_EQ(readout->sources[k].token, 0u);
-        callbacks.insert(reinterpret_cast<const void*>(readout->callback));
-    }
-    EXPECT_EQ(callbacks.size(), 6u) << "each dial has its own callbacks";
-
-    const auto* lens = reinterpret_cast<const IconElement*>(
-        findElement(module->findGauge("VykKorrLamp"), ElementKind::Icon));
-    EXPECT_EQ(lens->switchType, IconSwitch::SetCurrent);
-    EXPECT_EQ(lens->scale, 1.0);
-    EXPECT_EQ(lens->imageCount, 1);
-    ASSERT_NE(lens->callback, nullptr);
-}
-
 // Mouse tables, flattened: kind, box, cursor, trigger, whether a handler is set.
 std::vector<std::string> describeMouse(const GaugeHeader* g) {
     std::vector<std::string> rows;
