@@ -15,6 +15,9 @@ std::filesystem::path flyAndReport(const FlyOptions& options) {
     const Scenario scenario = readScenario(options.scenario);
     GaugeModule module(options.module);
     const ScenarioFlight flown = flyScenario(scenario, module);
+    Panel panel(module);
+    ElementPainter painter(panel, options.lighting);
+    const PanelLayout layout = layoutFor(options.panel, panel, std::cerr);
     const fs::path dir = options.out.empty() ? fs::path("out") / options.scenario.stem() : options.out;
     const fs::path framesDir = dir / "frames";
     std::error_code made;
@@ -22,9 +25,6 @@ std::filesystem::path flyAndReport(const FlyOptions& options) {
     if (made) throw InputError(framesDir.string() + ": cannot make the folder (" + made.message() + ")");
     for (const auto& old : fs::directory_iterator(framesDir)) fs::remove(old.path());
 
-    Panel panel(module);
-    ElementPainter painter(panel, options.lighting);
-    const PanelLayout layout = defaultLayout(panel);
     const long every =
         std::max(1L, std::lround(options.frameSeconds * scenario.updatesPerSecond));
     std::vector<ReportFrame> frames;
