@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <iostream>
+#include <sstream>
 
 #include "host/files.h"
 #include "host/render/panel_picture.h"
@@ -30,8 +31,11 @@ std::filesystem::path flyAndReport(const FlyOptions& options) {
     std::vector<ReportFrame> frames;
     ProgressBar progress(stderr, static_cast<long>(flown.flight.rows.size()), "updates");
     long update = 0;
+    std::ostringstream trace;
+    TraceWriter tracer(module, trace);
     const std::vector<UpdateRecord> records =
-        recordFlight(flown, panel, [&](const FlightRow&, const Panel&) {
+        recordFlight(flown, panel, [&](const FlightRow&, const Panel& shown) {
+            tracer.row(shown);
             if (update % every == 0) {
                 char name[32];
                 std::snprintf(name, sizeof name, "frame_%06ld.png", update);
@@ -45,6 +49,9 @@ std::filesystem::path flyAndReport(const FlyOptions& options) {
 
     const fs::path csv = dir / "flight.csv";
     writeFileAtomically(csv, "the flight record", [&](std::ostream& out) { writeFlightCsv(records, out); });
+    writeFileAtomically(dir / "inputs.csv", "the flight's inputs",
+                        [&](std::ostream& out) { writeReplayInputs(flown.flight, out); });
+    writeFileAtomically(dir / "trace.csv", "the trace", [&](std::ostream& out) { out << trace.str(); });
     writeReport(dir, scenario, records, frames, PANELHOST_WEB_DIR);
     std::cerr << scenario.name << ": " << records.size() << " updates ("
               << records.back().aircraft.timeSec << " s), " << frames.size() << " frames, in "
