@@ -52,7 +52,11 @@ std::filesystem::path flyAndReport(const FlyOptions& options) {
     writeFileAtomically(dir / "inputs.csv", "the flight's inputs",
                         [&](std::ostream& out) { writeReplayInputs(flown.flight, out); });
     writeFileAtomically(dir / "trace.csv", "the trace", [&](std::ostream& out) { out << trace.str(); });
-    writeReport(dir, scenario, records, frames, PANELHOST_WEB_DIR);
+    ReportPanel shownPanel{layout.width, layout.height, {}};
+    for (const PlacedGauge& g : layout.gauges) {
+        if (g.gauge != nullptr) shownPanel.gauges.push_back({g.gauge->name, g.x, g.y, g.width, g.height});
+    }
+    writeReport(dir, scenario, records, frames, shownPanel, PANELHOST_WEB_DIR);
     std::cerr << scenario.name << ": " << records.size() << " updates ("
               << records.back().aircraft.timeSec << " s), " << frames.size() << " frames, in "
               << dir.string() << "\n";
