@@ -2,7 +2,11 @@
 // gauges take, and the picture they make together.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdio>
+#include <map>
 #include <optional>
+#include <sstream>
 #include <string>
 
 #include "drawn_panel.h"
@@ -355,6 +359,66 @@ TEST_F(DesignerPanel, OtherMakersGaugesAreLabelledOutlines) {
     }
     EXPECT_GT(label, 30);  // the name and the file written in it
     EXPECT_EQ(main.at(329, 70), (Rgba{96, 104, 96, 255}));  // nothing outside it
+}
+
+}  // namespace
+
+namespace {
+
+// The README's install lines give each gauge the size a line without one gives it.
+TEST_F(Placing, InstallLinesOfTheReadmeGiveTheDefaultSizes) {
+    const std::string readme = readTextFile(README_PATH, "README");
+    const size_t intro = readme.find("At their default sizes:");
+    ASSERT_NE(intro, std::string::npos);
+    const size_t begin = readme.find("```ini\n", intro) + 7;
+    std::string lines = readme.substr(begin, readme.find("```", begin) - begin);
+    for (size_t at = 0; (at = lines.find("remote_compass!", at)) != std::string::npos; at += module.size()) {
+        lines.replace(at, 14, module);
+    }
+    const PanelLayout given = place(lines);
+    ASSERT_EQ(given.gauges.size(), 4u);
+    for (const PlacedGauge& g : given.gauges) {
+        SCOPED_TRACE(g.name);
+        const PlacedGauge byDefault = place("gauge00=" + module + "!" + g.name + ", 0, 0").gauges.at(0);
+        EXPECT_EQ(g.width, byDefault.width);
+        EXPECT_EQ(g.height, byDefault.height);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The README's table of where to click is the module's mouse tables at the
+// gauges' default sizes.
+TEST_F(Placing, ReadmeClickAreasAreTheMouseTablesAtTheDefaultSizes) {
+    const std::string readme = readTextFile(README_PATH, "README");
+    const size_t table = readme.find("| Gauge | Area | Rectangle | Cursor | Click |");
+    ASSERT_NE(table, std::string::npos);
+    std::map<std::string, std::vector<std::array<int, 4>>> written;
+    std::istringstream rows(readme.substr(table, readme.find("\n\n", table) - table));
+    for (std::string row; std::getline(rows, row);) {
+        std::array<int, 4> r{};
+        char gauge[32];
+        if (std::sscanf(row.c_str(), "| `%31[^`]` | %*[^|] | %d, %d, %d, %d |", gauge, &r[0], &r[1],
+                        &r[2], &r[3]) == 5) {
+            written[gauge].push_back(r);
+        }
+    }
+    for (const char* name : {"DMK", "DGMK", "DGMK_SoglKey", "VykKorrLamp"}) {
+        SCOPED_TRACE(name);
+        const PlacedGauge placed = place("gauge00=" + module + "!" + name + ", 0, 0").gauges.at(0);
+        const Panel::ElementImages* face = panel.images(placed.gauge->elementList[0]);
+        const double sx = double(placed.width) / face->image.width;
+        const double sy = double(placed.height) / face->image.height;
+        std::vector<std::array<int, 4>> areas;
+        for (const MouseRect* r = placed.gauge->mouseTable; r->kind != MouseRectKind::EndOfList; ++r) {
+            if (r->kind != MouseRectKind::Child) continue;
+            areas.push_back({int(std::lround(r->left * sx)), int(std::lround(r->top * sy)),
+                             int(std::lround(r->width * sx)), int(std::lround(r->height * sy))});
+        }
+        EXPECT_EQ(written[name], areas);
+    }
 }
 
 }  // namespace
