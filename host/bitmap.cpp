@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <initializer_list>
 #include <string>
 
+#include "flight.h"
 #include "gauge_module.h"
 
 namespace {
@@ -17,19 +19,14 @@ uint16_t read16(std::span<const uint8_t> b, size_t at) {
     return static_cast<uint16_t>(b[at] | b[at + 1] << 8);
 }
 
-[[noreturn]] void malformed(uint32_t id, const std::string& why) {
-    char name[16];
-    std::snprintf(name, sizeof name, "0x%04X", id);
-    throw ModuleError("bitmap " + std::string(name) + ": " + why);
-}
-
-}  // namespace
-
-Bitmap decodeBitmap(std::span<const uint8_t> file, uint32_t id) {
+// Decodes an uncompressed bitmap file of those depths; `malformed(why)` throws.
+template <typename Fail>
+Bitmap decode(std::span<const uint8_t> file, std::initializer_list<uint16_t> depths,
+              const char* depthsText, Fail malformed) {
     constexpr size_t kFileHeader = 14;
     constexpr size_t kInfoHeader = 40;
     if (file.size() < kFileHeader + kInfoHeader || file[0] != 'B' || file[1] != 'M') {
-        malformed(id, "not a bitmap file");
+        malformed("not a bitmap file");
     }
     const uint32_t pixelOffset = read32(file, 10);
     const uint32_t infoSize = read32(file, 14);
@@ -40,27 +37,28 @@ Bitmap decodeBitmap(std::span<const uint8_t> file, uint32_t id) {
     const uint32_t compression = read32(file, 30);
     uint32_t colours = read32(file, 46);
 
-    if (infoSize < kInfoHeader || planes != 1) malformed(id, "unsupported bitmap header");
-    if (bits != 4 && bits != 8) {
-        malformed(id, std::to_string(bits) + " bits per pixel (4 or 8 expected)");
+    if (infoSize < kInfoHeader || planes != 1) malformed("unsupported bitmap header");
+    if (std::find(depths.begin(), depths.end(), bits) == depths.end()) {
+        malformed(std::to_string(bits) + " bits per pixel (" + depthsText + " expected)");
     }
-    if (compression != 0) malformed(id, "compressed (uncompressed expected)");
+    if (compression != 0) malformed("compressed (uncompressed expected)");
     // Height and width are bounded so the sizes below cannot overflow.
     if (width <= 0 || width > 16384 || rawHeight == 0 || rawHeight > 16384 || rawHeight < -16384) {
-        malformed(id, "impossible size " + std::to_string(width) + " x " + std::to_string(rawHeight));
+        malformed("impossible size " + std::to_string(width) + " x " + std::to_string(rawHeight));
     }
-    const uint32_t maxColours = 1u << bits;
-    if (colours == 0) colours = maxColours;
-    if (colours > maxColours) malformed(id, "palette larger than its depth allows");
+    const bool trueColour = bits == 24;  // blue, green, red bytes; no palette
+    const uint32_t maxColours = trueColour ? 0 : 1u << bits;
+    if (colours == 0 || trueColour) colours = maxColours;
+    if (colours > maxColours) malformed("palette larger than its depth allows");
     const size_t paletteAt = kFileHeader + infoSize;
-    if (paletteAt + size_t(colours) * 4 > file.size()) malformed(id, "truncated palette");
+    if (paletteAt + size_t(colours) * 4 > file.size()) malformed("truncated palette");
 
     const bool bottomUp = rawHeight > 0;
     const int32_t height = bottomUp ? rawHeight : -rawHeight;
     const size_t stride = (size_t(width) * bits + 31) / 32 * 4;
     if (pixelOffset < paletteAt + size_t(colours) * 4 ||
         size_t(pixelOffset) + stride * size_t(height) > file.size()) {
-        malformed(id, "truncated pixel data");
+        malformed("truncated pixel data");
     }
 
     std::vector<uint32_t> palette(colours);
@@ -73,13 +71,34 @@ Bitmap decodeBitmap(std::span<const uint8_t> file, uint32_t id) {
     for (int32_t y = 0; y < height; ++y) {
         const size_t row = pixelOffset + stride * size_t(bottomUp ? height - 1 - y : y);
         for (int32_t x = 0; x < width; ++x) {
+            if (trueColour) {
+                const size_t at = row + size_t(x) * 3;
+                bitmap.pixels[size_t(y) * size_t(width) + size_t(x)] =
+                    uint32_t(file[at + 2]) << 16 | uint32_t(file[at + 1]) << 8 | file[at];
+                continue;
+            }
             const uint8_t byte = file[row + (bits == 8 ? size_t(x) : size_t(x) / 2)];
             const uint32_t index = bits == 8 ? byte : (x % 2 == 0 ? byte >> 4 : byte & 0x0F);
-            if (index >= colours) malformed(id, "pixel outside the palette");
+            if (index >= colours) malformed("pixel outside the palette");
             bitmap.pixels[size_t(y) * size_t(width) + size_t(x)] = palette[index];
         }
     }
     return bitmap;
+}
+
+}  // namespace
+
+Bitmap decodeBitmap(std::span<const uint8_t> file, uint32_t id) {
+    return decode(file, {4, 8}, "4 or 8", [id](const std::string& why) {
+        char name[16];
+        std::snprintf(name, sizeof name, "0x%04X", id);
+        throw ModuleError("bitmap " + std::string(name) + ": " + why);
+    });
+}
+
+Bitmap decodePanelBitmap(std::span<const uint8_t> file, const std::string& source) {
+    return decode(file, {4, 8, 24}, "4, 8 or 24",
+                  [&source](const std::string& why) { throw InputError(source + ": " + why); });
 }
 
 std::vector<uint8_t> bitmapFileFromDib(std::span<const uint8_t> dib) {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <vector>
 
 struct Bitmap {
@@ -19,6 +20,10 @@ struct Bitmap {
 // Decodes an uncompressed 4- or 8-bit palettised bitmap file. Throws ModuleError
 // naming the resource id when the data is not such a bitmap.
 Bitmap decodeBitmap(std::span<const uint8_t> file, uint32_t id);
+
+// Decodes a panel's background bitmap file: uncompressed, 4, 8 or 24 bits. Throws
+// InputError naming `source` when it is not such a bitmap.
+Bitmap decodePanelBitmap(std::span<const uint8_t> file, const std::string& source);
 
 // The bitmap file of a packed device-independent bitmap, as a Windows bitmap
 // resource holds one: the 14-byte file header the resource compiler took off, put

@@ -66,7 +66,9 @@ int main(int argc, char** argv) {
         ->check(CLI::IsMember({24, 53, 64}));
 
 #ifdef PANELHOST_RENDER
-    FlyOptions flyOptions{fs::path(PANELHOST_SCENARIO_DIR) / "demo.toml", {}, defaultModulePath()};
+    FlyOptions flyOptions;
+    flyOptions.scenario = fs::path(PANELHOST_SCENARIO_DIR) / "demo.toml";
+    flyOptions.module = defaultModulePath();
     CLI::App* fly = app.add_subcommand(
         "fly", "Fly a scenario through the gauges; write the flight, the panel's frames and a report");
     fly->add_option("SCENARIO", flyOptions.scenario, "scenario (TOML)")->capture_default_str();
@@ -76,6 +78,7 @@ int main(int argc, char** argv) {
         ->capture_default_str()
         ->check(CLI::PositiveNumber);
     addLightingOption(fly, flyOptions.lighting);
+    addPanelOptions(fly, flyOptions.panel);
     fly->add_option("--module", flyOptions.module, "the gauge module to load")->capture_default_str();
 
     RenderCommands render(app);

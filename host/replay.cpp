@@ -89,19 +89,26 @@ void driveFlight(const Flight& flight, Panel& panel, const UpdateObserver& obser
     }
 }
 
+TraceWriter::TraceWriter(const GaugeModule& module, std::ostream& out) : reader_(module), out_(out) {
+    out_ << "row,dmk_card,dmk_needle,dmk_readout,dmk_readout_visible,dgmk_card,dgmk_needle,"
+            "dgmk_readout,dgmk_readout_visible,lamp_image\n";
+}
+
+void TraceWriter::row(const Panel& panel) {
+    const PanelReading r = reader_.read(panel);
+    out_ << ++rows_;
+    writeDial(out_, r.dmk);
+    writeDial(out_, r.dgmk);
+    out_ << ',' << traceNumber(r.lamp) << '\n';
+}
+
 void replayFlight(const Flight& flight, Panel& panel, std::ostream& trace,
                   const AfterUpdate& afterUpdate) {
     checkFlightEvents(flight, panel.module());
-    const PanelReader reader(panel.module());
-    trace << "row,dmk_card,dmk_needle,dmk_readout,dmk_readout_visible,dgmk_card,dgmk_needle,"
-             "dgmk_readout,dgmk_readout_visible,lamp_image\n";
+    TraceWriter writer(panel.module(), trace);
     int rowNumber = 0;
     driveFlight(flight, panel, [&](const FlightRow&, const Panel& p) {
-        const PanelReading r = reader.read(p);
-        trace << ++rowNumber;
-        writeDial(trace, r.dmk);
-        writeDial(trace, r.dgmk);
-        trace << ',' << traceNumber(r.lamp) << '\n';
-        if (afterUpdate) afterUpdate(rowNumber);
+        writer.row(p);
+        if (afterUpdate) afterUpdate(++rowNumber);
     });
 }

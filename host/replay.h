@@ -53,6 +53,19 @@ void driveFlight(const Flight& flight, Panel& panel, const UpdateObserver& obser
 // Called after each update's trace row with the update's number, from 1.
 using AfterUpdate = std::function<void(int update)>;
 
+// Writes a trace: its header at once, then one row per update asked for.
+class TraceWriter {
+public:
+    TraceWriter(const GaugeModule& module, std::ostream& out);
+    // The row of what the gauges show now, numbered from 1.
+    void row(const Panel& panel);
+
+private:
+    PanelReader reader_;
+    std::ostream& out_;
+    int rows_ = 0;
+};
+
 // Drives the flight and writes a trace: a header, then one row per update.
 void replayFlight(const Flight& flight, Panel& panel, std::ostream& trace,
                   const AfterUpdate& afterUpdate = {});

@@ -20,10 +20,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-PanelLayout layoutFor(const fs::path& panelPath, const Panel& panel) {
-    return panelPath.empty() ? defaultLayout(panel) : placeGauges(readPanelFile(panelPath), panel);
-}
-
 // The snapshot's flight: straight and level at 450 km/h, magnetic heading 75, true
 // heading 80, latitude 55 north, one update per tick. The DGMK is attached at a
 // tick that starts its gyro aligned; the DMK's course knob is held up for the first
@@ -113,12 +109,19 @@ void addLightingOption(CLI::App* command, Lighting& lighting) {
         ->default_str("day");
 }
 
+void addPanelOptions(CLI::App* command, PanelChoice& choice) {
+    command->add_option("--panel", choice.file,
+                        "a panel.cfg: its window's gaugeNN=FILE!GAUGE, x, y[, w[, h]] lines place "
+                        "the gauges (default: all four side by side)");
+    command->add_option("--window", choice.window,
+                        "the panel file's section by key (Window01, VCockpit00), title or ident "
+                        "(default: the first holding a gauge of the module)");
+}
+
 RenderCommands::RenderCommands(CLI::App& app) : modulePath_(defaultModulePath()) {
     auto common = [&](CLI::App* command) {
         addLightingOption(command, lighting_);
-        command->add_option("--panel", panelPath_,
-                            "panel file whose gaugeNN=FILE!GAUGE, x, y[, w[, h]] lines place the "
-                            "gauges (default: all four side by side)");
+        addPanelOptions(command, panelChoice_);
         command->add_option("--module", modulePath_, "the gauge module to load")
             ->capture_default_str();
     };
@@ -137,18 +140,37 @@ RenderCommands::RenderCommands(CLI::App& app) : modulePath_(defaultModulePath())
         "snapshot", "Draw the panel at load and after a short level flight into one PNG");
     snapshot_->add_option("--out", out_, "the PNG to write")->required();
     common(snapshot_);
+
+    panel_ = app.add_subcommand(
+        "panel", "List a panel file's sections and the gauges each holds, ours and others'");
+    panel_->add_option("FILE", panelChoice_.file, "the panel.cfg")->required();
+    panel_->add_option("--module", modulePath_, "the gauge module to load")->capture_default_str();
 }
 
-bool RenderCommands::parsed() const { return render_->parsed() || snapshot_->parsed(); }
+bool RenderCommands::parsed() const {
+    return render_->parsed() || snapshot_->parsed() || panel_->parsed();
+}
 
-int RenderCommands::run() const { return render_->parsed() ? runRender() : runSnapshot(); }
+int RenderCommands::run() const {
+    if (panel_->parsed()) return runPanel();
+    return render_->parsed() ? runRender() : runSnapshot();
+}
+
+int RenderCommands::runPanel() const {
+    GaugeModule module(modulePath_);
+    Panel panel(module);
+    const PanelFile file = readPanelFile(panelChoice_.file);
+    describePanel(file, panel, std::cout);
+    if (const std::string note = passedOverNote(file); !note.empty()) std::cerr << note << "\n";
+    return 0;
+}
 
 int RenderCommands::runRender() const {
     const Flight flight = readFlight(flightPath_);
     GaugeModule module(modulePath_);
     Panel panel(module);
     ElementPainter painter(panel, lighting_);
-    const PanelLayout layout = layoutFor(panelPath_, panel);
+    const PanelLayout layout = layoutFor(panelChoice_, panel, std::cerr);
     checkFlightEvents(flight, module);
 
     std::error_code made;
@@ -178,7 +200,7 @@ int RenderCommands::runSnapshot() const {
     GaugeModule module(modulePath_);
     Panel panel(module);
     ElementPainter painter(panel, lighting_);
-    const PanelLayout layout = layoutFor(panelPath_, panel);
+    const PanelLayout layout = layoutFor(panelChoice_, panel, std::cerr);
     const Surface atLoad = drawPanel(painter, layout);
     std::ostringstream trace;
     replayFlight(levelFlight(), panel, trace);

@@ -10,10 +10,23 @@
 #include <map>
 #include <sstream>
 
+namespace fs = std::filesystem;
+
 namespace {
 
 constexpr int kMaxPixels = 16384;
 constexpr const char* kGaugeLineForm = "gaugeNN=FILE!GAUGE, x, y[, w[, h]]";
+// A panel.cfg is a few hundred lines; its background bitmap a few megabytes.
+constexpr std::uintmax_t kMaxPanelFileBytes = 4u << 20;
+constexpr std::uintmax_t kMaxBitmapBytes = 64u << 20;
+// Passed-over keys named in the note before it only counts the rest.
+constexpr size_t kNotedItems = 6;
+
+// Keys of a window section the host has no use for: the simulator's placing of
+// the window on the screen and its alternative bitmaps.
+constexpr const char* kWindowKeysPassedOver[] = {
+    "window_size_ratio", "position", "window_pos", "window_size", "visible", "zorder",
+    "nomenu", "texture", "child_3d", "sizeable", "render_3d_window", "type", "alpha_blend"};
 
 std::string lower(std::string s) {
     std::transform(s.begin(), s.end(), s.begin(),
@@ -22,6 +35,14 @@ std::string lower(std::string s) {
 }
 
 bool isSpace(char c) { return c == ' ' || c == '\t'; }
+
+bool isDigits(const std::string& s, size_t from) {
+    return s.size() > from &&
+           std::all_of(s.begin() + static_cast<long>(from), s.end(),
+                       [](unsigned char c) { return std::isdigit(c); });
+}
+
+bool startsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
 
 // A piece of a line and the column, from 1, where it starts.
 struct Field {
@@ -54,27 +75,46 @@ struct LineReader {
         throw inputError(source, line, column, what);
     }
 
-    int pixels(const Field& f, const char* what, int least) const {
+    int number(const Field& f, const std::string& what, int least, int most,
+               const char* unit) const {
         int value = 0;
         const char* first = f.text.data();
         const char* last = first + f.text.size();
         const auto [end, error] = std::from_chars(first, last, value);
         if (f.text.empty() || error != std::errc() || end != last) {
-            fail(f.column, std::string(what) + " \"" + f.text + "\" is not a whole number of pixels");
+            fail(f.column, what + " \"" + f.text + "\" is not a whole number" + unit);
         }
-        if (value < least || value > kMaxPixels) {
-            fail(f.column, std::string(what) + " " + f.text + " is outside " + std::to_string(least) +
-                               " to " + std::to_string(kMaxPixels));
+        if (value < least || value > most) {
+            fail(f.column, what + " " + f.text + " is outside " + std::to_string(least) + " to " +
+                               std::to_string(most));
         }
         return value;
     }
 
-    PanelGaugeLine gaugeLine(const std::string& text, const std::string& key, size_t valueAt) const {
+    int pixels(const Field& f, const char* what, int least) const {
+        return number(f, what, least, kMaxPixels, " of pixels");
+    }
+
+    // `count` numbers after the key, as `key=a, b[, c]`.
+    std::vector<Field> listOf(const std::string& text, size_t valueAt, size_t count,
+                              const std::string& form) const {
+        std::vector<Field> fields = splitFields(text, valueAt);
+        if (fields.size() != count) {
+            fail(static_cast<int>(valueAt) + 1, std::to_string(fields.size()) +
+                                                    " fields where the form is " + form);
+        }
+        return fields;
+    }
+
+    PanelGaugeLine gaugeLine(const std::string& text, const std::string& key, size_t valueAt,
+                             std::vector<std::string>& passedOver) const {
         const std::vector<Field> fields = splitFields(text, valueAt);
-        if (fields.size() < 3 || fields.size() > 5) {
+        // A sixth field carries the maker's own parameter for the gauge.
+        if (fields.size() < 3 || fields.size() > 6) {
             fail(static_cast<int>(valueAt) + 1, std::to_string(fields.size()) +
                                                     " fields where the form is " + kGaugeLineForm);
         }
+        if (fields.size() == 6) passedOver.push_back("a sixth field (line " + std::to_string(line) + ")");
         const Field& name = fields[0];
         const size_t bang = name.text.find('!');
         if (bang == std::string::npos || bang == 0 || bang + 1 == name.text.size()) {
@@ -89,15 +129,18 @@ struct LineReader {
         g.gaugeColumn = name.column + static_cast<int>(bang) + 1;
         g.x = pixels(fields[1], "x", 0);
         g.y = pixels(fields[2], "y", 0);
-        if (fields.size() > 3) g.width = pixels(fields[3], "width", 1);
-        if (fields.size() > 4) g.height = pixels(fields[4], "height", 1);
+        if (fields.size() > 3 && !fields[3].text.empty()) g.width = pixels(fields[3], "width", 1);
+        if (fields.size() > 4 && !fields[4].text.empty()) g.height = pixels(fields[4], "height", 1);
         return g;
     }
 };
 
-bool isGaugeKey(const std::string& key) {
-    return key.size() > 5 && key.compare(0, 5, "gauge") == 0 &&
-           std::all_of(key.begin() + 5, key.end(), [](unsigned char c) { return std::isdigit(c); });
+bool isGaugeKey(const std::string& key) { return startsWith(key, "gauge") && isDigits(key, 5); }
+
+// [Window00] … [Window99] and [VCockpit00] …: the sections holding gauges.
+bool isWindowSection(const std::string& name) {
+    const std::string n = lower(name);
+    return (startsWith(n, "window") && isDigits(n, 6)) || (startsWith(n, "vcockpit") && isDigits(n, 8));
 }
 
 GaugeHeader* findGaugeNamed(const GaugeModule& module, const std::string& name) {
@@ -108,22 +151,147 @@ GaugeHeader* findGaugeNamed(const GaugeModule& module, const std::string& name) 
     return nullptr;
 }
 
+std::string moduleName(const GaugeModule& module) { return module.path().stem().string(); }
+
+// The gauge line names the loaded module's file, with or without its extension.
+bool isOurs(const PanelGaugeLine& line, const GaugeModule& module) {
+    const std::string ours = lower(moduleName(module));
+    return lower(line.file) == ours || lower(fs::path(line.file).stem().string()) == ours;
+}
+
+std::string sectionName(const PanelSection& s) {
+    return s.key.empty() ? "(the lines before any section)" : s.key;
+}
+
+// The file of that name in the folder; the simulator's file system ignores case.
+std::optional<fs::path> findBeside(const fs::path& folder, const std::string& name) {
+    if (name.empty()) return std::nullopt;
+    std::string relative = name;
+    std::replace(relative.begin(), relative.end(), '\\', '/');
+    const fs::path wanted = folder / relative;
+    std::error_code ec;
+    if (fs::is_regular_file(wanted, ec)) return wanted;
+    const fs::path parent = wanted.parent_path();
+    if (!fs::is_directory(parent, ec)) return std::nullopt;
+    const std::string leaf = lower(wanted.filename().string());
+    for (const auto& entry : fs::directory_iterator(parent, ec)) {
+        if (lower(entry.path().filename().string()) == leaf && entry.is_regular_file(ec)) {
+            return entry.path();
+        }
+    }
+    return std::nullopt;
+}
+
+Bitmap readBackground(const fs::path& path) {
+    std::error_code ec;
+    const std::uintmax_t bytes = fs::file_size(path, ec);
+    if (!ec && bytes > kMaxBitmapBytes) {
+        throw InputError(path.string() + ": a background bitmap larger than " +
+                         std::to_string(kMaxBitmapBytes >> 20) + " MiB");
+    }
+    const std::string data = readTextFile(path, "background bitmap");
+    return decodePanelBitmap(
+        std::span(reinterpret_cast<const uint8_t*>(data.data()), data.size()), path.string());
+}
+
+// Places the section's gauges; a gauge of the module's file that the module lacks
+// is an error, or, when `lenient`, an outline too.
+PanelLayout placeSection(const PanelFile& file, const PanelSection& section, const Panel& panel,
+                         bool lenient) {
+    const GaugeModule& module = panel.module();
+    PanelLayout layout;
+    int extentX = 0, extentY = 0;
+    for (const PanelGaugeLine& line : section.gauges) {
+        GaugeHeader* gauge = isOurs(line, module) ? findGaugeNamed(module, line.gauge) : nullptr;
+        if (gauge == nullptr && isOurs(line, module) && !lenient) {
+            throw inputError(file.source, line.line, line.gaugeColumn,
+                             "no gauge \"" + line.gauge + "\" in " + moduleName(module) +
+                                 " (it has: " + module.gaugeNames() + ")");
+        }
+        PlacedGauge placed{gauge, line.file, line.gauge, line.x, line.y, 0, 0};
+        if (gauge == nullptr) {
+            placed.width = line.width.value_or(kOtherGaugePixels);
+            placed.height = line.height.value_or(placed.width);
+        } else {
+            const Panel::ElementImages* root = panel.images(gauge->elementList[0]);
+            if (root == nullptr || root->image.width <= 0) {
+                throw ModuleError(module.path().string() + ": gauge " + gauge->name +
+                                  ": its root element has no bitmap");
+            }
+            placed.width = line.width.value_or(
+                gauge->widthMm > 0 ? static_cast<int>(std::lround(gauge->widthMm * kPixelsPerMm))
+                                   : root->image.width);
+            placed.height = line.height.value_or(std::max(
+                1, static_cast<int>(std::lround(double(placed.width) * root->image.height /
+                                                root->image.width))));
+        }
+        if (placed.width > kMaxPixels || placed.height > kMaxPixels) {
+            throw inputError(file.source, line.line, line.gaugeColumn,
+                             "gauge " + line.gauge + " would be larger than " +
+                                 std::to_string(kMaxPixels) + " pixels");
+        }
+        extentX = std::max(extentX, placed.x + placed.width + kPanelMargin);
+        extentY = std::max(extentY, placed.y + placed.height + kPanelMargin);
+        layout.gauges.push_back(std::move(placed));
+    }
+    layout.backgroundColor = section.backgroundColor;
+    if (const auto found = findBeside(file.folder, section.background)) {
+        layout.background = readBackground(*found);
+    }
+    if (section.sizeMm[0]) {
+        layout.width = *section.sizeMm[0];
+        layout.height = *section.sizeMm[1];
+        layout.sizeFrom = "size_mm";
+    } else if (layout.background) {
+        layout.width = layout.background->width;
+        layout.height = layout.background->height;
+        layout.sizeFrom = "the background bitmap";
+    } else {
+        layout.width = std::max(extentX, 1);
+        layout.height = std::max(extentY, 1);
+        layout.sizeFrom = "the gauges";
+    }
+    return layout;
+}
+
 }  // namespace
 
-PanelFile parsePanelFile(const std::string& text, const std::string& source) {
-    PanelFile file{source, {}};
-    std::map<std::string, int> keyLines;
-    std::istringstream in(text);
+PanelFile parsePanelFile(const std::string& text, const std::string& source,
+                         const fs::path& folder) {
+    PanelFile file{source, folder, {}, {}};
+    std::map<std::string, int> sectionLines;  // by key in lower case
+    std::map<std::string, int> keyLines;      // of the current section
+    std::map<std::string, std::string> titles;
+    enum class In { Nothing, Window, Titles, Other } in = In::Nothing;
+    std::istringstream lines(text);
     int lineNumber = 0;
-    for (std::string line; std::getline(in, line);) {
+    for (std::string line; std::getline(lines, line);) {
         ++lineNumber;
         const LineReader reader{source, lineNumber};
-        if (const size_t comment = line.find("//"); comment != std::string::npos) line.resize(comment);
+        if (lineNumber == 1 && startsWith(line, "\xEF\xBB\xBF")) line.erase(0, 3);
         if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (const size_t comment = line.find("//"); comment != std::string::npos) line.resize(comment);
         const Field whole = trimmed(line, 0, line.size());
         if (whole.text.empty() || whole.text[0] == ';') continue;
         if (whole.text[0] == '[') {
             if (whole.text.back() != ']') reader.fail(whole.column, "section header without its ']'");
+            const std::string name = trimmed(whole.text, 1, whole.text.size() - 1).text;
+            keyLines.clear();
+            if (lower(name) == "window titles") {
+                in = In::Titles;
+            } else if (isWindowSection(name)) {
+                const auto [at, fresh] = sectionLines.emplace(lower(name), lineNumber);
+                if (!fresh) {
+                    reader.fail(whole.column, "[" + name + "] is already given on line " +
+                                                  std::to_string(at->second));
+                }
+                in = In::Window;
+                file.sections.push_back({});
+                file.sections.back().key = name;
+                file.sections.back().line = lineNumber;
+            } else {
+                in = In::Other;  // [Views], [Color], [Default View], …
+            }
             continue;
         }
         const size_t equals = line.find('=');
@@ -133,69 +301,166 @@ PanelFile parsePanelFile(const std::string& text, const std::string& source) {
         }
         const Field key = trimmed(line, 0, equals);
         const std::string name = lower(key.text);
-        if (name.compare(0, 5, "gauge") != 0) continue;  // another setting of the window
-        if (!isGaugeKey(name)) {
+        const Field value = trimmed(line, equals + 1, line.size());
+        if (in == In::Titles) {
+            titles[name] = value.text;
+            continue;
+        }
+        if (in == In::Other) continue;
+        if (in == In::Nothing) {
+            // Gauge lines given without a section: a window of their own.
+            in = In::Window;
+            file.sections.push_back({});
+            file.sections.back().line = lineNumber;
+        }
+        PanelSection& section = file.sections.back();
+        if (startsWith(name, "gauge") && !isGaugeKey(name)) {
             reader.fail(key.column, "\"" + key.text + "\" is not a gauge key; gauge lines are " +
                                         kGaugeLineForm);
         }
-        if (const auto [at, fresh] = keyLines.emplace(name, lineNumber); !fresh) {
-            reader.fail(key.column, key.text + " is already given on line " + std::to_string(at->second));
+        if (isGaugeKey(name)) {
+            if (const auto [at, fresh] = keyLines.emplace(name, lineNumber); !fresh) {
+                reader.fail(key.column,
+                            key.text + " is already given on line " + std::to_string(at->second));
+            }
+            section.gauges.push_back(reader.gaugeLine(line, key.text, equals + 1, file.passedOver));
+        } else if (name == "size_mm") {
+            const auto f = reader.listOf(line, equals + 1, 2, "size_mm=W, H");
+            section.sizeMm[0] = reader.pixels(f[0], "width", 1);
+            section.sizeMm[1] = reader.pixels(f[1], "height", 1);
+        } else if (name == "background_color") {
+            const auto f = reader.listOf(line, equals + 1, 3, "background_color=R, G, B");
+            uint32_t rgb = 0;
+            for (int c = 0; c < 3; ++c) {
+                const char* names[] = {"red", "green", "blue"};
+                rgb = rgb << 8 | uint32_t(reader.number(f[size_t(c)], names[c], 0, 255, ""));
+            }
+            section.backgroundColor = rgb;
+        } else if (name == "file") {
+            section.background = value.text;
+        } else if (name == "ident") {
+            section.ident = value.text;
+        } else if (!(startsWith(name, "file_") && isDigits(name, 5)) &&
+                   std::find(std::begin(kWindowKeysPassedOver), std::end(kWindowKeysPassedOver),
+                             name) == std::end(kWindowKeysPassedOver)) {
+            file.passedOver.push_back("unknown key " + key.text + " (line " +
+                                      std::to_string(lineNumber) + ")");
         }
-        file.gauges.push_back(reader.gaugeLine(line, key.text, equals + 1));
     }
-    if (file.gauges.empty()) {
+    for (PanelSection& section : file.sections) {
+        if (const auto t = titles.find(lower(section.key)); t != titles.end()) section.title = t->second;
+    }
+    if (std::none_of(file.sections.begin(), file.sections.end(),
+                     [](const PanelSection& s) { return !s.gauges.empty(); })) {
         throw InputError(source + ": no gauge lines (" + kGaugeLineForm + ")");
     }
     return file;
 }
 
-PanelFile readPanelFile(const std::filesystem::path& path) {
-    return parsePanelFile(readTextFile(path, "panel file"), path.string());
+PanelFile readPanelFile(const fs::path& path) {
+    std::error_code ec;
+    const std::uintmax_t bytes = fs::file_size(path, ec);
+    if (!ec && bytes > kMaxPanelFileBytes) {
+        throw InputError(path.string() + ": a panel file larger than " +
+                         std::to_string(kMaxPanelFileBytes >> 20) + " MiB");
+    }
+    return parsePanelFile(readTextFile(path, "panel file"), path.string(), path.parent_path());
 }
 
-PanelLayout placeGauges(const PanelFile& file, const Panel& panel) {
-    const GaugeModule& module = panel.module();
-    const std::string moduleName = module.path().stem().string();
-    PanelLayout layout;
-    for (const PanelGaugeLine& line : file.gauges) {
-        if (lower(line.file) != lower(moduleName) &&
-            lower(std::filesystem::path(line.file).stem().string()) != lower(moduleName)) {
-            throw inputError(file.source, line.line, line.fileColumn,
-                             "module \"" + line.file + "\" is not the one loaded (" + moduleName + ")");
-        }
-        GaugeHeader* gauge = findGaugeNamed(module, line.gauge);
-        if (gauge == nullptr) {
-            throw inputError(file.source, line.line, line.gaugeColumn,
-                             "no gauge \"" + line.gauge + "\" in " + moduleName + " (it has: " +
-                                 module.gaugeNames() + ")");
-        }
-        const Panel::ElementImages* root = panel.images(gauge->elementList[0]);
-        if (root == nullptr || root->image.width <= 0) {
-            throw ModuleError(module.path().string() + ": gauge " + gauge->name +
-                              ": its root element has no bitmap");
-        }
-        PlacedGauge placed{gauge, line.x, line.y, 0, 0};
-        placed.width = line.width.value_or(
-            gauge->widthMm > 0 ? static_cast<int>(std::lround(gauge->widthMm * kPixelsPerMm))
-                               : root->image.width);
-        placed.height = line.height.value_or(std::max(
-            1, static_cast<int>(std::lround(double(placed.width) * root->image.height /
-                                            root->image.width))));
-        if (placed.width > kMaxPixels || placed.height > kMaxPixels) {
-            throw inputError(file.source, line.line, line.gaugeColumn,
-                             "gauge " + line.gauge + " would be larger than " +
-                                 std::to_string(kMaxPixels) + " pixels");
-        }
-        layout.width = std::max(layout.width, placed.x + placed.width + kPanelMargin);
-        layout.height = std::max(layout.height, placed.y + placed.height + kPanelMargin);
-        layout.gauges.push_back(placed);
+std::string passedOverNote(const PanelFile& file) {
+    if (file.passedOver.empty()) return {};
+    std::string note = file.source + ": passed over ";
+    for (size_t i = 0; i < file.passedOver.size() && i < kNotedItems; ++i) {
+        note += (i > 0 ? ", " : "") + file.passedOver[i];
     }
+    if (file.passedOver.size() > kNotedItems) {
+        note += " and " + std::to_string(file.passedOver.size() - kNotedItems) + " more";
+    }
+    return note;
+}
+
+const PanelSection& chooseSection(const PanelFile& file, const std::string& window,
+                                  const GaugeModule& module) {
+    for (const PanelSection& s : file.sections) {
+        if (window.empty() ? std::any_of(s.gauges.begin(), s.gauges.end(),
+                                         [&](const PanelGaugeLine& g) { return isOurs(g, module); })
+                           : lower(s.key) == lower(window) ||
+                                 (!s.title.empty() && lower(s.title) == lower(window)) ||
+                                 (!s.ident.empty() && lower(s.ident) == lower(window))) {
+            return s;
+        }
+    }
+    std::string sections;
+    for (const PanelSection& s : file.sections) {
+        sections += (sections.empty() ? "" : ", ") + sectionName(s);
+        if (!s.title.empty()) sections += " \"" + s.title + "\"";
+    }
+    throw InputError(file.source + ": " +
+                     (window.empty() ? "no section holds a gauge of " + moduleName(module) +
+                                           "; choose one with --window"
+                                     : "no section \"" + window + "\"") +
+                     " (sections: " + sections + ")");
+}
+
+PanelLayout placeGauges(const PanelFile& file, const Panel& panel, const std::string& window) {
+    return placeSection(file, chooseSection(file, window, panel.module()), panel, false);
+}
+
+void describePanel(const PanelFile& file, const Panel& panel, std::ostream& out) {
+    const GaugeModule& module = panel.module();
+    out << file.source << ": " << file.sections.size() << " section"
+        << (file.sections.size() == 1 ? "" : "s");
+    try {
+        out << "; drawn without --window: " << sectionName(chooseSection(file, "", module)) << "\n";
+    } catch (const InputError&) {
+        out << "; none holds a gauge of " << moduleName(module) << "\n";
+    }
+    for (const PanelSection& s : file.sections) {
+        const PanelLayout layout = placeSection(file, s, panel, true);
+        out << sectionName(s);
+        if (!s.title.empty()) out << " \"" << s.title << "\"";
+        if (!s.ident.empty()) out << " ident " << s.ident;
+        out << ": " << layout.width << " x " << layout.height << " pixels from " << layout.sizeFrom;
+        if (!s.background.empty()) {
+            out << "; background " << s.background
+                << (layout.background ? "" : " (not found beside the panel file)");
+        } else if (s.backgroundColor) {
+            char rgb[64];
+            std::snprintf(rgb, sizeof rgb, "; background colour %u, %u, %u", *s.backgroundColor >> 16,
+                          (*s.backgroundColor >> 8) & 0xFF, *s.backgroundColor & 0xFF);
+            out << rgb;
+        }
+        out << "\n";
+        for (size_t i = 0; i < s.gauges.size(); ++i) {
+            const PanelGaugeLine& g = s.gauges[i];
+            const PlacedGauge& p = layout.gauges[i];
+            out << "  " << g.key << " " << g.file << "!" << g.gauge << " at " << p.x << ", " << p.y
+                << ", " << p.width << " x " << p.height << ": ";
+            if (p.gauge != nullptr) {
+                out << "ours, drawn";
+            } else if (isOurs(g, module)) {
+                out << "not in " << moduleName(module) << " (it has: " << module.gaugeNames() << ")";
+            } else {
+                out << "another file's (" << g.file << "), an outline";
+            }
+            out << "\n";
+        }
+    }
+}
+
+PanelLayout layoutFor(const PanelChoice& choice, const Panel& panel, std::ostream& notes) {
+    if (choice.file.empty()) {
+        if (!choice.window.empty()) throw InputError("--window " + choice.window + " needs --panel");
+        return defaultLayout(panel);
+    }
+    const PanelFile file = readPanelFile(choice.file);
+    PanelLayout layout = placeGauges(file, panel, choice.window);
+    if (const std::string note = passedOverNote(file); !note.empty()) notes << note << "\n";
     return layout;
 }
 
 PanelLayout defaultLayout(const Panel& panel) {
-    const std::string module = panel.module().path().stem().string();
-    PanelFile file{"the default panel", {}};
+    PanelFile file{"the default panel", {}, {{}}, {}};
     const struct {
         const char* gauge;
         int x, y;
@@ -206,11 +471,11 @@ PanelLayout defaultLayout(const Panel& panel) {
         PanelGaugeLine g;
         g.line = ++line;
         g.key = "gauge0" + std::to_string(line - 1);
-        g.file = module;
+        g.file = moduleName(panel.module());
         g.gauge = p.gauge;
         g.x = p.x;
         g.y = p.y;
-        file.gauges.push_back(g);
+        file.sections[0].gauges.push_back(g);
     }
     return placeGauges(file, panel);
 }

@@ -1,13 +1,18 @@
-// Where the gauges stand on a panel picture: a default layout, or the gauge lines of
-// a panel configuration, `gaugeNN=FILE!GAUGE, x, y[, w[, h]]` in pixels of the
-// picture.
+// Where the gauges stand on a panel picture: a default layout, or one window of a
+// panel configuration as the simulator reads it. A panel.cfg holds sections
+// ([Window00], [VCockpit00], …), each with its own gauge lines
+// `gaugeNN=FILE!GAUGE, x, y[, w[, h[, extra]]]` in the section's coordinate space,
+// and its own settings (size_mm=, file=, background_color=, ident=, …).
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
+#include "host/bitmap.h"
 #include "host/flight.h"
 #include "host/panel.h"
 
@@ -15,15 +20,19 @@
 // many pixels per millimetre; then the compass dials (120 mm) show their faces
 // pixel for pixel. A gauge without a height keeps its root bitmap's proportions.
 inline constexpr double kPixelsPerMm = 2.5;
-// Room left beyond the right and bottom edges of the farthest gauges.
+// Room left beyond the right and bottom edges of the farthest gauges, when the
+// section gives no size of its own.
 inline constexpr int kPanelMargin = 20;
+// Another maker's gauge given without a width: its outline is this many pixels
+// wide, and as tall when no height is given either.
+inline constexpr int kOtherGaugePixels = 64;
 
 // One gauge line as written.
 struct PanelGaugeLine {
     int line = 0;
     std::string key;     // "gauge00"
-    std::string file;    // the module, named without its extension
-    std::string gauge;   // the gauge's name in the module
+    std::string file;    // the gauge file, named without its extension
+    std::string gauge;   // the gauge's name in that file
     int fileColumn = 0;   // where FILE and GAUGE start, for messages
     int gaugeColumn = 0;
     int x = 0;
@@ -32,19 +41,43 @@ struct PanelGaugeLine {
     std::optional<int> height;
 };
 
-struct PanelFile {
-    std::string source;  // the file name used in messages
+// A window of the panel: a 2D window ([WindowNN]) or a virtual cockpit's
+// texture ([VCockpitNN]). Gauge lines before any section header form a section
+// of their own, with an empty key.
+struct PanelSection {
+    std::string key;    // as written in its header: "Window00"
+    int line = 0;       // of the header
+    std::string title;  // from [Window Titles], if it has one
+    std::string ident;  // ident=
+    std::string background;  // file=: the background bitmap's name, beside the panel.cfg
+    std::optional<int> sizeMm[2];            // size_mm=W,H: the coordinate space
+    std::optional<uint32_t> backgroundColor;  // background_color=R,G,B as 0xRRGGBB
     std::vector<PanelGaugeLine> gauges;
 };
 
-// Reads the gauge lines among a panel configuration's lines. Blank lines, comments
-// (`//` or `;`), section headers (`[Window00]`) and other `key=value` settings are
-// passed over. Throws InputError naming the file, line and column of a bad line.
-PanelFile parsePanelFile(const std::string& text, const std::string& source);
+struct PanelFile {
+    std::string source;               // the file name used in messages
+    std::filesystem::path folder;     // where background bitmaps are looked for
+    std::vector<PanelSection> sections;  // the windows, in file order
+    // What was read but passed over (unknown keys, extra fields), for one note.
+    std::vector<std::string> passedOver;
+};
+
+// Reads a panel configuration. A UTF-8 byte-order mark, CRLF line ends, blank
+// lines and comments (`//` or `;`) are taken as the simulator takes them; keys of
+// other sections ([Views], [Color], …) are passed over. Throws InputError naming
+// the file, line and column of a bad line.
+PanelFile parsePanelFile(const std::string& text, const std::string& source,
+                         const std::filesystem::path& folder = {});
 PanelFile readPanelFile(const std::filesystem::path& path);
 
+// One line for standard error naming what was passed over, or "" when nothing was.
+std::string passedOverNote(const PanelFile& file);
+
 struct PlacedGauge {
-    GaugeHeader* gauge = nullptr;
+    GaugeHeader* gauge = nullptr;  // null: another file's gauge, drawn as an outline
+    std::string file;              // of an outline: the gauge's file and name
+    std::string name;
     int x = 0;
     int y = 0;
     int width = 0;
@@ -52,14 +85,40 @@ struct PlacedGauge {
 };
 
 struct PanelLayout {
-    int width = 0;  // of the whole picture
+    int width = 0;  // of the whole picture: the section's coordinate space
     int height = 0;
     std::vector<PlacedGauge> gauges;  // drawn in this order
+    // Drawn stretched over the picture under the gauges, pure black transparent;
+    // without it the picture is painted in the background colour, or the panel's.
+    std::optional<Bitmap> background;
+    std::optional<uint32_t> backgroundColor;
+    std::string sizeFrom;  // "size_mm", "the background bitmap" or "the gauges"
 };
 
-// Places each line's gauge of the panel's module. Throws InputError naming the line
-// when it names another module or a gauge the module lacks.
-PanelLayout placeGauges(const PanelFile& file, const Panel& panel);
+// The section `window` names (its key, its title or its ident, in any case), or,
+// when `window` is empty, the first holding a gauge of the loaded module. Throws
+// InputError listing the sections when there is none such.
+const PanelSection& chooseSection(const PanelFile& file, const std::string& window,
+                                  const GaugeModule& module);
+
+// Places the chosen section's gauges: those of the loaded module at their sizes,
+// the others as outlines. Throws InputError naming the line when a gauge of the
+// loaded module's file is one the module lacks.
+PanelLayout placeGauges(const PanelFile& file, const Panel& panel, const std::string& window = {});
+
+// The `panel` command's listing: each section, its coordinate space and
+// background, and its gauges, which are the loaded module's and which another's.
+void describePanel(const PanelFile& file, const Panel& panel, std::ostream& out);
+
+// The panel a drawing command draws: a panel file and the window of it, or, with
+// no file, the default layout.
+struct PanelChoice {
+    std::filesystem::path file;
+    std::string window;
+};
+
+// The chosen panel's layout; what the file passed over is said once on `notes`.
+PanelLayout layoutFor(const PanelChoice& choice, const Panel& panel, std::ostream& notes);
 
 // The four compass gauges side by side: the DMK, the DGMK, and to their right the
 // correction lamp above the sync key, each at its header's size.

@@ -13,8 +13,9 @@ inline constexpr uint32_t kPanelPaint = 0x3C4244;  // RGB(60, 66, 68)
 // Fills the picture with the panel's paint under that lighting.
 void paintPanelSurface(cairo_t* cr, Lighting lighting);
 
-// Each gauge drawn at its root bitmap's size, then set into its place, scaled to
-// its width and height.
+// The section's background (its bitmap, its colour or the panel's paint), then
+// each gauge drawn at its root bitmap's size and set into its place, scaled to its
+// width and height; another file's gauge is drawn as a labelled outline.
 Surface drawPanel(ElementPainter& painter, const PanelLayout& layout);
 
 // Throws InputError naming the file when it cannot be written.

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "host/render/lighting.h"
+#include "host/render/panel_layout.h"
 
 struct FlyOptions {
     std::filesystem::path scenario;
@@ -12,6 +13,7 @@ struct FlyOptions {
     std::filesystem::path module;
     double frameSeconds = 1.0;     // a frame of the panel this often
     Lighting lighting = Lighting::Day;
+    PanelChoice panel;             // the panel the frames show
 };
 
 // Returns the report's path. Throws InputError or ModuleError.

@@ -23,14 +23,14 @@ void copyInto(const fs::path& from, const fs::path& dir) {
 
 void writeReport(const fs::path& dir, const Scenario& scenario,
                  const std::vector<UpdateRecord>& records, const std::vector<ReportFrame>& frames,
-                 const fs::path& webDir) {
+                 const ReportPanel& panel, const fs::path& webDir) {
     using nlohmann::json;
     const size_t every = std::max<size_t>(1, (records.size() + kMaxPoints - 1) / kMaxPoints);
     json time = json::array(), mag = json::array(), dmkShown = json::array(),
          dmkSensed = json::array(), dgmkShown = json::array(), dgmkSensed = json::array(),
          dmkError = json::array(), dgmkError = json::array(), lamp = json::array(),
          sync = json::array(), cutout = json::array(), bank = json::array(),
-         latitude = json::array();
+         latitude = json::array(), speed = json::array(), accel = json::array();
     for (size_t n = 0; n < records.size(); n += every) {
         const UpdateRecord& u = records[n];
         time.push_back(u.aircraft.timeSec);
@@ -49,9 +49,15 @@ void writeReport(const fs::path& dir, const Scenario& scenario,
         cutout.push_back(u.cutoutCount);
         bank.push_back(u.aircraft.bankDeg);
         latitude.push_back(u.aircraft.latitudeDeg);
+        speed.push_back(u.aircraft.speedKmh);
+        accel.push_back(u.aircraft.accelKmhPerSec);
     }
     json frameList = json::array();
     for (const ReportFrame& f : frames) frameList.push_back({{"t", f.timeSec}, {"src", f.file}});
+    json gauges = json::array();
+    for (const ReportGauge& g : panel.gauges) {
+        gauges.push_back({{"name", g.name}, {"x", g.x}, {"y", g.y}, {"w", g.width}, {"h", g.height}});
+    }
 
     const json data = {
         {"title", scenario.name},
@@ -63,8 +69,9 @@ void writeReport(const fs::path& dir, const Scenario& scenario,
          {{"time", time}, {"mag", mag}, {"dmkShown", dmkShown}, {"dmkSensed", dmkSensed},
           {"dgmkShown", dgmkShown}, {"dgmkSensed", dgmkSensed}, {"dmkError", dmkError},
           {"dgmkError", dgmkError}, {"lamp", lamp}, {"sync", sync}, {"cutout", cutout},
-          {"bank", bank}, {"latitude", latitude}}},
+          {"bank", bank}, {"latitude", latitude}, {"speed", speed}, {"accel", accel}}},
         {"frames", frameList},
+        {"panel", {{"width", panel.width}, {"height", panel.height}, {"gauges", gauges}}},
     };
 
     fs::create_directories(dir);

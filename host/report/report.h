@@ -14,9 +14,21 @@ struct ReportFrame {
     std::string file;  // relative to the report
 };
 
+// Where a gauge stands on the frames, for the report to name it there.
+struct ReportGauge {
+    std::string name;
+    int x, y, width, height;
+};
+
+struct ReportPanel {
+    int width = 0;  // of a frame
+    int height = 0;
+    std::vector<ReportGauge> gauges;
+};
+
 // Writes DIR/index.html, its script, style and data, and the charting library
 // from `webDir` (the installed web packages). Throws InputError when a piece is
 // missing.
 void writeReport(const std::filesystem::path& dir, const Scenario& scenario,
                  const std::vector<UpdateRecord>& records, const std::vector<ReportFrame>& frames,
-                 const std::filesystem::path& webDir);
+                 const ReportPanel& panel, const std::filesystem::path& webDir);

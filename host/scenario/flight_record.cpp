@@ -76,10 +76,11 @@ std::vector<UpdateRecord> recordFlight(const ScenarioFlight& flown, Panel& panel
 }
 
 void writeFlightCsv(const std::vector<UpdateRecord>& records, std::ostream& out) {
-    out << "update,time,tick,latitude,longitude,true_heading,mag_heading,bank_right,"
-           "turn_rate,speed_kmh,accel_kmh_s,dmk_sensed,dmk_shown,dmk_error,dgmk_sensed,"
-           "dgmk_shown,dgmk_error,dmk_course,dgmk_course,dmk_readout,dmk_readout_shown,"
-           "dgmk_readout,dgmk_readout_shown,lamp_lit,cutout_count,sync_pressed\n";
+    out << "update,time_s,tick,latitude_deg,longitude_deg,true_heading_deg,mag_heading_deg,"
+           "bank_right_deg,turn_rate_right_deg_s,speed_kmh,accel_kmh_s,dmk_sensed_deg,"
+           "dmk_shown_deg,dmk_error_deg,dgmk_sensed_deg,dgmk_shown_deg,dgmk_error_deg,"
+           "dmk_course_deg,dgmk_course_deg,dmk_readout,dmk_readout_shown,dgmk_readout,"
+           "dgmk_readout_shown,lamp_lit,cutout_count,sync_pressed\n";
     size_t n = 0;
     for (const UpdateRecord& u : records) {
         const AircraftState& a = u.aircraft;
@@ -96,5 +97,24 @@ void writeFlightCsv(const std::vector<UpdateRecord>& records, std::ostream& out)
             << u.dmkReadout << "\"," << u.dmkReadoutShown << ",\"" << u.dgmkReadout << "\","
             << u.dgmkReadoutShown << ',' << u.lampLit << ',' << u.cutoutCount << ','
             << u.syncPressed << '\n';
+    }
+}
+
+void writeReplayInputs(const Flight& flight, std::ostream& out) {
+    for (const FlightVariable& v : kFlightVariables) out << v.column << ',';
+    out << "events\n";
+    for (const FlightRow& row : flight.rows) {
+        for (const double value : row.values) out << traceNumber(value) << ',';
+        const char* space = "";
+        for (const FlightEvent& e : row.events) {
+            out << space;
+            if (e.kind == FlightEvent::Kind::Attach) {
+                out << "attach";
+            } else {
+                out << "click:" << e.gauge << ':' << e.x << ':' << e.y;
+            }
+            space = " ";
+        }
+        out << '\n';
     }
 }

@@ -33,4 +33,9 @@ struct UpdateRecord {
 std::vector<UpdateRecord> recordFlight(const ScenarioFlight& flown, Panel& panel,
                                        const UpdateObserver& frame = {});
 
+// The flight record: one row per update, each column's unit in its name.
 void writeFlightCsv(const std::vector<UpdateRecord>& records, std::ostream& out);
+
+// The flight's inputs in the replay format: the raw values as the host served them
+// and the events, one row per update, numbers that read back exactly.
+void writeReplayInputs(const Flight& flight, std::ostream& out);

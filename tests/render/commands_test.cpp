@@ -92,4 +92,59 @@ TEST_F(Commands, SnapshotDrawsThePanelTwiceByDayOrNight) {
     EXPECT_NE(slurp(day), slurp(night));
 }
 
+// The designer's panel folder through the commands, as a designer runs them.
+TEST_F(Commands, PanelListsEachSectionAndWhoseGaugesItHolds) {
+    const std::string cfg = DESIGNER_PANEL_DIR "/panel.cfg";
+    const CommandResult r = run("panel " + cfg);
+    ASSERT_EQ(r.status, 0) << r.err;
+    for (const char* line :
+         {": 4 sections; drawn without --window: Window01\n",
+          "\nWindow00 \"GPS\" ident GPS_PANEL: 220 x 170 pixels from the gauges\n"
+          "  gauge00 other_maker!GPS_500 at 0, 0, 200 x 150: another file's (other_maker), an outline\n",
+          "\nWindow01 \"Main Panel\" ident MAIN_PANEL: 400 x 220 pixels from the background bitmap; "
+          "background Panel_Main.bmp\n  gauge00 remote_compass!DMK at 10, 40, 150 x 175: ours, drawn\n",
+          "\nWindow02 \"Compass Keys\" ident COMPASS_KEYS: 200 x 100 pixels from size_mm; background "
+          "colour 20, 30, 40\n",
+          "\nVCockpit00: 512 x 512 pixels from size_mm; background VC_Back.bmp\n"}) {
+        EXPECT_NE(r.out.find(line), std::string::npos) << line << "\nin:\n" << r.out;
+    }
+    EXPECT_EQ(r.err, cfg + ": passed over a sixth field (line 25), unknown key pixel_size (line 40)\n");
+}
+
+TEST_F(Commands, SnapshotAndFlyDrawTheChosenWindow) {
+    const std::string cfg = DESIGNER_PANEL_DIR "/panel.cfg";
+    const struct {
+        const char* window;
+        PngSize panel;
+    } cases[] = {{"", {400, 220}}, {"\"Compass Keys\"", {200, 100}}, {"vcockpit00", {512, 512}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.window);
+        const std::string window = *c.window ? std::string(" --window ") + c.window : "";
+        const fs::path png = dir / "snapshot.png";
+        const CommandResult r = run("snapshot --out " + png.string() + " --panel " + cfg + window);
+        ASSERT_EQ(r.status, 0) << r.err;
+        // Two pictures of the panel, each under its caption, on a sheet at least as wide.
+        EXPECT_EQ(pngSize(png).height, 2 * (30 + c.panel.height));
+    }
+    const fs::path scenario = write("short.toml", "[[legs]]\nkind = \"straight\"\nseconds = 2\n"
+                                                 "[start]\nlatitude = 50\nheading = 10\nspeed = 300\n");
+    const CommandResult r = run("fly " + scenario.string() + " --out " + (dir / "flown").string() +
+                                " --panel " + cfg + " --window COMPASS_KEYS");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(pngSize(dir / "flown" / "frames" / "frame_000000.png"), (PngSize{200, 100}));
+}
+
+TEST_F(Commands, AWindowThatIsNotThereStopsTheCommandBeforeAnyOutput) {
+    const std::string cfg = DESIGNER_PANEL_DIR "/panel.cfg";
+    const fs::path out = dir / "pictures";
+    for (const std::string& args :
+         {"render " SAMPLE_FLIGHT_PATH " --out " + out.string() + " --panel " + cfg + " --window Window07",
+          "render " SAMPLE_FLIGHT_PATH " --out " + out.string() + " --window Window01"}) {
+        const CommandResult r = run(args);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find("Window0"), std::string::npos) << r.err;
+    }
+    EXPECT_FALSE(fs::exists(out));
+}
+
 }  // namespace

@@ -2,10 +2,15 @@
 // gauges take, and the picture they make together.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdio>
+#include <map>
 #include <optional>
+#include <sstream>
 #include <string>
 
 #include "drawn_panel.h"
+#include "host/files.h"
 #include "host/render/panel_picture.h"
 
 namespace {
@@ -21,8 +26,9 @@ class PanelLine : public testing::TestWithParam<GoodCase> {};
 TEST_P(PanelLine, ReadsPositionAndSize) {
     const GoodCase c = GetParam();
     const PanelFile file = parsePanelFile(c.text, "my.cfg");
-    ASSERT_EQ(file.gauges.size(), 1u);
-    const PanelGaugeLine& g = file.gauges[0];
+    ASSERT_EQ(file.sections.size(), 1u);
+    ASSERT_EQ(file.sections[0].gauges.size(), 1u);
+    const PanelGaugeLine& g = file.sections[0].gauges[0];
     EXPECT_EQ(g.file, "remote_compass");
     EXPECT_EQ(g.gauge, "DGMK");
     EXPECT_EQ(g.x, c.x);
@@ -38,7 +44,12 @@ INSTANTIATE_TEST_SUITE_P(
                     GoodCase{"  Gauge12 = remote_compass!DGMK , 0 , 5 , 90 , 80 \r", 0, 5, 90, 80},
                     GoodCase{"[Window00]\nsize_mm=800,400\n// a comment\n; another\n\n"
                              "gauge00=remote_compass!DGMK, 1, 2 // the gyro compass",
-                             1, 2, {}, {}}));
+                             1, 2, {}, {}},
+                    GoodCase{"\xEF\xBB\xBFgauge00=remote_compass!DGMK, 3, 4\r\n", 3, 4, {}, {}},
+                    GoodCase{"gauge00=remote_compass!DGMK, 5, 6, 70, 80, 1", 5, 6, 70, 80},
+                    GoodCase{"[Window00]\nfile=none.bmp\nzorder=2\nfoo=bar\n"
+                             "gauge00=remote_compass!DGMK, 7, 8",
+                             7, 8, {}, {}}));
 
 struct BadCase {
     const char* text;
@@ -61,8 +72,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         BadCase{"gauge00=remote_compass!DMK, 10", "my.cfg:1:9: 2 fields where the form is "
                                                   "gaugeNN=FILE!GAUGE, x, y[, w[, h]]"},
-        BadCase{"[Window00]\ngauge00=remote_compass!DMK, 1, 2, 3, 4, 5",
-                "my.cfg:2:9: 6 fields where the form is gaugeNN=FILE!GAUGE, x, y[, w[, h]]"},
+        BadCase{"[Window00]\ngauge00=remote_compass!DMK, 1, 2, 3, 4, 5, 6",
+                "my.cfg:2:9: 7 fields where the form is gaugeNN=FILE!GAUGE, x, y[, w[, h]]"},
         BadCase{"gauge00=DMK, 10, 20", "my.cfg:1:9: \"DMK\" is not FILE!GAUGE"},
         BadCase{"gauge00=remote_compass!, 10, 20",
                 "my.cfg:1:9: \"remote_compass!\" is not FILE!GAUGE"},
@@ -84,6 +95,15 @@ INSTANTIATE_TEST_SUITE_P(
                 "section header"},
         BadCase{"[Window00\ngauge00=remote_compass!DMK, 0, 0",
                 "my.cfg:1:1: section header without its ']'"},
+        BadCase{"\xEF\xBB\xBF[Window00]\r\ngauge00=remote_compass!DMK, 0, 0\r\n[Window01]\r\n"
+                "gauge00=remote_compass!DMK, 0, 0\r\n[window00]\r\n",
+                "my.cfg:5:1: [window00] is already given on line 1"},
+        BadCase{"[Window00]\nsize_mm=800\ngauge00=remote_compass!DMK, 0, 0",
+                "my.cfg:2:9: 1 fields where the form is size_mm=W, H"},
+        BadCase{"[Window00]\nbackground_color=20, 300, 40\ngauge00=remote_compass!DMK, 0, 0",
+                "my.cfg:2:22: green 300 is outside 0 to 255"},
+        BadCase{"[Views]\ngauge00=remote_compass!DMK, 0, 0\n",
+                "my.cfg: no gauge lines (gaugeNN=FILE!GAUGE, x, y[, w[, h]])"},
         BadCase{"[Window00]\nsize_mm=800,400\n",
                 "my.cfg: no gauge lines (gaugeNN=FILE!GAUGE, x, y[, w[, h]])"}));
 
@@ -117,14 +137,17 @@ TEST_F(Placing, SizesComeFromTheHeadersAndTheBitmaps) {
     }
 }
 
-TEST_F(Placing, GaugesOfAnotherModuleOrUnknownAreErrorsOfTheirLine) {
-    try {
-        place("gauge00=" + module + "!DMK, 0, 0\ngauge01=other!DMK, 0, 0");
-        FAIL();
-    } catch (const InputError& e) {
-        EXPECT_EQ(std::string(e.what()),
-                  "my.cfg:2:9: module \"other\" is not the one loaded (" + module + ")");
-    }
+// Another file's gauge is an outline at its box; a gauge of the module's own file
+// that the module lacks is an error of its line.
+TEST_F(Placing, GaugesOfAnotherFileAreOutlinesUnknownOnesErrors) {
+    const PanelLayout layout =
+        place("gauge00=" + module + "!DMK, 0, 0\ngauge01=other!ASI, 310, 5, 80\ngauge02=other!ALT, 400, 0");
+    ASSERT_EQ(layout.gauges.size(), 3u);
+    EXPECT_EQ(layout.gauges[1].gauge, nullptr);
+    EXPECT_EQ(layout.gauges[1].file + "!" + layout.gauges[1].name, "other!ASI");
+    EXPECT_EQ(layout.gauges[1].width, 80);
+    EXPECT_EQ(layout.gauges[1].height, 80);
+    EXPECT_EQ(layout.gauges[2].width, kOtherGaugePixels);
     try {
         place("\ngauge00=" + module + "!HSI, 0, 0");
         FAIL();
@@ -225,6 +248,176 @@ TEST_F(Placing, UnwritablePictureIsAnErrorNamingIt) {
     } catch (const InputError& e) {
         EXPECT_EQ(std::string(e.what()).rfind("/nonexistent/lamp.png: cannot write the picture", 0), 0u)
             << e.what();
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The designer's panel folder: a window of another maker's gauges only, the main
+// window over an 8-bit background bitmap, a window of keys on a background colour,
+// a virtual cockpit over a 24-bit texture; a byte-order mark and CRLF line ends.
+// The test's module is a private copy under a name of its own, which the gauge
+// lines are given.
+struct DesignerPanel : DrawnPanel, testing::Test {
+    PanelFile file = readAs(panel.module().path().stem().string());
+
+    static PanelFile readAs(const std::string& module) {
+        const std::filesystem::path cfg = DESIGNER_PANEL_DIR "/panel.cfg";
+        std::string text = readTextFile(cfg, "panel file");
+        for (size_t at = 0; (at = text.find("remote_compass!", at)) != std::string::npos;
+             at += module.size()) {
+            text.replace(at, 14, module);
+        }
+        return parsePanelFile(text, cfg.string(), cfg.parent_path());
+    }
+
+    PanelLayout layout(const std::string& window) { return placeGauges(file, panel, window); }
+    Picture picture(const std::string& window) { return Picture(drawPanel(painter, layout(window))); }
+};
+
+TEST_F(DesignerPanel, SectionIsChosenByKeyTitleOrIdentElseTheFirstWithOurGauges) {
+    const struct {
+        const char* window;
+        const char* key;
+        size_t gauges;
+    } cases[] = {
+        {"", "Window01", 4},         {"window02", "Window02", 3},   {"Compass Keys", "Window02", 3},
+        {"main_panel", "Window01", 4}, {"VCOCKPIT00", "VCockpit00", 2}, {"GPS", "Window00", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.window);
+        const PanelSection& s = chooseSection(file, c.window, panel.module());
+        EXPECT_EQ(s.key, c.key);
+        EXPECT_EQ(s.gauges.size(), c.gauges);
+        EXPECT_EQ(layout(c.window).gauges.size(), c.gauges);
+    }
+    try {
+        chooseSection(file, "Window09", panel.module());
+        FAIL();
+    } catch (const InputError& e) {
+        EXPECT_EQ(std::string(e.what()), file.source + ": no section \"Window09\" (sections: Window00 "
+                                         "\"GPS\", Window01 \"Main Panel\", Window02 \"Compass Keys\", "
+                                         "VCockpit00)");
+    }
+    EXPECT_EQ(passedOverNote(file), file.source + ": passed over a sixth field (line 25), unknown "
+                                                  "key pixel_size (line 40)");
+}
+
+TEST_F(DesignerPanel, CoordinateSpaceIsSizeMmElseTheBitmapElseTheGauges) {
+    const struct {
+        const char* window;
+        int width, height;
+        const char* from;
+        int bitmapWidth;  // 0: no background bitmap
+    } cases[] = {
+        {"Window00", 200 + kPanelMargin, 150 + kPanelMargin, "the gauges", 0},
+        {"Window01", 400, 220, "the background bitmap", 400},  // found as Panel_Main.bmp
+        {"Window02", 200, 100, "size_mm", 0},
+        {"VCockpit00", 512, 512, "size_mm", 64},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.window);
+        const PanelLayout l = layout(c.window);
+        EXPECT_EQ(l.width, c.width);
+        EXPECT_EQ(l.height, c.height);
+        EXPECT_EQ(l.sizeFrom, c.from);
+        EXPECT_EQ(l.background ? l.background->width : 0, c.bitmapWidth);
+        const Picture p(drawPanel(painter, l));
+        EXPECT_EQ(p.width(), c.width);
+        EXPECT_EQ(p.height(), c.height);
+    }
+}
+
+TEST_F(DesignerPanel, BackgroundLiesUnderTheGaugesWithPureBlackTransparent) {
+    const Picture main = picture("Window01");
+    EXPECT_EQ(main.at(200, 10).a, 0);                             // the windscreen
+    EXPECT_EQ(main.at(395, 200), (Rgba{96, 104, 96, 255}));       // the plate
+    EXPECT_EQ(main.at(1, 100), (Rgba{48, 52, 48, 255}));          // its rim
+    EXPECT_NE(main.at(10 + 75, 40 + 75), (Rgba{96, 104, 96, 255}));  // the DMK over it
+    // The 64-pixel texture stretched over 512: a dark square of the checker.
+    const Rgba vc = picture("VCockpit00").at(300, 400);
+    EXPECT_NEAR(vc.r, 90, 2);
+    EXPECT_EQ(vc.a, 255);
+    EXPECT_EQ(picture("Window02").at(195, 95), (Rgba{20, 30, 40, 255}));
+    painter.setLighting(Lighting::Night);
+    const Rgba plate = picture("Window01").at(395, 200);
+    EXPECT_LT(plate.r + plate.g + plate.b, (96 + 104 + 96) / 4);
+}
+
+TEST_F(DesignerPanel, OtherMakersGaugesAreLabelledOutlines) {
+    const Picture main = picture("Window01");
+    // gauge02=other_maker!Airspeed, 330, 40, 60, 60 over the plate.
+    auto outline = [](Rgba c) { return c.r > 200 && c.g > 160 && c.b < 120; };
+    EXPECT_TRUE(outline(main.at(331, 40)));
+    const Rgba inside = main.at(360, 92);
+    EXPECT_LT(inside.g, 104 - 20);  // shaded
+    int label = 0;
+    for (int y = 42; y < 70; ++y) {
+        for (int x = 332; x < 388; ++x) label += outline(main.at(x, y));
+    }
+    EXPECT_GT(label, 30);  // the name and the file written in it
+    EXPECT_EQ(main.at(329, 70), (Rgba{96, 104, 96, 255}));  // nothing outside it
+}
+
+}  // namespace
+
+namespace {
+
+// The README's install lines give each gauge the size a line without one gives it.
+TEST_F(Placing, InstallLinesOfTheReadmeGiveTheDefaultSizes) {
+    const std::string readme = readTextFile(README_PATH, "README");
+    const size_t intro = readme.find("At their default sizes:");
+    ASSERT_NE(intro, std::string::npos);
+    const size_t begin = readme.find("```ini\n", intro) + 7;
+    std::string lines = readme.substr(begin, readme.find("```", begin) - begin);
+    for (size_t at = 0; (at = lines.find("remote_compass!", at)) != std::string::npos; at += module.size()) {
+        lines.replace(at, 14, module);
+    }
+    const PanelLayout given = place(lines);
+    ASSERT_EQ(given.gauges.size(), 4u);
+    for (const PlacedGauge& g : given.gauges) {
+        SCOPED_TRACE(g.name);
+        const PlacedGauge byDefault = place("gauge00=" + module + "!" + g.name + ", 0, 0").gauges.at(0);
+        EXPECT_EQ(g.width, byDefault.width);
+        EXPECT_EQ(g.height, byDefault.height);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The README's table of where to click is the module's mouse tables at the
+// gauges' default sizes.
+TEST_F(Placing, ReadmeClickAreasAreTheMouseTablesAtTheDefaultSizes) {
+    const std::string readme = readTextFile(README_PATH, "README");
+    const size_t table = readme.find("| Gauge | Area | Rectangle | Cursor | Click |");
+    ASSERT_NE(table, std::string::npos);
+    std::map<std::string, std::vector<std::array<int, 4>>> written;
+    std::istringstream rows(readme.substr(table, readme.find("\n\n", table) - table));
+    for (std::string row; std::getline(rows, row);) {
+        std::array<int, 4> r{};
+        char gauge[32];
+        if (std::sscanf(row.c_str(), "| `%31[^`]` | %*[^|] | %d, %d, %d, %d |", gauge, &r[0], &r[1],
+                        &r[2], &r[3]) == 5) {
+            written[gauge].push_back(r);
+        }
+    }
+    for (const char* name : {"DMK", "DGMK", "DGMK_SoglKey", "VykKorrLamp"}) {
+        SCOPED_TRACE(name);
+        const PlacedGauge placed = place("gauge00=" + module + "!" + name + ", 0, 0").gauges.at(0);
+        const Panel::ElementImages* face = panel.images(placed.gauge->elementList[0]);
+        const double sx = double(placed.width) / face->image.width;
+        const double sy = double(placed.height) / face->image.height;
+        std::vector<std::array<int, 4>> areas;
+        for (const MouseRect* r = placed.gauge->mouseTable; r->kind != MouseRectKind::EndOfList; ++r) {
+            if (r->kind != MouseRectKind::Child) continue;
+            areas.push_back({int(std::lround(r->left * sx)), int(std::lround(r->top * sy)),
+                             int(std::lround(r->width * sx)), int(std::lround(r->height * sy))});
+        }
+        EXPECT_EQ(written[name], areas);
     }
 }
 

@@ -1,5 +1,7 @@
-// Opens a flight report in headless Chromium: every plot drew its data, the frame
-// player changes the frame, and a screenshot is saved.
+// Opens a flight report in headless Chromium: every plot drew its data, heading
+// and error lines break where they wrap, nothing is cut off at 1400 pixels, the
+// dials are named on the panel, the frame player changes the frame, and a
+// screenshot is saved.
 // Usage: node report_in_browser.mjs REPORT_DIR SCREENSHOT.png
 import { chromium } from "playwright-core";
 import { execFileSync } from "node:child_process";
@@ -22,11 +24,11 @@ const browser = await chromium.launch({
 });
 let failed = false;
 try {
-  const page = await browser.newPage({ viewport: { width: 1500, height: 1300 } });
+  const page = await browser.newPage({ viewport: { width: 1400, height: 1300 } });
   const errors = [];
   page.on("pageerror", (e) => errors.push(String(e)));
   await page.goto(pathToFileURL(path.resolve(reportDir, "index.html")).href);
-  await page.waitForFunction(() => window.reportPlots && window.reportPlots.length === 4);
+  await page.waitForFunction(() => window.reportPlots && window.reportPlots.length === 5);
   check(errors.length === 0, "the page runs without errors " + errors.join("; "));
 
   // Each plot has its points, and its canvas has more than the background on it.
@@ -42,6 +44,50 @@ try {
     check(p.points.every((n) => n > 10), `plot ${p.id} has data in every series (${p.points})`);
     check(p.colours > 3, `plot ${p.id} drew lines (${p.colours} colours sampled)`);
   }
+
+  // Heading and error lines: no step of more than half a turn between points the line
+  // joins, a break at every wrap, and nothing drawn in the wrap's pixel column far
+  // from both ends of the scale.
+  const wraps = await page.evaluate(() => window.reportPlots
+    .filter((u) => ["headings", "errors"].includes(u.root.parentElement.id))
+    .map((u) => {
+      const id = u.root.parentElement.id;
+      const [lo, hi] = id === "headings" ? [90, 270] : [40, 150];  // away from both ends
+      const ctx = u.ctx;
+      let joinedJumps = 0, breaks = 0, crossings = 0;
+      u.data.slice(1).forEach((ys, k) => {
+        const series = u.series[k + 1];
+        for (let i = 1; i < ys.length; i++) {
+          if (ys[i] !== null && ys[i - 1] !== null && Math.abs(ys[i] - ys[i - 1]) > 180) joinedJumps++;
+          if (ys[i] !== null || ys[i - 1] === null || !series.show) continue;
+          breaks++;
+          const x = Math.round(u.valToPos(u.data[0][i], "x", true));
+          const top = Math.round(u.valToPos(hi, "y", true)), bottom = Math.round(u.valToPos(lo, "y", true));
+          const column = ctx.getImageData(x, top, 1, bottom - top).data;
+          // The canvas is transparent but for what is drawn; grid lines are faint.
+          for (let p = 0; p < column.length; p += 4) {
+            if (column[p + 3] > 128) { crossings++; break; }
+          }
+        }
+      });
+      return { id, joinedJumps, breaks, crossings };
+    }));
+  for (const w of wraps) {
+    check(w.joinedJumps === 0, `plot ${w.id} joins no points across a wrap`);
+    check(w.breaks > 0, `plot ${w.id} breaks its lines at ${w.breaks} wraps`);
+    check(w.crossings === 0, `plot ${w.id} draws no line across the plot at a wrap (${w.crossings})`);
+  }
+
+  // Nothing reaches beyond the window's right edge: the right-hand axes' labels show.
+  const overflow = await page.evaluate(() => {
+    const right = document.documentElement.clientWidth;
+    return window.reportPlots.map((u) => u.root.getBoundingClientRect().right - right)
+      .concat([document.documentElement.scrollWidth - right]);
+  });
+  check(overflow.every((d) => d <= 0), `the plots fit in 1400 pixels (${overflow})`);
+
+  const names = await page.$$eval(".gauge-name", (tags) => tags.map((t) => t.textContent));
+  check(names.includes("DMK") && names.includes("DGMK"), `the panel names its dials (${names})`);
 
   const frames = await page.evaluate(() => window.REPORT.frames.length);
   check(frames > 1, `the report has ${frames} frames`);

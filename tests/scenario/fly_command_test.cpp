@@ -57,3 +57,48 @@ TEST_F(CommandFixture, FlyWithoutTheFile) {
 }
 
 }  // namespace
+
+namespace {
+
+// What fly writes replays to the same trace, byte for byte: its inputs.csv holds
+// the raw values as served and every event (attach, knob and key clicks).
+TEST_F(CommandFixture, FlownInputsReplayToTheFlownTrace) {
+    const fs::path scenario = write(
+        "flown.toml",
+        "start_tick = 4321\nvariation = -7\n"
+        "[[legs]]\nkind = \"straight\"\nseconds = 4\n"
+        "[[legs]]\nkind = \"turn\"\nthrough = -200\nbank = 25\n"
+        "[[legs]]\nkind = \"accelerate\"\nto_speed = 420\nrate = 10\n"
+        "[[actions]]\nat = 0\ndo = \"attach\"\n"
+        "[[actions]]\nat = 1\ndo = \"click\"\ngauge = \"DMK\"\nknob = \"up\"\ntimes = 12\n"
+        "[[actions]]\nat = 2\ndo = \"click\"\ngauge = \"DGMK\"\nknob = \"down\"\nhold = 1.5\n"
+        "[[actions]]\nat = 3\ndo = \"sync\"\nhold = 2\n"
+        "[[actions]]\nat = 5\ndo = \"readout\"\ngauge = \"DGMK\"\n"
+        "[start]\nlatitude = -35\nheading = 350\nspeed = 380\n");
+    const fs::path out = dir / "flown";
+    const CommandResult flown =
+        panelhost("fly " + scenario.string() + " --out " + out.string() + " --frame-seconds 100");
+    ASSERT_EQ(flown.status, 0) << flown.err;
+    const std::string inputs = slurp(out / "inputs.csv");
+    EXPECT_EQ(inputs.rfind("tick,time,turn_rate,bank,speed_lon,speed_lat,heading,latitude,"
+                           "mag_heading,events\n4321,0,",
+                           0),
+              0u)
+        << inputs.substr(0, 200);
+    for (const char* event : {",attach\n", ",click:DMK:", " click:DGMK:", "click:DGMK_SoglKey:"}) {
+        EXPECT_NE(inputs.find(event), std::string::npos) << event;
+    }
+    const CommandResult replayed = panelhost("replay " + (out / "inputs.csv").string() + " --trace " +
+                                             (dir / "replayed.csv").string());
+    ASSERT_EQ(replayed.status, 0) << replayed.err;
+    const std::string trace = slurp(out / "trace.csv");
+    EXPECT_GT(trace.size(), 1000u);
+    EXPECT_TRUE(trace == slurp(dir / "replayed.csv"));
+    // The flight record is not in the replay format: its columns say their units.
+    EXPECT_EQ(slurp(out / "flight.csv").rfind("update,time_s,tick,latitude_deg,longitude_deg,"
+                                             "true_heading_deg,mag_heading_deg,bank_right_deg,",
+                                             0),
+              0u);
+}
+
+}  // namespace

@@ -1,6 +1,7 @@
 // Reads the ".gau" back through the Windows loader, as the simulator does: its two
 // exports by name, the linkage they lead to, every bitmap resource against the
-// list and the files it was made from, and the x87 mode around the dials' updates.
+// list and the files it was made from, the x87 mode around the dials' updates, and
+// the version resource the file's properties show.
 // Usage: gau_loader_check MODULE.gau bitmaps.list RESOURCE_DIR
 #include <windows.h>
 
@@ -154,6 +155,36 @@ void checkX87Mode(ImportEntry* importTable, ModuleLinkage* linkage) {
 
 }  // namespace
 
+// The version resource: the release in VERSION, the product and what the file is.
+void checkVersion(const char* path) {
+    DWORD ignored = 0;
+    const DWORD size = GetFileVersionInfoSizeA(path, &ignored);
+    check(size > 0, "the file has a version resource");
+    if (size == 0) return;
+    std::vector<char> info(size);
+    check(GetFileVersionInfoA(path, 0, size, info.data()) != 0, "its version information reads");
+    auto text = [&info](const char* name) {
+        char* value = nullptr;
+        UINT length = 0;
+        const std::string key = std::string("\\StringFileInfo\\040904B0\\") + name;
+        return VerQueryValueA(info.data(), key.c_str(), reinterpret_cast<void**>(&value), &length) &&
+                       value != nullptr
+                   ? std::string(value)
+                   : std::string();
+    };
+    check(text("FileVersion") == GAU_VERSION, "file version " + text("FileVersion"));
+    check(text("ProductVersion") == GAU_VERSION, "product version " + text("ProductVersion"));
+    check(text("ProductName") == "Remote compass system", "product name " + text("ProductName"));
+    check(text("FileDescription").find("DMK, DGMK") != std::string::npos,
+          "description " + text("FileDescription"));
+    VS_FIXEDFILEINFO* fixed = nullptr;
+    UINT length = 0;
+    const bool hasFixed =
+        VerQueryValueA(info.data(), "\\", reinterpret_cast<void**>(&fixed), &length) && fixed;
+    check(hasFixed && fixed->dwSignature == 0xFEEF04BD && fixed->dwFileType == VFT_DLL,
+          "its fixed part marks a DLL");
+}
+
 int main(int argc, char** argv) {
     if (argc != 4) {
         std::fprintf(stderr, "usage: gau_loader_check MODULE.gau bitmaps.list RESOURCE_DIR\n");
@@ -169,6 +200,7 @@ int main(int argc, char** argv) {
     checkExports(module, importTable, linkage);
     checkBitmaps(module, readBitmapList(argv[2]), argv[3]);
     if (importTable != nullptr && linkage != nullptr) checkX87Mode(importTable, linkage);
+    checkVersion(argv[1]);
 
     check(FreeLibrary(module) != 0, "FreeLibrary unloads the module");
     std::printf("%d passed, %d failed\n", gPassed, gFailed);

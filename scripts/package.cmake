@@ -1,0 +1,49 @@
+# Writes the add-on a simmer downloads, OUT/remote-compass-VERSION.zip, laid out to
+# be unzipped into the simulator's folder:
+#   Gauges/remote_compass.gau
+#   remote_compass/install.txt   the install note, CRLF line ends
+#   remote_compass/panel_day.png, panel_night.png
+# The zip appears whole or not at all; nothing else in OUT is touched.
+# Usage: cmake -DSOURCE=repo -DGAU=remote_compass.gau -DOUT=dist -P this
+file(STRINGS "${SOURCE}/VERSION" version LIMIT_COUNT 1)
+if(NOT EXISTS "${GAU}")
+  message(FATAL_ERROR "${GAU}: missing; build first (bash scripts/build.sh)")
+endif()
+
+# The gauge lines at the default sizes, as the README gives them.
+file(READ "${SOURCE}/README.md" readme)
+string(FIND "${readme}" "At their default sizes:" intro)
+if(intro LESS 0)
+  message(FATAL_ERROR "README.md: no install lines (\"At their default sizes:\")")
+endif()
+string(SUBSTRING "${readme}" ${intro} -1 readme)
+string(REGEX MATCH "```ini\n([^`]*)```" block "${readme}")
+set(lines "${CMAKE_MATCH_1}")
+string(STRIP "${lines}" GAUGE_LINES)
+set(VERSION "${version}")
+
+set(name "remote-compass-${version}")
+set(stage "${OUT}/.${name}.staging")
+file(REMOVE_RECURSE "${stage}")
+file(MAKE_DIRECTORY "${stage}/Gauges" "${stage}/remote_compass")
+file(COPY_FILE "${GAU}" "${stage}/Gauges/remote_compass.gau")
+file(COPY_FILE "${SOURCE}/docs/panel_day.png" "${stage}/remote_compass/panel_day.png")
+file(COPY_FILE "${SOURCE}/docs/panel_night.png" "${stage}/remote_compass/panel_night.png")
+configure_file("${SOURCE}/scripts/install_note.txt" "${stage}/note.lf" @ONLY)
+file(READ "${stage}/note.lf" note)
+string(REPLACE "\n" "\r\n" note "${note}")
+file(WRITE "${stage}/remote_compass/install.txt" "${note}")
+file(REMOVE "${stage}/note.lf")
+
+execute_process(
+  COMMAND ${CMAKE_COMMAND} -E tar cf "../${name}.zip.partial" --format=zip --mtime=2000-01-01
+          Gauges/remote_compass.gau remote_compass/install.txt remote_compass/panel_day.png
+          remote_compass/panel_night.png
+  WORKING_DIRECTORY "${stage}" RESULT_VARIABLE rc)
+file(REMOVE_RECURSE "${stage}")
+if(NOT rc EQUAL 0)
+  file(REMOVE "${OUT}/${name}.zip.partial")
+  message(FATAL_ERROR "cannot write the package (${rc})")
+endif()
+file(RENAME "${OUT}/${name}.zip.partial" "${OUT}/${name}.zip")
+message(STATUS "package: ${OUT}/${name}.zip")

@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Builds, then writes dist/remote-compass-VERSION.zip: the gauge file and its install
+# note for a simmer, laid out as the simulator's add-ons are (scripts/package.cmake).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/build.sh
+mkdir -p dist
+cmake -DSOURCE="$PWD" -DGAU="$PWD/build/windows/bin/remote_compass.gau" -DOUT="$PWD/dist" \
+  -P scripts/package.cmake
