@@ -78,12 +78,12 @@ constinit GaugeHeader gLampHeader =
     gaugeHeader<gLampElements>("VykKorrLamp", 25, gLampMouse, passiveGaugeCallback);
 
 constinit ModuleLinkage Linkage = {
-    .moduleId = kModuleId,
-    .moduleInit = moduleInitDeinit,
-    .moduleDeinit = moduleInitDeinit,
-    .moduleFlags = 0,
-    .modulePriority = 0,
-    .moduleVersion = kModuleVersion,
+    .head = {.id = kModuleId,
+             .init = moduleInitDeinit,
+             .deinit = moduleInitDeinit,
+             .flags = 0,
+             .priority = 0,
+             .version = kModuleVersion},
     .gauges = {&gDmkHeader, &gDgmkHeader, &gSyncKeyHeader, &gLampHeader, nullptr},
 };
 

@@ -319,12 +319,7 @@ inline constexpr uint32_t kModuleVersion = 0x0900;
 inline constexpr int kGaugeCount = 4;
 
 struct ModuleLinkage {
-    uint32_t moduleId{};
-    void(GAUGE_CALL* moduleInit)() = nullptr;
-    void(GAUGE_CALL* moduleDeinit)() = nullptr;
-    uint32_t moduleFlags{};
-    uint32_t modulePriority{};
-    uint32_t moduleVersion{};
+    ModuleHead head{};
     GaugeHeader* gauges[kGaugeCount + 1]{};
 };
 
@@ -471,9 +466,5 @@ static_assert(offsetof(GaugeHeader, name) == 4 && offsetof(GaugeHeader, elementL
 
 static_assert(sizeof(ImportEntry) == 8);
 static_assert(sizeof(ModuleLinkage) == 44);
-static_assert(offsetof(ModuleLinkage, moduleInit) == 4 &&
-              offsetof(ModuleLinkage, moduleDeinit) == 8 &&
-              offsetof(ModuleLinkage, moduleFlags) == 12 &&
-              offsetof(ModuleLinkage, modulePriority) == 16 &&
-              offsetof(ModuleLinkage, moduleVersion) == 20 && offsetof(ModuleLinkage, gauges) == 24);
+static_assert(offsetof(ModuleLinkage, gauges) == 24);
 #endif

@@ -30,6 +30,17 @@ struct ModuleVar {
     double previousValue{};
 };
 
+// The head that every module's linkage opens with: the panels module's services
+// table and this module's own linkage alike.
+struct ModuleHead {
+    uint32_t id{};
+    void(GAUGE_CALL* init)() = nullptr;
+    void(GAUGE_CALL* deinit)() = nullptr;
+    uint32_t flags{};
+    uint32_t priority{};
+    uint32_t version{};
+};
+
 // A service slot the module never calls: the host fills it, the module only keeps
 // every other slot in its place.
 using ServiceSlot = void(GAUGE_CALL*)();
@@ -37,12 +48,7 @@ using ServiceSlot = void(GAUGE_CALL*)();
 // The host's panel services. The prefix is the panels module's own linkage; the
 // slots follow from byte 24, four bytes each in the 32-bit build.
 struct PanelServices {
-    uint32_t moduleId{};
-    void(GAUGE_CALL* moduleInit)() = nullptr;
-    void(GAUGE_CALL* moduleDeinit)() = nullptr;
-    uint32_t moduleFlags{};
-    uint32_t modulePriority{};
-    uint32_t moduleVersion{};
+    ModuleHead head{};
 
     ServiceSlot reserved1[5]{};                   // 24
     ServiceSlot is_panel_window_visible_ident{};  // 44
@@ -93,7 +99,10 @@ static_assert(sizeof(ModuleVar) == 28);
 static_assert(offsetof(ModuleVar, hostVariable) == 4 && offsetof(ModuleVar, hostVarType) == 8 &&
               offsetof(ModuleVar, value) == 12 && offsetof(ModuleVar, previousValue) == 20);
 static_assert(sizeof(PanelServices) == 344);
-static_assert(offsetof(PanelServices, moduleVersion) == 20 && kServiceSlotsOffset == 24);
+static_assert(sizeof(ModuleHead) == 24 && offsetof(ModuleHead, init) == 4 &&
+              offsetof(ModuleHead, deinit) == 8 && offsetof(ModuleHead, flags) == 12 &&
+              offsetof(ModuleHead, priority) == 16 && offsetof(ModuleHead, version) == 20);
+static_assert(kServiceSlotsOffset == 24);
 static_assert(offsetof(PanelServices, is_panel_window_visible_ident) == 44 &&
               offsetof(PanelServices, tooltip_units_getset) == 48 &&
               offsetof(PanelServices, reserved7) == 52);

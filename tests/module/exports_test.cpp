@@ -58,14 +58,14 @@ TEST(Exports, ImportsNothingThatAllocatesThrowsOrLogs) {
 TEST(Linkage, ListsTheFourGaugesAndEndsWithNull) {
     const auto module = loadFreshModule();
     const ModuleLinkage& l = *module->linkage();
-    EXPECT_EQ(l.moduleId, 0x13u);
-    EXPECT_EQ(l.moduleVersion, 0x0900u);
-    EXPECT_EQ(l.moduleFlags, 0u);
-    EXPECT_EQ(l.modulePriority, 0u);
-    ASSERT_NE(l.moduleInit, nullptr);
-    EXPECT_EQ(l.moduleInit, l.moduleDeinit);
-    l.moduleInit();
-    l.moduleDeinit();
+    EXPECT_EQ(l.head.id, 0x13u);
+    EXPECT_EQ(l.head.version, 0x0900u);
+    EXPECT_EQ(l.head.flags, 0u);
+    EXPECT_EQ(l.head.priority, 0u);
+    ASSERT_NE(l.head.init, nullptr);
+    EXPECT_EQ(l.head.init, l.head.deinit);
+    l.head.init();
+    l.head.deinit();
     const char* names[] = {"DMK", "DGMK", "DGMK_SoglKey", "VykKorrLamp"};
     for (int i = 0; i < 4; ++i) {
         ASSERT_NE(l.gauges[i], nullptr);
@@ -126,7 +126,7 @@ TEST(GaugeHeaders, Version800WithTheirSizesAndTables) {
 // slots, and a trap in every other one that ends the host naming the slot.
 TEST(PanelServices, ServedSlotsAndTraps) {
     const PanelServices& t = Panel::kServices;
-    EXPECT_EQ(t.moduleId, 0x0Fu);
+    EXPECT_EQ(t.head.id, 0x0Fu);
     EXPECT_EQ(t.lookup_var, Panel::lookupVar);
     EXPECT_EQ(t.element_list_install, Panel::elementListInstall);
     EXPECT_EQ(t.element_list_plot, Panel::elementListPlot);

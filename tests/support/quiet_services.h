@@ -11,7 +11,7 @@ inline void GAUGE_CALL noGenerate(ElementHeader*, uint32_t) {}
 }  // namespace quiet
 
 constexpr PanelServices quietServices(void(GAUGE_CALL* lookup)(ModuleVar*)) {
-    return {.moduleId = kPanelsModuleId,
+    return {.head = {.id = kPanelsModuleId},
             .element_list_query = quiet::noElements,
             .element_list_install = quiet::noInstall,
             .element_list_initialize = quiet::noElements,

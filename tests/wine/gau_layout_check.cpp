@@ -13,15 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "checklist.h"
+
 namespace {
 
-int gPassed = 0;
-int gFailed = 0;
-
-void check(bool ok, const std::string& what) {
-    std::printf("%s %s\n", ok ? "ok  " : "FAIL", what.c_str());
-    ++(ok ? gPassed : gFailed);
-}
 
 // Fields at byte offsets of a record.
 using Bytes = const uint8_t*;
@@ -45,12 +40,6 @@ bool zero(const void* r, size_t from, size_t to) {
 constexpr uint32_t kStaticImage = 0, kNeedle = 1, kString = 2, kIcon = 4, kSprite = 6;
 constexpr size_t kHeaderBytes = 252, kServicesBytes = 344;
 constexpr uint32_t kHidden = 0x40000000;
-
-std::string hex(uint32_t v) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%X", static_cast<unsigned>(v));
-    return text;
-}
 
 // One element as the gauge's tree declares it.
 struct ExpectedElement {
@@ -388,6 +377,5 @@ int main(int argc, char** argv) {
 
     serve(importTable, headers);
     check(FreeLibrary(module) != 0, "FreeLibrary unloads the module");
-    std::printf("%d passed, %d failed\n", gPassed, gFailed);
-    return gFailed == 0 ? 0 : 1;
+    return checklistSummary();
 }

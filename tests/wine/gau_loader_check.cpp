@@ -17,22 +17,10 @@
 #include "gauge/module/gauge_records.h"
 #include "gauge/resources/bitmap_list.h"
 #include "tests/support/quiet_services.h"
+#include "tests/wine/checklist.h"
 
 namespace {
 
-int gPassed = 0;
-int gFailed = 0;
-
-void check(bool ok, const std::string& what) {
-    std::printf("%s %s\n", ok ? "ok  " : "FAIL", what.c_str());
-    ++(ok ? gPassed : gFailed);
-}
-
-std::string hex(uint32_t v) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%04X", static_cast<unsigned>(v));
-    return text;
-}
 
 std::vector<uint8_t> readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -60,7 +48,7 @@ void checkExports(HMODULE module, ImportEntry*& importTable, ModuleLinkage*& lin
     check(importTable[0].id == 0x0F && importTable[0].table == nullptr && importTable[1].id == 0 &&
               importTable[1].table == nullptr,
           "ImportTable waits for the services table, then ends");
-    check(linkage->moduleId == 0x13 && linkage->moduleVersion == 0x0900,
+    check(linkage->head.id == 0x13 && linkage->head.version == 0x0900,
           "Linkage has module id 0x13 and version 0x0900");
     const char* names[] = {"DMK", "DGMK", "DGMK_SoglKey", "VykKorrLamp"};
     bool named = true;
@@ -203,6 +191,5 @@ int main(int argc, char** argv) {
     checkVersion(argv[1]);
 
     check(FreeLibrary(module) != 0, "FreeLibrary unloads the module");
-    std::printf("%d passed, %d failed\n", gPassed, gFailed);
-    return gFailed == 0 ? 0 : 1;
+    return checklistSummary();
 }
