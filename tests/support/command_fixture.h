@@ -25,10 +25,18 @@ inline std::string slurp(const std::filesystem::path& p) {
 }
 
 struct CommandFixture : testing::Test {
-    std::filesystem::path dir =
-        std::filesystem::temp_directory_path() /
-        ("panelhost-test-" + std::to_string(getpid()) + "-" +
-         testing::UnitTest::GetInstance()->current_test_info()->name());
+    // The test's name as one folder name: a parametrised test's "Name/3" is "Name-3",
+    // so the whole folder goes at the end.
+    static std::string testName() {
+        std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
+        for (char& c : name) {
+            if (c == '/') c = '-';
+        }
+        return name;
+    }
+
+    std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                ("panelhost-test-" + std::to_string(getpid()) + "-" + testName());
 
     void SetUp() override { std::filesystem::create_directories(dir); }
     void TearDown() override { std::filesystem::remove_all(dir); }
