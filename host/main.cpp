@@ -83,6 +83,7 @@ int main(int argc, char** argv) {
 
     CLI11_PARSE(app, argc, argv);
 
+    catchInterrupts();
     try {
         if (replay->parsed()) return runReplay(flightPath, tracePath, modulePath, x87Precision);
 #ifdef PANELHOST_RENDER
@@ -93,6 +94,9 @@ int main(int argc, char** argv) {
         }
         if (render.parsed()) return render.run();
 #endif
+    } catch (const Interrupted& e) {
+        std::cerr << "panelhost: stopped by a signal; unfinished output removed\n";
+        endByInterrupt(e);
     } catch (const std::exception& e) {
         std::cerr << "panelhost: error: " << e.what() << "\n";
         return 1;

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "files.h"
+
 namespace {
 
 const ElementHeader* requireElement(const GaugeModule& module, const char* gaugeName,
@@ -74,6 +76,7 @@ void driveFlight(const Flight& flight, Panel& panel, const UpdateObserver& obser
     checkFlightEvents(flight, module);
     GaugeHeader* dgmk = module.findGauge("DGMK");
     for (const FlightRow& row : flight.rows) {
+        throwIfInterrupted();
         for (size_t i = 0; i < kFlightVariables.size(); ++i) {
             panel.setVariable(kFlightVariables[i].token, row.values[i]);
         }

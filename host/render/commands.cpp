@@ -105,6 +105,15 @@ std::string pictureName(int update) {
     return name;
 }
 
+bool isPictureName(const std::string& name) {
+    constexpr std::string_view kPrefix = "panel_", kSuffix = ".png";
+    constexpr size_t kDigits = 6;
+    return name.size() >= kPrefix.size() + kDigits + kSuffix.size() && name.starts_with(kPrefix) &&
+           name.ends_with(kSuffix) &&
+           std::all_of(name.begin() + kPrefix.size(), name.end() - kSuffix.size(),
+                       [](char c) { return c >= '0' && c <= '9'; });
+}
+
 void addLightingOption(CLI::App* command, Lighting& lighting) {
     const std::map<std::string, Lighting> lightings = {{"day", Lighting::Day},
                                                        {"night", Lighting::Night}};
@@ -151,23 +160,19 @@ int RenderCommands::runRender() const {
     const PanelLayout layout = layoutFor(panelPath_, panel);
     checkFlightEvents(flight, module);
 
-    std::error_code made;
-    fs::create_directories(out_, made);
-    if (made || !fs::is_directory(out_)) {
-        throw InputError(out_.string() + ": cannot make the folder" +
-                         (made ? " (" + made.message() + ")" : ""));
-    }
+    OutputFolder out(out_, [](const fs::path& earlier) { return isPictureName(earlier.string()); });
     int pictures = 0;
     ProgressBar progress(stderr, static_cast<long>(flight.rows.size()), "updates");
-    writeFileAtomically(out_ / "trace.csv", "the trace", [&](std::ostream& trace) {
+    writeFileAtomically(out.path() / "trace.csv", "the trace", [&](std::ostream& trace) {
         replayFlight(flight, panel, trace, [&](int update) {
             if (update % every_ == 0) {
-                writePng(drawPanel(painter, layout).get(), out_ / pictureName(update));
+                writePng(drawPanel(painter, layout).get(), out.path() / pictureName(update));
                 ++pictures;
             }
             progress.update(update);
         });
     });
+    out.commit();
     progress.finish();
     std::cerr << pictures << " pictures and the trace of " << flight.rows.size()
               << " updates written to " << out_.string() << "\n";

@@ -40,3 +40,5 @@ void addLightingOption(CLI::App* command, Lighting& lighting);
 
 // Picture files of the render command, by update number: "panel_000042.png".
 std::string pictureName(int update);
+// True for a name pictureName gives.
+bool isPictureName(const std::string& name);

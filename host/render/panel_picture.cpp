@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "host/files.h"
 #include "host/flight.h"
 
 void paintPanelSurface(cairo_t* cr, Lighting lighting) {
@@ -63,9 +64,19 @@ void writePng(cairo_surface_t* picture, const std::filesystem::path& path) {
     image.height = static_cast<png_uint_32>(height);
     image.format = PNG_FORMAT_RGBA;
     image.flags = PNG_IMAGE_FLAG_FAST;
-    if (png_image_write_to_file(&image, path.c_str(), 0, rgba.data(), 0, nullptr) == 0) {
+    png_alloc_size_t size = 0;
+    std::vector<unsigned char> png;
+    bool encoded = png_image_write_get_memory_size(image, size, 0, rgba.data(), 0, nullptr) != 0;
+    if (encoded) {
+        png.resize(size);
+        encoded = png_image_write_to_memory(&image, png.data(), &size, 0, rgba.data(), 0, nullptr) != 0;
+    }
+    if (!encoded) {
         const std::string why = image.message;
         png_image_free(&image);
         throw InputError(path.string() + ": cannot write the picture (" + why + ")");
     }
+    writeFileAtomically(path, "the picture", [&](std::ostream& out) {
+        out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(size));
+    });
 }

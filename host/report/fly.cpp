@@ -1,5 +1,6 @@
 #include "fly.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <iostream>
@@ -16,11 +17,15 @@ std::filesystem::path flyAndReport(const FlyOptions& options) {
     GaugeModule module(options.module);
     const ScenarioFlight flown = flyScenario(scenario, module);
     const fs::path dir = options.out.empty() ? fs::path("out") / options.scenario.stem() : options.out;
-    const fs::path framesDir = dir / "frames";
-    std::error_code made;
-    fs::create_directories(framesDir, made);
-    if (made) throw InputError(framesDir.string() + ": cannot make the folder (" + made.message() + ")");
-    for (const auto& old : fs::directory_iterator(framesDir)) fs::remove(old.path());
+    // Frames of an earlier flight into the same folder go; anything else in it stays.
+    OutputFolder output(dir, [](const fs::path& earlier) {
+        const std::string name = earlier.filename().string();
+        return earlier.parent_path() == "frames" && name.size() >= 16 && name.starts_with("frame_") &&
+               name.ends_with(".png") &&
+               std::all_of(name.begin() + 6, name.end() - 4, [](char c) { return c >= '0' && c <= '9'; });
+    });
+    const fs::path framesDir = output.path() / "frames";
+    fs::create_directory(framesDir);
 
     Panel panel(module);
     ElementPainter painter(panel, options.lighting);
@@ -43,9 +48,10 @@ std::filesystem::path flyAndReport(const FlyOptions& options) {
         });
     progress.finish();
 
-    const fs::path csv = dir / "flight.csv";
+    const fs::path csv = output.path() / "flight.csv";
     writeFileAtomically(csv, "the flight record", [&](std::ostream& out) { writeFlightCsv(records, out); });
-    writeReport(dir, scenario, records, frames, PANELHOST_WEB_DIR);
+    writeReport(output.path(), scenario, records, frames, PANELHOST_WEB_DIR);
+    output.commit();
     std::cerr << scenario.name << ": " << records.size() << " updates ("
               << records.back().aircraft.timeSec << " s), " << frames.size() << " frames, in "
               << dir.string() << "\n";

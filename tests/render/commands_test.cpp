@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 
@@ -55,6 +56,40 @@ TEST_F(Commands, RenderTakesThePanelFilesLayout) {
     EXPECT_EQ(files(dir).count("panel_000002.png"), 1u);
     EXPECT_EQ(files(dir).count("panel_000001.png"), 0u);
     EXPECT_EQ(pngSize(dir / "panel_000002.png"), (PngSize{220, 220}));
+}
+
+// Into a folder that holds other things: an earlier render's pictures go, the user's
+// files stay, whatever their names.
+TEST_F(Commands, RenderReplacesOnlyItsOwnEarlierPictures) {
+    const fs::path flight = write("short.csv", "tick,mag_heading\n1,90\n2,90\n3,90\n4,90\n");
+    const fs::path out = dir / "pictures";
+    fs::create_directories(out / "panel_000003.png.d");
+    for (const char* mine : {"photo.jpg", "panel_notes.png", "panel_1.png"}) {
+        std::ofstream(out / mine) << "the user's";
+    }
+    ASSERT_EQ(run("render " + flight.string() + " --out " + out.string()).status, 0);
+    const CommandResult r = run("render " + flight.string() + " --out " + out.string() + " --every 2");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(files(out), (std::set<std::string>{"panel_000002.png", "panel_000004.png", "trace.csv",
+                                                 "photo.jpg", "panel_notes.png", "panel_1.png",
+                                                 "panel_000003.png.d"}));
+    EXPECT_EQ(slurp(out / "photo.jpg"), "the user's");
+    EXPECT_EQ(files(dir).size(), 4u) << "nothing left beside the folder";
+}
+
+// Where a folder of the user's stands in the way of the trace, the render stops with a
+// clear message and writes nothing at all.
+TEST_F(Commands, RenderThatCannotFinishLeavesNothing) {
+    const fs::path flight = write("short.csv", "tick,mag_heading\n1,90\n2,90\n");
+    const fs::path out = dir / "pictures";
+    fs::create_directories(out / "trace.csv");
+    const CommandResult r = run("render " + flight.string() + " --out " + out.string());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find((out / "trace.csv").string() + ": a folder stands where the file goes"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(files(out), (std::set<std::string>{"trace.csv"}));
+    EXPECT_EQ(files(dir), (std::set<std::string>{"pictures", "short.csv", "stdout", "stderr"}));
 }
 
 TEST_F(Commands, BadPanelLineStopsTheRenderBeforeAnyOutput) {

@@ -1,5 +1,8 @@
 // The replay command as a user runs it.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
@@ -126,6 +129,60 @@ TEST_F(ReplayCommand, MissingFilesAndModules) {
     EXPECT_NE(r.status, 0);
     EXPECT_NE(r.err.find(dir.string() + ": a directory, not a flight file"), std::string::npos)
         << r.err;
+}
+
+// A trace target that is not a regular file is written through, never replaced.
+TEST_F(ReplayCommand, TraceIsWrittenThroughFifosAndLinks) {
+    const fs::path flight = write("level.csv", "tick,events\n1,\n2,click:DMK:100:300\n");
+    const std::string expected = run(flight.string()).out;
+    ASSERT_NE(expected, "");
+
+    // A FIFO, held open here at both ends so that the trace (a few hundred bytes) waits in it.
+    const fs::path fifo = dir / "fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const int held = open(fifo.c_str(), O_RDWR | O_NONBLOCK);
+    ASSERT_GE(held, 0);
+    CommandResult r = run(flight.string() + " --trace " + fifo.string());
+    EXPECT_EQ(r.status, 0) << r.err;
+    std::string got(1 << 16, '\0');
+    const ssize_t n = read(held, got.data(), got.size());
+    close(held);
+    got.resize(n > 0 ? size_t(n) : 0);
+    EXPECT_EQ(got, expected);
+    EXPECT_TRUE(fs::is_fifo(fs::symlink_status(fifo)));
+
+    // A link to a file: the file it names takes the trace, the link stays a link.
+    write("real.csv", "the user's words");
+    fs::create_symlink("real.csv", dir / "link.csv");
+    // A link to a file not made yet: the file is made where it points.
+    fs::create_symlink("later.csv", dir / "dangling.csv");
+    for (const auto& [link, real] : {std::pair{"link.csv", "real.csv"}, {"dangling.csv", "later.csv"}}) {
+        r = run(flight.string() + " --trace " + (dir / link).string());
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_TRUE(fs::is_symlink(fs::symlink_status(dir / link))) << link;
+        EXPECT_EQ(slurp(dir / real), expected) << link;
+    }
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        EXPECT_EQ(entry.path().string().find("partial"), std::string::npos) << entry.path();
+    }
+}
+
+TEST_F(ReplayCommand, TraceTargetsThatCannotTakeIt) {
+    const fs::path flight = write("level.csv", "tick\n1\n2\n");
+    struct Case {
+        fs::path target;
+        std::string error;
+    };
+    fs::create_directory(dir / "folder");
+    for (const Case& c : {Case{"/dev/full", "/dev/full: cannot write the trace (No space left on device)"},
+                          Case{dir / "folder", (dir / "folder").string() + ": a folder, not a file"}}) {
+        const CommandResult r = run(flight.string() + " --trace " + c.target.string());
+        EXPECT_NE(r.status, 0) << c.target;
+        EXPECT_NE(r.err.find(c.error), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("filesystem error"), std::string::npos) << r.err;
+    }
+    EXPECT_TRUE(fs::is_character_file(fs::symlink_status("/dev/full")));
+    EXPECT_TRUE(fs::is_empty(dir / "folder"));
 }
 
 TEST_F(ReplayCommand, HugeNumbersAreReadAndEveryTracedValueIsFinite) {

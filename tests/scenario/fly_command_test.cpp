@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 #include <string>
 
 #include "support/command_fixture.h"
@@ -49,6 +50,27 @@ INSTANTIATE_TEST_SUITE_P(
                 ":5: key 'latitude' must be from -90 to 90"},
         BadFile{"NotAScenario", "tick,time\n1,2\n", ":1: "}),
     [](const auto& param) { return std::string(param.param.name); });
+
+// Flown again into the same folder: the earlier frames go, the user's files in the
+// frames folder stay, a folder there included.
+TEST_F(CommandFixture, FlyAgainReplacesOnlyItsOwnFrames) {
+    const fs::path scenario = write("short.toml", kGood);
+    const fs::path out = dir / "report";
+    fs::create_directories(out / "frames" / "album");
+    write("report/frames/photo.jpg", "the user's");
+    ASSERT_EQ(panelhost("fly " + scenario.string() + " --out " + out.string()).status, 0);
+    const CommandResult r =
+        panelhost("fly " + scenario.string() + " --out " + out.string() + " --frame-seconds 2");
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::set<std::string> frames;
+    for (const auto& e : fs::directory_iterator(out / "frames")) frames.insert(e.path().filename().string());
+    EXPECT_EQ(frames, (std::set<std::string>{"album", "photo.jpg", "frame_000000.png",
+                                             "frame_000036.png", "frame_000072.png"}));
+    EXPECT_EQ(slurp(out / "frames" / "photo.jpg"), "the user's");
+    for (const auto& e : fs::directory_iterator(dir)) {
+        EXPECT_EQ(e.path().string().find("partial"), std::string::npos) << e.path();
+    }
+}
 
 TEST_F(CommandFixture, FlyWithoutTheFile) {
     const CommandResult r = panelhost("fly " + (dir / "none.toml").string());
