@@ -21,7 +21,9 @@ namespace {
 
 int runReplay(const fs::path& flightPath, const std::string& tracePath, const fs::path& modulePath,
               int x87Precision) {
-    const Flight flight = readFlight(flightPath);
+    // Read row by row as the trace is written: memory stays the same however long the
+    // flight, and a fault found late still leaves no trace file behind.
+    FlightFile flight(flightPath);
     GaugeModule module(modulePath);
     Panel panel(module);
     panel.setModuleX87Precision(x87Precision);
@@ -29,14 +31,16 @@ int runReplay(const fs::path& flightPath, const std::string& tracePath, const fs
 #if defined(_WIN32)
         _setmode(_fileno(stdout), _O_BINARY);  // the same bytes as elsewhere: no CR
 #endif
-        replayFlight(flight, panel, std::cout);
+        replayFlight(flight.reader(), panel, std::cout);
         std::cout.flush();
         if (!std::cout) throw InputError("cannot write the trace to standard output");
     } else {
-        writeFileAtomically(tracePath, "the trace",
-                            [&](std::ostream& out) { replayFlight(flight, panel, out); });
-        std::cerr << "trace of " << flight.rows.size() << " updates written to " << tracePath
-                  << "\n";
+        int updates = 0;
+        writeFileAtomically(tracePath, "the trace", [&](std::ostream& out) {
+            updates = replayFlight(flight.reader(), panel, out);
+        });
+        std::cerr << "trace of " << updates << (updates == 1 ? " update" : " updates")
+                  << " written to " << tracePath << "\n";
     }
     return 0;
 }

@@ -1,10 +1,15 @@
 #include "replay.h"
 
-#include <cstdio>
+#include <charconv>
 
 #include "files.h"
 
 namespace {
+
+char* writeTraceNumber(char* text /* 32 bytes */, double value) {
+    // Formatted as printf's "%.17g" formats it, digit for digit.
+    return std::to_chars(text, text + 32, value, std::chars_format::general, 17).ptr;
+}
 
 const ElementHeader* requireElement(const GaugeModule& module, const char* gaugeName,
                                     ElementKind kind, const char* what) {
@@ -29,17 +34,11 @@ DialReading readDial(const Panel& panel, const ElementHeader* card, const Elemen
     return r;
 }
 
-void writeDial(std::ostream& out, const DialReading& d) {
-    out << ',' << traceNumber(d.card) << ',' << traceNumber(d.needle) << ",\"" << d.readout
-        << "\"," << (d.readoutVisible ? 1 : 0);
-}
-
 }  // namespace
 
 std::string traceNumber(double value) {
     char text[32];
-    std::snprintf(text, sizeof text, "%.17g", value);
-    return text;
+    return std::string(text, writeTraceNumber(text, value));
 }
 
 PanelReader::PanelReader(const GaugeModule& module) {
@@ -60,27 +59,35 @@ PanelReading PanelReader::read(const Panel& panel) const {
             readDial(panel, dgmk_.card, dgmk_.needle, dgmk_.readout), panel.elementValue(lamp_)};
 }
 
-void checkFlightEvents(const Flight& flight, const GaugeModule& module) {
-    for (const FlightRow& row : flight.rows) {
-        for (const FlightEvent& e : row.events) {
-            if (e.kind != FlightEvent::Kind::Click || module.findGauge(e.gauge) != nullptr) continue;
-            throw inputError(flight.source, row.line, e.column,
-                             "unknown gauge " + quotedInput(e.gauge) +
-                                 " (the module has: " + module.gaugeNames() + ")");
-        }
+void checkRowEvents(const std::string& source, const FlightRow& row, const GaugeModule& module) {
+    for (const FlightEvent& e : row.events) {
+        if (e.kind != FlightEvent::Kind::Click || module.findGauge(e.gauge) != nullptr) continue;
+        throw inputError(source, row.line, e.column,
+                         "unknown gauge " + quotedInput(e.gauge) +
+                             " (the module has: " + module.gaugeNames() + ")");
     }
 }
 
-void driveFlight(const Flight& flight, Panel& panel, const UpdateObserver& observer) {
+void checkFlightEvents(const Flight& flight, const GaugeModule& module) {
+    for (const FlightRow& row : flight.rows) checkRowEvents(flight.source, row, module);
+}
+
+namespace {
+
+// The next row, or null at the end.
+using NextRow = std::function<const FlightRow*()>;
+
+void driveRows(const std::string& source, const NextRow& next, Panel& panel,
+               const UpdateObserver& observer) {
     const GaugeModule& module = panel.module();
-    checkFlightEvents(flight, module);
     GaugeHeader* dgmk = module.findGauge("DGMK");
-    for (const FlightRow& row : flight.rows) {
+    while (const FlightRow* row = next()) {
         throwIfInterrupted();
+        checkRowEvents(source, *row, module);
         for (size_t i = 0; i < kFlightVariables.size(); ++i) {
-            panel.setVariable(kFlightVariables[i].token, row.values[i]);
+            panel.setVariable(kFlightVariables[i].token, row->values[i]);
         }
-        for (const FlightEvent& e : row.events) {
+        for (const FlightEvent& e : row->events) {
             if (e.kind == FlightEvent::Kind::Attach) {
                 if (dgmk != nullptr) panel.attach(dgmk);
             } else {
@@ -88,23 +95,91 @@ void driveFlight(const Flight& flight, Panel& panel, const UpdateObserver& obser
             }
         }
         panel.update();
-        observer(row, panel);
+        observer(*row, panel);
     }
 }
 
-void replayFlight(const Flight& flight, Panel& panel, std::ostream& trace,
-                  const AfterUpdate& afterUpdate) {
-    checkFlightEvents(flight, panel.module());
+NextRow rowsOf(const Flight& flight) {
+    return [&flight, i = size_t{0}]() mutable {
+        return i < flight.rows.size() ? &flight.rows[i++] : nullptr;
+    };
+}
+
+NextRow rowsOf(FlightReader& flight) {
+    return [&flight, row = FlightRow{}]() mutable { return flight.next(row) ? &row : nullptr; };
+}
+
+// Formats into a buffer of its own: the trace is most of a replay's output.
+class TraceWriter {
+public:
+    explicit TraceWriter(std::ostream& out) : out_(out) {}
+    void row(int number, const PanelReading& r) {
+        line_.clear();
+        integer(number);
+        dial(r.dmk);
+        dial(r.dgmk);
+        line_ += ',';
+        number_(r.lamp);
+        line_ += '\n';
+        out_.write(line_.data(), static_cast<std::streamsize>(line_.size()));
+    }
+
+private:
+    void integer(int value) {
+        char text[16];
+        const auto end = std::to_chars(text, text + sizeof text, value).ptr;
+        line_.append(text, end);
+    }
+    void number_(double value) {
+        char text[32];
+        line_.append(text, writeTraceNumber(text, value));
+    }
+    void dial(const DialReading& d) {
+        line_ += ',';
+        number_(d.card);
+        line_ += ',';
+        number_(d.needle);
+        line_ += ",\"";
+        line_ += d.readout;
+        line_ += d.readoutVisible ? "\",1" : "\",0";
+    }
+
+    std::ostream& out_;
+    std::string line_;
+};
+
+int replayRows(const std::string& source, const NextRow& next, Panel& panel, std::ostream& trace,
+               const AfterUpdate& afterUpdate) {
     const PanelReader reader(panel.module());
     trace << "row,dmk_card,dmk_needle,dmk_readout,dmk_readout_visible,dgmk_card,dgmk_needle,"
              "dgmk_readout,dgmk_readout_visible,lamp_image\n";
+    TraceWriter writer(trace);
     int rowNumber = 0;
-    driveFlight(flight, panel, [&](const FlightRow&, const Panel& p) {
-        const PanelReading r = reader.read(p);
-        trace << ++rowNumber;
-        writeDial(trace, r.dmk);
-        writeDial(trace, r.dgmk);
-        trace << ',' << traceNumber(r.lamp) << '\n';
+    driveRows(source, next, panel, [&](const FlightRow&, const Panel& p) {
+        writer.row(++rowNumber, reader.read(p));
         if (afterUpdate) afterUpdate(rowNumber);
     });
+    return rowNumber;
+}
+
+}  // namespace
+
+void driveFlight(const Flight& flight, Panel& panel, const UpdateObserver& observer) {
+    checkFlightEvents(flight, panel.module());
+    driveRows(flight.source, rowsOf(flight), panel, observer);
+}
+
+void driveFlight(FlightReader& flight, Panel& panel, const UpdateObserver& observer) {
+    driveRows(flight.source(), rowsOf(flight), panel, observer);
+}
+
+int replayFlight(const Flight& flight, Panel& panel, std::ostream& trace,
+                 const AfterUpdate& afterUpdate) {
+    checkFlightEvents(flight, panel.module());
+    return replayRows(flight.source, rowsOf(flight), panel, trace, afterUpdate);
+}
+
+int replayFlight(FlightReader& flight, Panel& panel, std::ostream& trace,
+                 const AfterUpdate& afterUpdate) {
+    return replayRows(flight.source(), rowsOf(flight), panel, trace, afterUpdate);
 }

@@ -153,29 +153,33 @@ bool RenderCommands::parsed() const { return render_->parsed() || snapshot_->par
 int RenderCommands::run() const { return render_->parsed() ? runRender() : runSnapshot(); }
 
 int RenderCommands::runRender() const {
-    const Flight flight = readFlight(flightPath_);
+    FlightFile flight(flightPath_);
     GaugeModule module(modulePath_);
     Panel panel(module);
     ElementPainter painter(panel, lighting_);
     const PanelLayout layout = layoutFor(panelPath_, panel);
-    checkFlightEvents(flight, module);
 
     OutputFolder out(out_, [](const fs::path& earlier) { return isPictureName(earlier.string()); });
     int pictures = 0;
-    ProgressBar progress(stderr, static_cast<long>(flight.rows.size()), "updates");
+    int updates = 0;
+    // The flight is read as it is drawn; its length is told by how far into the file.
+    std::error_code ec;
+    const auto bytes = fs::is_regular_file(flightPath_, ec) ? fs::file_size(flightPath_, ec) : 0;
+    ProgressBar progress(stderr, static_cast<long>(bytes), "bytes");
     writeFileAtomically(out.path() / "trace.csv", "the trace", [&](std::ostream& trace) {
-        replayFlight(flight, panel, trace, [&](int update) {
+        updates = replayFlight(flight.reader(), panel, trace, [&](int update) {
             if (update % every_ == 0) {
                 writePng(drawPanel(painter, layout).get(), out.path() / pictureName(update));
                 ++pictures;
             }
-            progress.update(update);
+            if (progress.shown()) progress.update(static_cast<long>(flight.position()));
         });
     });
     out.commit();
     progress.finish();
-    std::cerr << pictures << " pictures and the trace of " << flight.rows.size()
-              << " updates written to " << out_.string() << "\n";
+    std::cerr << pictures << (pictures == 1 ? " picture" : " pictures") << " and the trace of "
+              << updates << (updates == 1 ? " update" : " updates") << " written to "
+              << out_.string() << "\n";
     return 0;
 }
 

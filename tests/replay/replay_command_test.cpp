@@ -1,10 +1,15 @@
 // The replay command as a user runs it.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <cstdio>
 #include <filesystem>
 #include <sstream>
@@ -183,6 +188,48 @@ TEST_F(ReplayCommand, TraceTargetsThatCannotTakeIt) {
     }
     EXPECT_TRUE(fs::is_character_file(fs::symlink_status("/dev/full")));
     EXPECT_TRUE(fs::is_empty(dir / "folder"));
+}
+
+TEST_F(ReplayCommand, EndlessInputIsAnErrorNotAnEndlessRead) {
+    const CommandResult r = run("/dev/zero --trace " + (dir / "trace.csv").string());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("/dev/zero:1:1: a line longer than 1048576 bytes"), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(dir / "trace.csv"));
+}
+
+// The most memory the command took, in kilobytes, replaying `rows` rows.
+long replayPeakKilobytes(const fs::path& dir, int rows) {
+    const fs::path flight = dir / ("rows" + std::to_string(rows) + ".csv");
+    {
+        std::ofstream out(flight, std::ios::binary);
+        out << "tick,mag_heading,events\n";
+        for (int i = 0; i < rows; ++i) out << i << ",90,\n";
+    }
+    const pid_t child = fork();
+    if (child == 0) {
+        // A sanitizer's quarantine of freed memory would hide what the host keeps.
+        setenv("ASAN_OPTIONS", (std::string(getenv("ASAN_OPTIONS") ? getenv("ASAN_OPTIONS") : "") +
+                                ":quarantine_size_mb=1").c_str(), 1);
+        execl(PANELHOST_PATH, PANELHOST_PATH, "replay", flight.c_str(), "--trace",
+              (dir / "trace.csv").c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    wait4(child, &status, 0, &usage);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << rows;
+    return usage.ru_maxrss;
+}
+
+TEST_F(ReplayCommand, MemoryDoesNotGrowWithTheFlight) {
+    const long short_kb = replayPeakKilobytes(dir, 1000);
+    const long long_kb = replayPeakKilobytes(dir, 600000);
+    // Held whole, 600000 rows take upwards of 60 MB.
+    EXPECT_LT(long_kb - short_kb, 16 * 1024) << short_kb << " kB for 1000 rows, " << long_kb
+                                             << " kB for 600000";
+    std::ifstream trace(dir / "trace.csv", std::ios::binary);
+    EXPECT_EQ(std::count(std::istreambuf_iterator<char>(trace), std::istreambuf_iterator<char>(), '\n'),
+              600001);
 }
 
 TEST_F(ReplayCommand, HugeNumbersAreReadAndEveryTracedValueIsFinite) {
