@@ -115,6 +115,56 @@ fs::path partialName(const fs::path& path) {
 
 }  // namespace
 
+class InputFile::Buffer : public std::streambuf {
+public:
+    Buffer(int fd, std::string name) : fd_(fd), name_(std::move(name)) { setg(buffer_.data(), buffer_.data(), buffer_.data()); }
+    ~Buffer() override { ::close(fd_); }
+    long long position() const { return read_ - (egptr() - gptr()); }
+
+protected:
+    int_type underflow() override {
+        for (;;) {
+            const auto n = ::read(fd_, buffer_.data(), static_cast<unsigned>(buffer_.size()));
+            if (n < 0 && errno == EINTR) {
+                throwIfInterrupted();
+                continue;
+            }
+            if (n < 0) throw InputError(name_ + ": cannot read it (" + reason(errno) + ")");
+            if (n == 0) return traits_type::eof();
+            read_ += n;
+            setg(buffer_.data(), buffer_.data(), buffer_.data() + n);
+            return traits_type::to_int_type(*gptr());
+        }
+    }
+
+private:
+    int fd_;
+    std::string name_;
+    long long read_ = 0;
+    std::array<char, 1 << 16> buffer_;
+};
+
+InputFile::InputFile(const fs::path& path, const char* what) {
+    std::error_code ec;
+    if (fs::is_directory(path, ec)) throw InputError(path.string() + ": a directory, not a " + what);
+    int fd = -1;
+    do {
+        fd = ::open(path.string().c_str(), O_RDONLY | kBinary);
+    } while (fd < 0 && errno == EINTR && receivedSignal == 0);
+    throwIfInterrupted();
+    if (fd < 0) throw InputError(path.string() + ": cannot open the " + what + " (" + reason(errno) + ")");
+    buffer_ = std::make_unique<Buffer>(fd, path.string());
+    stream_ = std::make_unique<std::istream>(buffer_.get());
+    // An interruption inside a read comes out of the stream as itself.
+    stream_->exceptions(std::ios::badbit);
+}
+
+InputFile::~InputFile() = default;
+
+std::istream& InputFile::stream() { return *stream_; }
+
+long long InputFile::position() const { return buffer_->position(); }
+
 std::string readTextFile(const fs::path& path, const char* what) {
     // A directory opens as a stream that reads nothing.
     std::error_code ec;

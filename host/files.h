@@ -9,6 +9,8 @@
 
 #include <filesystem>
 #include <functional>
+#include <istream>
+#include <memory>
 #include <ostream>
 #include <stdexcept>
 #include <string>
@@ -16,6 +18,27 @@
 // The whole file; throws InputError naming it ("cannot open the WHAT", "a directory,
 // not a WHAT").
 std::string readTextFile(const std::filesystem::path& path, const char* what);
+
+// A file open for reading as a stream. A read that waits on a pipe or a terminal ends
+// when SIGINT or SIGTERM arrives (the stream throws Interrupted).
+class InputFile {
+public:
+    // Throws InputError naming the file ("cannot open the WHAT", "a directory, not a
+    // WHAT").
+    InputFile(const std::filesystem::path& path, const char* what);
+    ~InputFile();
+    InputFile(const InputFile&) = delete;
+    InputFile& operator=(const InputFile&) = delete;
+
+    std::istream& stream();
+    // Bytes read from the file and taken from the stream so far.
+    long long position() const;
+
+private:
+    class Buffer;
+    std::unique_ptr<Buffer> buffer_;
+    std::unique_ptr<std::istream> stream_;
+};
 
 // Writes the file through `write`. A regular file (or a new one, or one a symbolic
 // link names) is written beside the destination and moved into place only when

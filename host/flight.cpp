@@ -259,22 +259,8 @@ bool FlightReader::next(FlightRow& row) {
     return false;
 }
 
-namespace {
-
-std::ifstream openFlightFile(const std::filesystem::path& path) {
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) {
-        throw InputError(path.string() + ": a directory, not a flight file");
-    }
-    std::ifstream file(path, std::ios::binary);
-    if (!file) throw InputError(path.string() + ": cannot open the flight file");
-    return file;
-}
-
-}  // namespace
-
 FlightFile::FlightFile(const std::filesystem::path& path)
-    : file_(openFlightFile(path)), reader_(file_, path.string()) {}
+    : file_(path, "flight file"), reader_(file_.stream(), path.string()) {}
 
 Flight parseFlight(const std::string& text, const std::string& source) {
     std::istringstream in(text);

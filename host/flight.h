@@ -4,12 +4,13 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <istream>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "files.h"
 
 // Bad input, with the place it was found ("FILE:LINE:COLUMN: what").
 struct InputError : std::runtime_error {
@@ -93,10 +94,10 @@ public:
     explicit FlightFile(const std::filesystem::path& path);
     FlightReader& reader() { return reader_; }
     // How far into the file the reader has come, in bytes.
-    long long position() { return static_cast<long long>(file_.tellg()); }
+    long long position() const { return file_.position(); }
 
 private:
-    std::ifstream file_;
+    InputFile file_;
     FlightReader reader_;
 };
 

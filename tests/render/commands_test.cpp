@@ -1,5 +1,11 @@
 // The render and snapshot commands as a user runs them.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 
 #include <filesystem>
 #include <fstream>
@@ -90,6 +96,34 @@ TEST_F(Commands, RenderThatCannotFinishLeavesNothing) {
         << r.err;
     EXPECT_EQ(files(out), (std::set<std::string>{"trace.csv"}));
     EXPECT_EQ(files(dir), (std::set<std::string>{"pictures", "short.csv", "stdout", "stderr"}));
+}
+
+// Stopped by SIGTERM halfway, while it waits for more of the flight from a pipe: what
+// it had drawn goes with it.
+TEST_F(Commands, InterruptedRenderLeavesNothing) {
+    const fs::path flight = dir / "flight.fifo";
+    ASSERT_EQ(mkfifo(flight.c_str(), 0600), 0);
+    const fs::path out = dir / "pictures";
+    const pid_t child = fork();
+    if (child == 0) {
+        execl(PANELHOST_PATH, PANELHOST_PATH, "render", flight.c_str(), "--out", out.c_str(),
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    const int feed = open(flight.c_str(), O_WRONLY);  // waits for the render to open it
+    ASSERT_GE(feed, 0);
+    const std::string rows = "tick,mag_heading\n1,90\n2,90\n";
+    ASSERT_EQ(::write(feed, rows.data(), rows.size()), ssize_t(rows.size()));
+    const fs::path drawn = dir / (".pictures.partial-" + std::to_string(child)) / "panel_000002.png";
+    for (int i = 0; i < 2000 && !fs::exists(drawn); ++i) usleep(5000);
+    EXPECT_TRUE(fs::exists(drawn)) << "the render draws as it reads";
+    kill(child, SIGTERM);
+    int status = 0;
+    waitpid(child, &status, 0);
+    close(feed);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+    EXPECT_FALSE(fs::exists(out));
+    EXPECT_EQ(files(dir), (std::set<std::string>{"flight.fifo"}));
 }
 
 TEST_F(Commands, BadPanelLineStopsTheRenderBeforeAnyOutput) {
