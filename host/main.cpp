@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <iostream>
+#include <sstream>
 #if defined(_WIN32)
 #include <fcntl.h>
 #include <io.h>
@@ -78,7 +79,26 @@ int main(int argc, char** argv) {
     fly->add_option("--frame-seconds", flyOptions.frameSeconds,
                     "a frame of the panel this often, in seconds of flight")
         ->capture_default_str()
-        ->check(CLI::PositiveNumber);
+        ->check(CLI::Validator(
+            [](const std::string& text) -> std::string {
+                double v = 0;
+                std::istringstream in(text);
+                if (!(in >> v) || !in.eof() || !(v > 0 && v <= FlyOptions::kMaxFrameSeconds)) {
+                    return "must be a number of seconds above 0 and at most " +
+                           std::to_string(static_cast<long>(FlyOptions::kMaxFrameSeconds)) +
+                           ", not " + text;
+                }
+                return "";
+            },
+            "SECONDS"));
+    fly->add_option("--max-updates", flyOptions.maxUpdates,
+                    "the most updates a flight may take (a limit on its time and memory)")
+        ->capture_default_str()
+        ->check(CLI::Range(1L, 2'000'000'000L));
+    fly->add_option("--max-frames", flyOptions.maxFrames,
+                    "the most frames of the panel a flight may write (a limit on disk space)")
+        ->capture_default_str()
+        ->check(CLI::Range(1L, 2'000'000'000L));
     addLightingOption(fly, flyOptions.lighting);
     fly->add_option("--module", flyOptions.module, "the gauge module to load")->capture_default_str();
 

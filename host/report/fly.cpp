@@ -15,7 +15,22 @@ namespace fs = std::filesystem;
 std::filesystem::path flyAndReport(const FlyOptions& options) {
     const Scenario scenario = readScenario(options.scenario);
     GaugeModule module(options.module);
-    const ScenarioFlight flown = flyScenario(scenario, module);
+    const long every = std::max(
+        1L, std::lround(std::min(options.frameSeconds, FlyOptions::kMaxFrameSeconds) *
+                        scenario.updatesPerSecond));
+    // Frames are drawn at updates 0, every, 2 every...: so many frames take this many updates.
+    const long updatesForFrames = options.maxFrames * every;
+    UpdateLimit limit;
+    if (updatesForFrames < options.maxUpdates) {
+        limit = {updatesForFrames, std::to_string(options.maxFrames) +
+                                       (options.maxFrames == 1 ? " frame" : " frames") +
+                                       " (--max-frames raises the limit, --frame-seconds spaces them)"};
+    } else {
+        limit = {options.maxUpdates, std::to_string(options.maxUpdates) +
+                                         (options.maxUpdates == 1 ? " update" : " updates") +
+                                         " (--max-updates raises the limit)"};
+    }
+    const ScenarioFlight flown = flyScenario(scenario, module, limit);
     const fs::path dir = options.out.empty() ? fs::path("out") / options.scenario.stem() : options.out;
     // Frames of an earlier flight into the same folder go; anything else in it stays.
     OutputFolder output(dir, [](const fs::path& earlier) {
@@ -30,8 +45,6 @@ std::filesystem::path flyAndReport(const FlyOptions& options) {
     Panel panel(module);
     ElementPainter painter(panel, options.lighting);
     const PanelLayout layout = defaultLayout(panel);
-    const long every =
-        std::max(1L, std::lround(options.frameSeconds * scenario.updatesPerSecond));
     std::vector<ReportFrame> frames;
     ProgressBar progress(stderr, static_cast<long>(flown.flight.rows.size()), "updates");
     long update = 0;

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "host/render/lighting.h"
+#include "host/scenario/pilot.h"
 
 struct FlyOptions {
     std::filesystem::path scenario;
@@ -12,6 +13,12 @@ struct FlyOptions {
     std::filesystem::path module;
     double frameSeconds = 1.0;     // a frame of the panel this often
     Lighting lighting = Lighting::Day;
+    long maxUpdates = UpdateLimit::kDefaultMaxUpdates;
+    long maxFrames = kDefaultMaxFrames;
+    // A frame is some 130 KB of PNG: 2000 of them about 260 MB.
+    static constexpr long kDefaultMaxFrames = 2000;
+    // Frames no further apart than a day.
+    static constexpr double kMaxFrameSeconds = 86400;
 };
 
 // Returns the report's path. Throws InputError or ModuleError.

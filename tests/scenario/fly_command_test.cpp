@@ -72,6 +72,47 @@ TEST_F(CommandFixture, FlyAgainReplacesOnlyItsOwnFrames) {
     }
 }
 
+// The frames a flight would write are counted before any is drawn; the options that
+// raise the limits, and the frame interval, are checked as given.
+TEST_F(CommandFixture, FlyLimitsAndTheOptionsThatRaiseThem) {
+    const fs::path scenario = write("long.toml",
+                                    "updates_per_second = 50\n[[legs]]\nkind = \"straight\"\n"
+                                    "seconds = 100\n[start]\nlatitude = 50\nheading = 10\nspeed = 300\n");
+    const std::string fly = "fly " + scenario.string() + " --out " + (dir / "report").string();
+    struct Case {
+        std::string options;
+        std::string error;  // empty: it flies
+    };
+    const Case cases[] = {
+        {" --max-frames 100", scenario.string() +
+                                  ":2: this leg takes the flight beyond 100 frames (--max-frames "
+                                  "raises the limit, --frame-seconds spaces them)"},
+        {" --max-updates 4000", scenario.string() +
+                                    ":2: this leg takes the flight beyond 4000 updates "
+                                    "(--max-updates raises the limit)"},
+        {" --max-frames 101 --max-updates 5001", ""},
+        {" --frame-seconds 50 --max-frames 3", ""},
+        {" --frame-seconds nan", "--frame-seconds: must be a number of seconds above 0 and at most 86400, not nan"},
+        {" --frame-seconds 1e300", "--frame-seconds: must be a number of seconds above 0 and at most 86400, not 1e300"},
+        {" --frame-seconds 1e18", "not 1e18"},
+        {" --frame-seconds 0", "not 0"},
+        {" --frame-seconds inf", "not inf"},
+        {" --max-frames 0", "--max-frames"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.options);
+        const CommandResult r = panelhost(fly + c.options);
+        if (c.error.empty()) {
+            EXPECT_EQ(r.status, 0) << r.err;
+        } else {
+            EXPECT_NE(r.status, 0);
+            EXPECT_NE(r.err.find(c.error), std::string::npos) << r.err;
+            EXPECT_FALSE(fs::exists(dir / "report"));
+        }
+        fs::remove_all(dir / "report");
+    }
+}
+
 TEST_F(CommandFixture, FlyWithoutTheFile) {
     const CommandResult r = panelhost("fly " + (dir / "none.toml").string());
     EXPECT_EQ(r.status, 1);
