@@ -64,7 +64,7 @@ Surface captioned(const std::vector<std::pair<std::string, const Surface*>>& par
     cairo_font_face_t* font = fontFace("Liberation Sans", 400);
     int width = 0, height = 0;
     {
-        Surface scratch(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1));
+        Surface scratch = imageSurface(CAIRO_FORMAT_ARGB32, 1, 1);
         Context measure(cairo_create(scratch.get()));
         setPlainFontOptions(measure.get());
         cairo_set_font_face(measure.get(), font);
@@ -77,7 +77,7 @@ Surface captioned(const std::vector<std::pair<std::string, const Surface*>>& par
             height += kCaptionHeight + cairo_image_surface_get_height(picture->get());
         }
     }
-    Surface sheet(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
+    Surface sheet = imageSurface(CAIRO_FORMAT_ARGB32, width, height);
     Context cr(cairo_create(sheet.get()));
     setPlainFontOptions(cr.get());
     paintPanelSurface(cr.get(), lighting);
@@ -93,6 +93,7 @@ Surface captioned(const std::vector<std::pair<std::string, const Surface*>>& par
         cairo_paint(cr.get());
         y += cairo_image_surface_get_height(picture->get());
     }
+    checkDrawn(cr.get());
     cairo_surface_flush(sheet.get());
     return sheet;
 }

@@ -188,6 +188,13 @@ PanelLayout placeGauges(const PanelFile& file, const Panel& panel) {
         }
         layout.width = std::max(layout.width, placed.x + placed.width + kPanelMargin);
         layout.height = std::max(layout.height, placed.y + placed.height + kPanelMargin);
+        if (int64_t{layout.width} * layout.height > kMaxPicturePixels) {
+            throw inputError(file.source, line.line, line.gaugeColumn,
+                             "gauge " + line.gauge + " makes the picture " +
+                                 std::to_string(layout.width) + " by " +
+                                 std::to_string(layout.height) + " pixels, more than " +
+                                 std::to_string(kMaxPicturePixels / 1'000'000) + " million");
+        }
         layout.gauges.push_back(placed);
     }
     return layout;

@@ -14,7 +14,7 @@ void paintPanelSurface(cairo_t* cr, Lighting lighting) {
 }
 
 Surface drawPanel(ElementPainter& painter, const PanelLayout& layout) {
-    Surface picture(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, layout.width, layout.height));
+    Surface picture = imageSurface(CAIRO_FORMAT_ARGB32, layout.width, layout.height);
     Context cr(cairo_create(picture.get()));
     paintPanelSurface(cr.get(), painter.lighting());
     for (const PlacedGauge& placed : layout.gauges) {
@@ -29,12 +29,17 @@ Surface drawPanel(ElementPainter& painter, const PanelLayout& layout) {
         cairo_paint(cr.get());
         cairo_restore(cr.get());
     }
+    checkDrawn(cr.get());
     cairo_surface_flush(picture.get());
     return picture;
 }
 
 // Written for speed rather than size: a render writes a picture per update.
 void writePng(cairo_surface_t* picture, const std::filesystem::path& path) {
+    if (const cairo_status_t status = cairo_surface_status(picture); status != CAIRO_STATUS_SUCCESS) {
+        throw InputError(path.string() + ": cannot write the picture (" +
+                         cairo_status_to_string(status) + ")");
+    }
     cairo_surface_flush(picture);
     const int width = cairo_image_surface_get_width(picture);
     const int height = cairo_image_surface_get_height(picture);

@@ -137,6 +137,26 @@ TEST_F(Commands, BadPanelLineStopsTheRenderBeforeAnyOutput) {
     EXPECT_FALSE(fs::exists(out));
 }
 
+// Each gauge line is in range, but together they would make a picture of gigabytes:
+// refused before anything is drawn, naming the line that makes it so.
+TEST_F(Commands, PictureTooLargeIsRefusedByItsLine) {
+    const fs::path panel = write("panel.cfg", "gauge00=remote_compass!DMK, 0, 0\n"
+                                              "gauge01=remote_compass!DGMK, 16000, 16000, 300\n");
+    const fs::path png = dir / "s.png";
+    write("s.png", "the user's picture");
+    for (const std::string& args : {"snapshot --out " + png.string(),
+                                    "render " SAMPLE_FLIGHT_PATH " --out " + (dir / "o").string()}) {
+        SCOPED_TRACE(args);
+        const CommandResult r = run(args + " --panel " + panel.string());
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "panelhost: error: " + panel.string() +
+                             ":2:24: gauge DGMK makes the picture 16320 by 16320 pixels, more "
+                             "than 25 million\n");
+    }
+    EXPECT_EQ(slurp(png), "the user's picture");
+    EXPECT_FALSE(fs::exists(dir / "o"));
+}
+
 TEST_F(Commands, OptionsOutOfRangeAreRefused) {
     const std::string render = "render " SAMPLE_FLIGHT_PATH " --out " + (dir / "o").string();
     for (const std::string& args : {render + " --every 0", render + " --lighting dusk",
