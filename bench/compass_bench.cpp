@@ -3,11 +3,14 @@
 // whole flights replayed without drawing. Ends with one line per goal.
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -15,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "host/files.h"
 #include "host/flight.h"
 #include "host/gauge_module.h"
 #include "host/panel.h"
@@ -25,6 +29,7 @@ namespace {
 
 constexpr double kUpdateGoal = 1.3;  // an update within this many times its math calls
 constexpr double kFrameGoal = 1.5;   // a panel frame within this many times the reference
+constexpr double kReplayFileGoal = 2.0;  // file in, trace out: within this many times the updates
 
 const Flight& sampleFlight() {
     static const Flight flight = readFlight(SAMPLE_FLIGHT_PATH);
@@ -281,6 +286,39 @@ void BM_FlightReplayTraced(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(flight.rows.size()));
 }
 
+// End to end, as `panelhost replay FLIGHT --trace OUT` does it: the flight file read
+// and parsed row by row, every update, the trace formatted and written to a file.
+// The flight is the sample's rows over and over, 100 times (162 000 rows, 13 MB).
+constexpr int kFileRepeats = 100;
+
+const std::filesystem::path& longFlightFile() {
+    static const std::filesystem::path path = [] {
+        const auto p = std::filesystem::temp_directory_path() /
+                       ("remote_compass_bench-" + std::to_string(getpid()) + ".csv");
+        const std::string sample = readTextFile(SAMPLE_FLIGHT_PATH, "flight file");
+        const size_t header = sample.find('\n') + 1;
+        std::ofstream out(p, std::ios::binary);
+        out << sample.substr(0, header);
+        for (int i = 0; i < kFileRepeats; ++i) out << sample.substr(header);
+        return p;
+    }();
+    return path;
+}
+
+void BM_ReplayFileToTrace(benchmark::State& state) {
+    const std::filesystem::path flightPath = longFlightFile();
+    const std::filesystem::path tracePath = flightPath.string() + ".trace";
+    int rows = 0;
+    for (auto _ : state) {
+        FlightFile flight(flightPath);
+        writeFileAtomically(tracePath, "the trace", [&](std::ostream& out) {
+            rows = replayFlight(flight.reader(), gFlown->panel, out);
+        });
+    }
+    state.SetItemsProcessed(state.iterations() * rows);
+    std::filesystem::remove(tracePath);
+}
+
 // The least time of the repetitions: what the code costs when nothing else on the
 // machine gets in its way.
 void keepMinimum(benchmark::internal::Benchmark* b) {
@@ -299,6 +337,7 @@ BENCHMARK(BM_ServeRow)->Apply(keepMinimum);
 BENCHMARK(BM_ElementCallbacks)->Apply(keepMinimum);
 BENCHMARK(BM_FlightReplay)->Unit(benchmark::kMicrosecond)->Apply(keepMinimum);
 BENCHMARK(BM_FlightReplayTraced)->Unit(benchmark::kMicrosecond)->Apply(keepMinimum);
+BENCHMARK(BM_ReplayFileToTrace)->Unit(benchmark::kMillisecond)->Apply(keepMinimum);
 // The panel renderer's benchmarks are in render_bench.cpp.
 
 // The console report, keeping each benchmark's least (or only) time for the summary.
@@ -338,6 +377,11 @@ void printSummary(const SummaryReporter& r) {
     std::printf("figure flight_replay_traced: %.3g updates per second (trace formatted, "
                 "no drawing)\n",
                 r.flightRate("BM_FlightReplayTraced"));
+    const double fileRate = static_cast<double>(rowCount()) * kFileRepeats * 1e9 /
+                            r.ns("BM_ReplayFileToTrace");
+    std::printf("figure replay_file: %.3g rows per second (flight file read, trace file "
+                "written, as the replay command)\n",
+                fileRate);
     const double frame = r.ns("BM_PanelFrame"), direct = r.ns("BM_PanelFrameCairoDirect");
     std::printf("figure panel_frame: %.1f us for the four gauges drawn from their element trees; "
                 "%.1f us for the same layers painted straight onto the panel with Cairo\n",
@@ -364,6 +408,9 @@ void printSummary(const SummaryReporter& r) {
                     (r.ns(d.update) - serve) / r.ns(d.floor), kUpdateGoal);
     }
     std::printf("goal panel_frame: ratio %.2f (target %.1f)\n", frame / direct, kFrameGoal);
+    // Reading the rows and writing the trace should cost no more than the updates.
+    std::printf("goal replay_file: ratio %.2f (target %.1f)\n",
+                r.flightRate("BM_FlightReplay") / fileRate, kReplayFileGoal);
 }
 
 bool hasFlag(int argc, char** argv, const char* flag) {
@@ -402,5 +449,6 @@ int main(int argc, char** argv) {
     printSummary(reporter);
     benchmark::Shutdown();
     gFlown.reset();
+    std::filesystem::remove(longFlightFile());
     return 0;
 }

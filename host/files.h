@@ -1,17 +1,91 @@
 // Reading the host's input files and writing its output files.
+//
+// What a command writes appears whole or not at all: a file is written beside its
+// destination and moved into place when complete, a folder of output is made beside
+// its destination and moved in at the end. Nothing the command did not write is
+// removed or replaced: a device, a FIFO or a symbolic link is written through in
+// place, never replaced by a file.
 #pragma once
 
 #include <filesystem>
 #include <functional>
+#include <istream>
+#include <memory>
 #include <ostream>
+#include <stdexcept>
 #include <string>
 
 // The whole file; throws InputError naming it ("cannot open the WHAT", "a directory,
 // not a WHAT").
 std::string readTextFile(const std::filesystem::path& path, const char* what);
 
-// Writes the file beside its destination and moves it into place only when
-// complete, so a failed run leaves nothing at the destination. Throws InputError
-// naming it ("cannot write WHAT") and rethrows whatever `write` throws.
+// A file open for reading as a stream. A read that waits on a pipe or a terminal ends
+// when SIGINT or SIGTERM arrives (the stream throws Interrupted).
+class InputFile {
+public:
+    // Throws InputError naming the file ("cannot open the WHAT", "a directory, not a
+    // WHAT").
+    InputFile(const std::filesystem::path& path, const char* what);
+    ~InputFile();
+    InputFile(const InputFile&) = delete;
+    InputFile& operator=(const InputFile&) = delete;
+
+    std::istream& stream();
+    // Bytes read from the file and taken from the stream so far.
+    long long position() const;
+
+private:
+    class Buffer;
+    std::unique_ptr<Buffer> buffer_;
+    std::unique_ptr<std::istream> stream_;
+};
+
+// Writes the file through `write`. A regular file (or a new one, or one a symbolic
+// link names) is written beside the destination and moved into place only when
+// complete, so a failed run leaves the destination as it was; anything else (a
+// device, a FIFO) is written in place. Throws InputError naming the file and the
+// reason ("cannot write the trace (No space left on device)", "a folder, not a
+// file"), Interrupted when a signal asked the host to stop, and rethrows whatever
+// `write` throws.
 void writeFileAtomically(const std::filesystem::path& path, const char* what,
                          const std::function<void(std::ostream&)>& write);
+
+// A folder of output made beside its destination and moved into it whole by
+// `commit`; dropped, with everything in it, when destroyed uncommitted. When the
+// destination already exists, its files of the same names are replaced, and files
+// of earlier runs that `earlierOutput` recognises (by path relative to the folder)
+// and this run did not write are removed; anything else in it stays.
+class OutputFolder {
+public:
+    OutputFolder(std::filesystem::path destination,
+                 std::function<bool(const std::filesystem::path&)> earlierOutput);
+    ~OutputFolder();
+    OutputFolder(const OutputFolder&) = delete;
+    OutputFolder& operator=(const OutputFolder&) = delete;
+
+    // Where to write, until `commit`.
+    const std::filesystem::path& path() const { return staging_; }
+    const std::filesystem::path& destination() const { return destination_; }
+    // Throws InputError when something of the user's stands where output goes.
+    void commit();
+
+private:
+    std::filesystem::path destination_;
+    std::filesystem::path staging_;
+    std::function<bool(const std::filesystem::path&)> earlierOutput_;
+    bool committed_ = false;
+};
+
+// SIGINT or SIGTERM (Ctrl-C on Windows) received: the command stops, drops what it
+// had not finished writing and ends as the signal would have ended it.
+struct Interrupted : std::runtime_error {
+    explicit Interrupted(int signal);
+    int signal;
+};
+
+// Catches SIGINT and SIGTERM so that a command can stop cleanly.
+void catchInterrupts();
+// Throws Interrupted once a caught signal arrived.
+void throwIfInterrupted();
+// Ends the process as the signal of `e` would have.
+[[noreturn]] void endByInterrupt(const Interrupted& e);

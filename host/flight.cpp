@@ -1,72 +1,88 @@
 #include "flight.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <sstream>
 #include <string_view>
 
-#include "files.h"
 
 namespace {
 
 constexpr const char* kEventsColumn = "events";
+constexpr int kEvents = -1;  // the slot of the events column
 
-struct Field {
-    std::string text;
-    int column;  // 1-based
-};
-
-// Splits one CSV record; fields may be quoted, with "" standing for a quote.
-std::vector<Field> splitRecord(const std::string& line, const std::string& source, int lineNo) {
-    std::vector<Field> fields;
-    std::string current;
-    bool quoted = false;
-    bool wasQuoted = false;
-    for (size_t i = 0; i < line.size(); ++i) {
-        const char c = line[i];
-        if (quoted) {
-            if (c != '"') {
-                current += c;
-            } else if (i + 1 < line.size() && line[i + 1] == '"') {
-                current += '"';
-                ++i;
-            } else {
-                quoted = false;
-            }
-        } else if (c == ',') {
-            fields.push_back({current, static_cast<int>(fields.size()) + 1});
-            current.clear();
-            wasQuoted = false;
-        } else if (c == '"' && current.empty() && !wasQuoted) {
-            quoted = true;
-            wasQuoted = true;
-        } else {
-            current += c;
-        }
+// Quoted fields' text views their own string, once the vector holding them is done growing.
+size_t viewUnquoted(std::vector<CsvField>& fields, size_t count) {
+    for (size_t k = 0; k < count; ++k) {
+        if (fields[k].quoted) fields[k].text = fields[k].unquoted;
     }
-    if (quoted) {
-        throw inputError(source, lineNo, static_cast<int>(fields.size()) + 1,
-                         "unterminated quoted field");
-    }
-    fields.push_back({current, static_cast<int>(fields.size()) + 1});
-    return fields;
+    return count;
 }
 
-std::string trim(const std::string& s) {
+// Splits one CSV record into `fields`, whose strings are kept from record to record;
+// returns how many it holds. Fields may be quoted, with "" standing for a quote.
+size_t splitRecord(std::string_view line, const std::string& source, int lineNo,
+                   std::vector<CsvField>& fields) {
+    size_t count = 0;
+    size_t i = 0;
+    for (;;) {
+        if (count == fields.size()) fields.emplace_back();
+        CsvField& f = fields[count++];
+        f.column = static_cast<int>(count);
+        if (i >= line.size() || line[i] != '"') {
+            const size_t comma = line.find(',', i);
+            const size_t end = comma == std::string_view::npos ? line.size() : comma;
+            f.text = line.substr(i, end - i);
+            f.quoted = false;
+            if (comma == std::string_view::npos) return viewUnquoted(fields, count);
+            i = comma + 1;
+            continue;
+        }
+        f.unquoted.clear();
+        for (++i;;) {
+            const size_t quote = line.find('"', i);
+            if (quote == std::string_view::npos) {
+                throw inputError(source, lineNo, f.column, "unterminated quoted field");
+            }
+            f.unquoted.append(line.substr(i, quote - i));
+            i = quote + 1;
+            if (i < line.size() && line[i] == '"') {
+                f.unquoted += '"';
+                ++i;
+                continue;
+            }
+            break;
+        }
+        // After a quoted part, the rest up to the comma is taken as it stands.
+        const size_t comma = line.find(',', i);
+        const size_t end = comma == std::string_view::npos ? line.size() : comma;
+        f.unquoted.append(line.substr(i, end - i));
+        f.quoted = true;
+        if (comma == std::string_view::npos) return viewUnquoted(fields, count);
+        i = comma + 1;
+    }
+}
+
+std::string_view trim(std::string_view s) {
     const auto first = s.find_first_not_of(" \t");
-    if (first == std::string::npos) return "";
+    if (first == std::string_view::npos) return {};
     return s.substr(first, s.find_last_not_of(" \t") - first + 1);
 }
 
-bool parseNumber(const std::string& text, double& out) {
+bool parseNumber(std::string_view text, double& out) {
     const char* begin = text.data();
     const char* end = begin + text.size();
-    if (begin != end && *begin == '+') ++begin;
+    // One sign at most: "+-5" is no number.
+    if (begin != end && *begin == '+') {
+        ++begin;
+        if (begin != end && *begin == '-') return false;
+    }
     const auto [ptr, ec] = std::from_chars(begin, end, out);
     // Out-of-range magnitudes read as infinities or zeros, as the simulator would hold them.
     if (ec == std::errc::result_out_of_range) {
-        out = std::strtod(text.c_str(), nullptr);
+        out = std::strtod(std::string(text).c_str(), nullptr);
         return ptr == end;
     }
     return ec == std::errc() && ptr == end && begin != end;
@@ -134,84 +150,129 @@ InputError inputError(const std::string& source, int line, int column, const std
                       what);
 }
 
-Flight parseFlight(const std::string& text, const std::string& source) {
-    Flight flight{source, {}};
-    // Spreadsheets often save CSV as UTF-8 with a byte-order mark in front.
-    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-    std::istringstream in(text.starts_with(kByteOrderMark) ? text.substr(kByteOrderMark.size()) : text);
-    std::string line;
-    int lineNo = 0;
-
+FlightReader::FlightReader(std::istream& in, std::string source)
+    : in_(in), source_(std::move(source)), buffer_(kMaxFlightLineBytes + 1) {
     // Header: which variable, or the events, each field holds.
-    constexpr int kEvents = -1;
-    std::vector<int> slotOf;
-    while (slotOf.empty() && std::getline(in, line)) {
-        ++lineNo;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (trim(line).empty()) continue;
+    while (slotOf_.empty() && nextLine()) {
+        if (lineNo_ == 1) {
+            // Spreadsheets often save CSV as UTF-8 with a byte-order mark in front.
+            constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+            if (line_.starts_with(kByteOrderMark)) line_.remove_prefix(kByteOrderMark.size());
+        }
+        if (trim(line_).empty()) continue;
         std::vector<bool> seen(kFlightVariables.size() + 1, false);
-        for (const Field& f : splitRecord(line, source, lineNo)) {
-            const std::string name = trim(f.text);
+        const size_t count = splitRecord(line_, source_, lineNo_, fields_);
+        for (size_t k = 0; k < count; ++k) {
+            const CsvField& f = fields_[k];
+            const std::string name(trim(f.text));
             int slot = -2;
             for (size_t i = 0; i < kFlightVariables.size(); ++i) {
                 if (name == kFlightVariables[i].column) slot = static_cast<int>(i);
             }
             if (name == kEventsColumn) slot = kEvents;
             if (slot == -2) {
-                throw inputError(source, lineNo, f.column,
+                throw inputError(source_, lineNo_, f.column,
                                  "unknown column " + quotedInput(name) +
                                      " (known: " + knownColumns() + ")");
             }
             const size_t seenIndex = slot == kEvents ? kFlightVariables.size() : size_t(slot);
             if (seen[seenIndex]) {
-                throw inputError(source, lineNo, f.column,
+                throw inputError(source_, lineNo_, f.column,
                                  "column " + quotedInput(name) + " given twice");
             }
             seen[seenIndex] = true;
-            slotOf.push_back(slot);
+            slotOf_.push_back(slot);
         }
     }
-    if (slotOf.empty()) throw inputError(source, 1, 1, "no header row");
+    if (slotOf_.empty()) throw inputError(source_, 1, 1, "no header row");
+}
 
-    while (std::getline(in, line)) {
-        ++lineNo;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (trim(line).empty()) continue;
-        const std::vector<Field> fields = splitRecord(line, source, lineNo);
-        if (fields.size() > slotOf.size()) {
-            throw inputError(source, lineNo, static_cast<int>(slotOf.size()) + 1,
-                             "too many fields: " + std::to_string(fields.size()) + " for " +
-                                 std::to_string(slotOf.size()) + " columns");
+bool FlightReader::nextLine() {
+    if (!in_.good()) {
+        if (in_.bad()) throw inputError(source_, lineNo_ + 1, 1, "cannot read the flight file");
+        return false;
+    }
+    if (lineNo_ == kMaxFlightLines) {
+        throw inputError(source_, lineNo_, 1,
+                         "more than " + std::to_string(kMaxFlightLines) + " lines");
+    }
+    in_.getline(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
+    const auto length = static_cast<size_t>(in_.gcount());
+    if (in_.bad()) throw inputError(source_, lineNo_ + 1, 1, "cannot read the flight file");
+    if (in_.fail() && !in_.eof()) {
+        // Either a line too long, or nothing at all left.
+        if (length == 0) return false;
+        throw inputError(source_, lineNo_ + 1, 1,
+                         "a line longer than " + std::to_string(kMaxFlightLineBytes) +
+                             " bytes (not a flight file?)");
+    }
+    if (in_.eof() && length == 0) return false;
+    ++lineNo_;
+    // gcount counts the newline taken off.
+    const size_t kept = in_.eof() ? length : length - 1;
+    line_ = std::string_view(buffer_.data(), kept);
+    if (!line_.empty() && line_.back() == '\r') line_.remove_suffix(1);
+    return true;
+}
+
+bool FlightReader::next(FlightRow& row) {
+    while (nextLine()) {
+        if (trim(line_).empty()) continue;
+        const size_t count = splitRecord(line_, source_, lineNo_, fields_);
+        if (count > slotOf_.size()) {
+            throw inputError(source_, lineNo_, static_cast<int>(slotOf_.size()) + 1,
+                             "too many fields: " + std::to_string(count) + " for " +
+                                 std::to_string(slotOf_.size()) + " columns");
         }
-        if (fields.size() < slotOf.size()) {
-            throw inputError(source, lineNo, static_cast<int>(fields.size()),
-                             "too few fields: " + std::to_string(fields.size()) + " for " +
-                                 std::to_string(slotOf.size()) + " columns");
+        if (count < slotOf_.size()) {
+            throw inputError(source_, lineNo_, static_cast<int>(count),
+                             "too few fields: " + std::to_string(count) + " for " +
+                                 std::to_string(slotOf_.size()) + " columns");
         }
-        FlightRow row;
-        row.line = lineNo;
-        for (const Field& f : fields) {
-            const int slot = slotOf[static_cast<size_t>(f.column - 1)];
-            const std::string value = trim(f.text);
+        row.line = lineNo_;
+        row.values.fill(0.0);
+        row.events.clear();
+        for (size_t k = 0; k < count; ++k) {
+            const CsvField& f = fields_[k];
+            const int slot = slotOf_[k];
+            const std::string_view value = trim(f.text);
             if (slot == kEvents) {
-                std::istringstream words(value);
-                std::string word;
-                while (words >> word) row.events.push_back(parseEvent(word, source, lineNo, f.column));
+                constexpr std::string_view kSpace = " \t\n\v\f\r";
+                for (size_t at = value.find_first_not_of(kSpace); at != std::string_view::npos;) {
+                    const size_t end = std::min(value.find_first_of(kSpace, at), value.size());
+                    row.events.push_back(
+                        parseEvent(std::string(value.substr(at, end - at)), source_, lineNo_, f.column));
+                    at = value.find_first_not_of(kSpace, end);
+                }
                 continue;
             }
             double number = 0.0;
             if (!parseNumber(value, number)) {
-                throw inputError(source, lineNo, f.column,
-                                 quotedInput(value) + " is not a number (column " +
+                throw inputError(source_, lineNo_, f.column,
+                                 quotedInput(std::string(value)) + " is not a number (column " +
                                      kFlightVariables[static_cast<size_t>(slot)].column + ")");
             }
             row.values[static_cast<size_t>(slot)] = number;
         }
-        flight.rows.push_back(std::move(row));
+        return true;
     }
+    return false;
+}
+
+FlightFile::FlightFile(const std::filesystem::path& path)
+    : file_(path, "flight file"), reader_(file_.stream(), path.string()) {}
+
+Flight parseFlight(const std::string& text, const std::string& source) {
+    std::istringstream in(text);
+    FlightReader reader(in, source);
+    Flight flight{source, {}};
+    for (FlightRow row; reader.next(row);) flight.rows.push_back(row);
     return flight;
 }
 
 Flight readFlight(const std::filesystem::path& path) {
-    return parseFlight(readTextFile(path, "flight file"), path.string());
+    FlightFile file(path);
+    Flight flight{path.string(), {}};
+    for (FlightRow row; file.reader().next(row);) flight.rows.push_back(row);
+    return flight;
 }

@@ -4,9 +4,13 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <istream>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "files.h"
 
 // Bad input, with the place it was found ("FILE:LINE:COLUMN: what").
 struct InputError : std::runtime_error {
@@ -49,7 +53,55 @@ struct Flight {
     std::vector<FlightRow> rows;
 };
 
-// Parses a flight from CSV text; `source` names it in error messages.
+// A field of a CSV record: `text` views the record, or `unquoted` for a quoted field.
+struct CsvField {
+    std::string_view text;
+    std::string unquoted;
+    bool quoted = false;
+    int column = 0;  // 1-based
+};
+
+// Reads a flight's rows one at a time from a stream, so that what it holds does not
+// grow with the flight. The header is read on construction. Throws InputError naming
+// the place; a line longer than kMaxFlightLineBytes (an endless stream of bytes that
+// is no flight) and a flight beyond kMaxFlightLines lines are errors too.
+class FlightReader {
+public:
+    FlightReader(std::istream& in, std::string source);
+    // The next row into `row`; false at the end of the flight.
+    bool next(FlightRow& row);
+    const std::string& source() const { return source_; }
+
+private:
+    bool nextLine();
+
+    std::istream& in_;
+    std::string source_;
+    std::vector<int> slotOf_;  // the variable, or the events, each field holds
+    int lineNo_ = 0;
+    std::string_view line_;  // in buffer_
+    std::vector<char> buffer_;
+    std::vector<CsvField> fields_;  // the current record's, their strings kept for the next
+};
+
+inline constexpr size_t kMaxFlightLineBytes = size_t{1} << 20;
+inline constexpr int kMaxFlightLines = 2'000'000'000;
+
+// A flight file open for reading row by row; throws InputError naming the file
+// when it cannot be opened.
+class FlightFile {
+public:
+    explicit FlightFile(const std::filesystem::path& path);
+    FlightReader& reader() { return reader_; }
+    // How far into the file the reader has come, in bytes.
+    long long position() const { return file_.position(); }
+
+private:
+    InputFile file_;
+    FlightReader reader_;
+};
+
+// Parses a whole flight from CSV text; `source` names it in error messages.
 Flight parseFlight(const std::string& text, const std::string& source);
 Flight readFlight(const std::filesystem::path& path);
 

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <iostream>
+#include <sstream>
 #if defined(_WIN32)
 #include <fcntl.h>
 #include <io.h>
@@ -21,7 +22,9 @@ namespace {
 
 int runReplay(const fs::path& flightPath, const std::string& tracePath, const fs::path& modulePath,
               int x87Precision) {
-    const Flight flight = readFlight(flightPath);
+    // Read row by row as the trace is written: memory stays the same however long the
+    // flight, and a fault found late still leaves no trace file behind.
+    FlightFile flight(flightPath);
     GaugeModule module(modulePath);
     Panel panel(module);
     panel.setModuleX87Precision(x87Precision);
@@ -29,14 +32,16 @@ int runReplay(const fs::path& flightPath, const std::string& tracePath, const fs
 #if defined(_WIN32)
         _setmode(_fileno(stdout), _O_BINARY);  // the same bytes as elsewhere: no CR
 #endif
-        replayFlight(flight, panel, std::cout);
+        replayFlight(flight.reader(), panel, std::cout);
         std::cout.flush();
         if (!std::cout) throw InputError("cannot write the trace to standard output");
     } else {
-        writeFileAtomically(tracePath, "the trace",
-                            [&](std::ostream& out) { replayFlight(flight, panel, out); });
-        std::cerr << "trace of " << flight.rows.size() << " updates written to " << tracePath
-                  << "\n";
+        int updates = 0;
+        writeFileAtomically(tracePath, "the trace", [&](std::ostream& out) {
+            updates = replayFlight(flight.reader(), panel, out);
+        });
+        std::cerr << "trace of " << updates << (updates == 1 ? " update" : " updates")
+                  << " written to " << tracePath << "\n";
     }
     return 0;
 }
@@ -76,7 +81,26 @@ int main(int argc, char** argv) {
     fly->add_option("--frame-seconds", flyOptions.frameSeconds,
                     "a frame of the panel this often, in seconds of flight")
         ->capture_default_str()
-        ->check(CLI::PositiveNumber);
+        ->check(CLI::Validator(
+            [](const std::string& text) -> std::string {
+                double v = 0;
+                std::istringstream in(text);
+                if (!(in >> v) || !in.eof() || !(v > 0 && v <= FlyOptions::kMaxFrameSeconds)) {
+                    return "must be a number of seconds above 0 and at most " +
+                           std::to_string(static_cast<long>(FlyOptions::kMaxFrameSeconds)) +
+                           ", not " + text;
+                }
+                return "";
+            },
+            "SECONDS"));
+    fly->add_option("--max-updates", flyOptions.maxUpdates,
+                    "the most updates a flight may take (a limit on its time and memory)")
+        ->capture_default_str()
+        ->check(CLI::Range(1L, 2'000'000'000L));
+    fly->add_option("--max-frames", flyOptions.maxFrames,
+                    "the most frames of the panel a flight may write (a limit on disk space)")
+        ->capture_default_str()
+        ->check(CLI::Range(1L, 2'000'000'000L));
     addLightingOption(fly, flyOptions.lighting);
     addPanelOptions(fly, flyOptions.panel);
     fly->add_option("--module", flyOptions.module, "the gauge module to load")->capture_default_str();
@@ -86,6 +110,7 @@ int main(int argc, char** argv) {
 
     CLI11_PARSE(app, argc, argv);
 
+    catchInterrupts();
     try {
         if (replay->parsed()) return runReplay(flightPath, tracePath, modulePath, x87Precision);
 #ifdef PANELHOST_RENDER
@@ -96,6 +121,9 @@ int main(int argc, char** argv) {
         }
         if (render.parsed()) return render.run();
 #endif
+    } catch (const Interrupted& e) {
+        std::cerr << "panelhost: stopped by a signal; unfinished output removed\n";
+        endByInterrupt(e);
     } catch (const std::exception& e) {
         std::cerr << "panelhost: error: " << e.what() << "\n";
         return 1;

@@ -1,8 +1,15 @@
 #include "replay.h"
 
-#include <cstdio>
+#include <charconv>
+
+#include "files.h"
 
 namespace {
+
+char* writeTraceNumber(char* text /* 32 bytes */, double value) {
+    // Formatted as printf's "%.17g" formats it, digit for digit.
+    return std::to_chars(text, text + 32, value, std::chars_format::general, 17).ptr;
+}
 
 const ElementHeader* requireElement(const GaugeModule& module, const char* gaugeName,
                                     ElementKind kind, const char* what) {
@@ -27,17 +34,11 @@ DialReading readDial(const Panel& panel, const ElementHeader* card, const Elemen
     return r;
 }
 
-void writeDial(std::ostream& out, const DialReading& d) {
-    out << ',' << traceNumber(d.card) << ',' << traceNumber(d.needle) << ",\"" << d.readout
-        << "\"," << (d.readoutVisible ? 1 : 0);
-}
-
 }  // namespace
 
 std::string traceNumber(double value) {
     char text[32];
-    std::snprintf(text, sizeof text, "%.17g", value);
-    return text;
+    return std::string(text, writeTraceNumber(text, value));
 }
 
 PanelReader::PanelReader(const GaugeModule& module) {
@@ -58,26 +59,35 @@ PanelReading PanelReader::read(const Panel& panel) const {
             readDial(panel, dgmk_.card, dgmk_.needle, dgmk_.readout), panel.elementValue(lamp_)};
 }
 
-void checkFlightEvents(const Flight& flight, const GaugeModule& module) {
-    for (const FlightRow& row : flight.rows) {
-        for (const FlightEvent& e : row.events) {
-            if (e.kind != FlightEvent::Kind::Click || module.findGauge(e.gauge) != nullptr) continue;
-            throw inputError(flight.source, row.line, e.column,
-                             "unknown gauge " + quotedInput(e.gauge) +
-                                 " (the module has: " + module.gaugeNames() + ")");
-        }
+void checkRowEvents(const std::string& source, const FlightRow& row, const GaugeModule& module) {
+    for (const FlightEvent& e : row.events) {
+        if (e.kind != FlightEvent::Kind::Click || module.findGauge(e.gauge) != nullptr) continue;
+        throw inputError(source, row.line, e.column,
+                         "unknown gauge " + quotedInput(e.gauge) +
+                             " (the module has: " + module.gaugeNames() + ")");
     }
 }
 
-void driveFlight(const Flight& flight, Panel& panel, const UpdateObserver& observer) {
+void checkFlightEvents(const Flight& flight, const GaugeModule& module) {
+    for (const FlightRow& row : flight.rows) checkRowEvents(flight.source, row, module);
+}
+
+namespace {
+
+// The next row, or null at the end.
+using NextRow = std::function<const FlightRow*()>;
+
+void driveRows(const std::string& source, const NextRow& next, Panel& panel,
+               const UpdateObserver& observer) {
     const GaugeModule& module = panel.module();
-    checkFlightEvents(flight, module);
     GaugeHeader* dgmk = module.findGauge("DGMK");
-    for (const FlightRow& row : flight.rows) {
+    while (const FlightRow* row = next()) {
+        throwIfInterrupted();
+        checkRowEvents(source, *row, module);
         for (size_t i = 0; i < kFlightVariables.size(); ++i) {
-            panel.setVariable(kFlightVariables[i].token, row.values[i]);
+            panel.setVariable(kFlightVariables[i].token, row->values[i]);
         }
-        for (const FlightEvent& e : row.events) {
+        for (const FlightEvent& e : row->events) {
             if (e.kind == FlightEvent::Kind::Attach) {
                 if (dgmk != nullptr) panel.attach(dgmk);
             } else {
@@ -85,9 +95,33 @@ void driveFlight(const Flight& flight, Panel& panel, const UpdateObserver& obser
             }
         }
         panel.update();
-        observer(row, panel);
+        observer(*row, panel);
     }
 }
+
+NextRow rowsOf(const Flight& flight) {
+    return [&flight, i = size_t{0}]() mutable {
+        return i < flight.rows.size() ? &flight.rows[i++] : nullptr;
+    };
+}
+
+NextRow rowsOf(FlightReader& flight) {
+    return [&flight, row = FlightRow{}]() mutable { return flight.next(row) ? &row : nullptr; };
+}
+
+int replayRows(const std::string& source, const NextRow& next, Panel& panel, std::ostream& trace,
+               const AfterUpdate& afterUpdate) {
+    TraceWriter writer(panel.module(), trace);
+    int rowNumber = 0;
+    driveRows(source, next, panel, [&](const FlightRow&, const Panel& p) {
+        writer.row(p);
+        ++rowNumber;
+        if (afterUpdate) afterUpdate(rowNumber);
+    });
+    return rowNumber;
+}
+
+}  // namespace
 
 TraceWriter::TraceWriter(const GaugeModule& module, std::ostream& out) : reader_(module), out_(out) {
     out_ << "row,dmk_card,dmk_needle,dmk_readout,dmk_readout_visible,dgmk_card,dgmk_needle,"
@@ -96,19 +130,53 @@ TraceWriter::TraceWriter(const GaugeModule& module, std::ostream& out) : reader_
 
 void TraceWriter::row(const Panel& panel) {
     const PanelReading r = reader_.read(panel);
-    out_ << ++rows_;
-    writeDial(out_, r.dmk);
-    writeDial(out_, r.dgmk);
-    out_ << ',' << traceNumber(r.lamp) << '\n';
+    line_.clear();
+    integer(++rows_);
+    dial(r.dmk);
+    dial(r.dgmk);
+    line_ += ',';
+    number(r.lamp);
+    line_ += '\n';
+    out_.write(line_.data(), static_cast<std::streamsize>(line_.size()));
 }
 
-void replayFlight(const Flight& flight, Panel& panel, std::ostream& trace,
-                  const AfterUpdate& afterUpdate) {
+void TraceWriter::integer(int value) {
+    char text[16];
+    const auto end = std::to_chars(text, text + sizeof text, value).ptr;
+    line_.append(text, end);
+}
+
+void TraceWriter::number(double value) {
+    char text[32];
+    line_.append(text, writeTraceNumber(text, value));
+}
+
+void TraceWriter::dial(const DialReading& d) {
+    line_ += ',';
+    number(d.card);
+    line_ += ',';
+    number(d.needle);
+    line_ += ",\"";
+    line_ += d.readout;
+    line_ += d.readoutVisible ? "\",1" : "\",0";
+}
+
+void driveFlight(const Flight& flight, Panel& panel, const UpdateObserver& observer) {
     checkFlightEvents(flight, panel.module());
-    TraceWriter writer(panel.module(), trace);
-    int rowNumber = 0;
-    driveFlight(flight, panel, [&](const FlightRow&, const Panel& p) {
-        writer.row(p);
-        if (afterUpdate) afterUpdate(++rowNumber);
-    });
+    driveRows(flight.source, rowsOf(flight), panel, observer);
+}
+
+void driveFlight(FlightReader& flight, Panel& panel, const UpdateObserver& observer) {
+    driveRows(flight.source(), rowsOf(flight), panel, observer);
+}
+
+int replayFlight(const Flight& flight, Panel& panel, std::ostream& trace,
+                 const AfterUpdate& afterUpdate) {
+    checkFlightEvents(flight, panel.module());
+    return replayRows(flight.source, rowsOf(flight), panel, trace, afterUpdate);
+}
+
+int replayFlight(FlightReader& flight, Panel& panel, std::ostream& trace,
+                 const AfterUpdate& afterUpdate) {
+    return replayRows(flight.source(), rowsOf(flight), panel, trace, afterUpdate);
 }

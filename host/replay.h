@@ -47,8 +47,9 @@ void checkFlightEvents(const Flight& flight, const GaugeModule& module);
 using UpdateObserver = std::function<void(const FlightRow& row, const Panel& panel)>;
 
 // For each row: stores its values, applies its events, runs one update, then tells
-// the observer.
+// the observer. A row's events are checked against the module as it comes.
 void driveFlight(const Flight& flight, Panel& panel, const UpdateObserver& observer);
+void driveFlight(FlightReader& flight, Panel& panel, const UpdateObserver& observer);
 
 // Called after each update's trace row with the update's number, from 1.
 using AfterUpdate = std::function<void(int update)>;
@@ -61,14 +62,23 @@ public:
     void row(const Panel& panel);
 
 private:
+    void integer(int value);
+    void number(double value);
+    void dial(const DialReading& d);
+
     PanelReader reader_;
     std::ostream& out_;
     int rows_ = 0;
+    std::string line_;  // formatted in a buffer of its own: the trace is most of a replay's output
 };
 
-// Drives the flight and writes a trace: a header, then one row per update.
-void replayFlight(const Flight& flight, Panel& panel, std::ostream& trace,
-                  const AfterUpdate& afterUpdate = {});
+// Drives the flight and writes a trace as it goes: a header, then one row per
+// update. Returns the number of updates.
+int replayFlight(const Flight& flight, Panel& panel, std::ostream& trace,
+                 const AfterUpdate& afterUpdate = {});
+int replayFlight(FlightReader& flight, Panel& panel, std::ostream& trace,
+                 const AfterUpdate& afterUpdate = {});
 
-// A number as written in traces: 17 significant digits, so it reads back exactly.
+// A number as written in traces: 17 significant digits, so it reads back exactly
+// (the digits of printf's "%.17g").
 std::string traceNumber(double value);

@@ -60,7 +60,7 @@ Surface captioned(const std::vector<std::pair<std::string, const Surface*>>& par
     cairo_font_face_t* font = fontFace("Liberation Sans", 400);
     int width = 0, height = 0;
     {
-        Surface scratch(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1));
+        Surface scratch = imageSurface(CAIRO_FORMAT_ARGB32, 1, 1);
         Context measure(cairo_create(scratch.get()));
         setPlainFontOptions(measure.get());
         cairo_set_font_face(measure.get(), font);
@@ -73,7 +73,7 @@ Surface captioned(const std::vector<std::pair<std::string, const Surface*>>& par
             height += kCaptionHeight + cairo_image_surface_get_height(picture->get());
         }
     }
-    Surface sheet(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
+    Surface sheet = imageSurface(CAIRO_FORMAT_ARGB32, width, height);
     Context cr(cairo_create(sheet.get()));
     setPlainFontOptions(cr.get());
     paintPanelSurface(cr.get(), lighting);
@@ -89,6 +89,7 @@ Surface captioned(const std::vector<std::pair<std::string, const Surface*>>& par
         cairo_paint(cr.get());
         y += cairo_image_surface_get_height(picture->get());
     }
+    checkDrawn(cr.get());
     cairo_surface_flush(sheet.get());
     return sheet;
 }
@@ -99,6 +100,15 @@ std::string pictureName(int update) {
     char name[32];
     std::snprintf(name, sizeof name, "panel_%06d.png", update);
     return name;
+}
+
+bool isPictureName(const std::string& name) {
+    constexpr std::string_view kPrefix = "panel_", kSuffix = ".png";
+    constexpr size_t kDigits = 6;
+    return name.size() >= kPrefix.size() + kDigits + kSuffix.size() && name.starts_with(kPrefix) &&
+           name.ends_with(kSuffix) &&
+           std::all_of(name.begin() + kPrefix.size(), name.end() - kSuffix.size(),
+                       [](char c) { return c >= '0' && c <= '9'; });
 }
 
 void addLightingOption(CLI::App* command, Lighting& lighting) {
@@ -166,33 +176,33 @@ int RenderCommands::runPanel() const {
 }
 
 int RenderCommands::runRender() const {
-    const Flight flight = readFlight(flightPath_);
+    FlightFile flight(flightPath_);
     GaugeModule module(modulePath_);
     Panel panel(module);
     ElementPainter painter(panel, lighting_);
     const PanelLayout layout = layoutFor(panelChoice_, panel, std::cerr);
-    checkFlightEvents(flight, module);
 
-    std::error_code made;
-    fs::create_directories(out_, made);
-    if (made || !fs::is_directory(out_)) {
-        throw InputError(out_.string() + ": cannot make the folder" +
-                         (made ? " (" + made.message() + ")" : ""));
-    }
+    OutputFolder out(out_, [](const fs::path& earlier) { return isPictureName(earlier.string()); });
     int pictures = 0;
-    ProgressBar progress(stderr, static_cast<long>(flight.rows.size()), "updates");
-    writeFileAtomically(out_ / "trace.csv", "the trace", [&](std::ostream& trace) {
-        replayFlight(flight, panel, trace, [&](int update) {
+    int updates = 0;
+    // The flight is read as it is drawn; its length is told by how far into the file.
+    std::error_code ec;
+    const auto bytes = fs::is_regular_file(flightPath_, ec) ? fs::file_size(flightPath_, ec) : 0;
+    ProgressBar progress(stderr, static_cast<long>(bytes), "bytes");
+    writeFileAtomically(out.path() / "trace.csv", "the trace", [&](std::ostream& trace) {
+        updates = replayFlight(flight.reader(), panel, trace, [&](int update) {
             if (update % every_ == 0) {
-                writePng(drawPanel(painter, layout).get(), out_ / pictureName(update));
+                writePng(drawPanel(painter, layout).get(), out.path() / pictureName(update));
                 ++pictures;
             }
-            progress.update(update);
+            if (progress.shown()) progress.update(static_cast<long>(flight.position()));
         });
     });
+    out.commit();
     progress.finish();
-    std::cerr << pictures << " pictures and the trace of " << flight.rows.size()
-              << " updates written to " << out_.string() << "\n";
+    std::cerr << pictures << (pictures == 1 ? " picture" : " pictures") << " and the trace of "
+              << updates << (updates == 1 ? " update" : " updates") << " written to "
+              << out_.string() << "\n";
     return 0;
 }
 

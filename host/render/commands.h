@@ -47,3 +47,5 @@ void addPanelOptions(CLI::App* command, PanelChoice& choice);
 
 // Picture files of the render command, by update number: "panel_000042.png".
 std::string pictureName(int update);
+// True for a name pictureName gives.
+bool isPictureName(const std::string& name);

@@ -201,6 +201,7 @@ PanelLayout placeSection(const PanelFile& file, const PanelSection& section, con
     const GaugeModule& module = panel.module();
     PanelLayout layout;
     int extentX = 0, extentY = 0;
+    const PanelGaugeLine* widened = nullptr;  // the gauge that took the extent past the limit
     for (const PanelGaugeLine& line : section.gauges) {
         GaugeHeader* gauge = isOurs(line, module) ? findGaugeNamed(module, line.gauge) : nullptr;
         if (gauge == nullptr && isOurs(line, module) && !lenient) {
@@ -232,6 +233,7 @@ PanelLayout placeSection(const PanelFile& file, const PanelSection& section, con
         }
         extentX = std::max(extentX, placed.x + placed.width + kPanelMargin);
         extentY = std::max(extentY, placed.y + placed.height + kPanelMargin);
+        if (widened == nullptr && int64_t{extentX} * extentY > kMaxPicturePixels) widened = &line;
         layout.gauges.push_back(std::move(placed));
     }
     layout.backgroundColor = section.backgroundColor;
@@ -250,6 +252,18 @@ PanelLayout placeSection(const PanelFile& file, const PanelSection& section, con
         layout.width = std::max(extentX, 1);
         layout.height = std::max(extentY, 1);
         layout.sizeFrom = "the gauges";
+    }
+    if (int64_t{layout.width} * layout.height > kMaxPicturePixels) {
+        const std::string size = std::to_string(layout.width) + " by " +
+                                 std::to_string(layout.height) + " pixels, more than " +
+                                 std::to_string(kMaxPicturePixels / 1'000'000) + " million";
+        if (widened != nullptr && !section.sizeMm[0] && !layout.background) {
+            throw inputError(file.source, widened->line, widened->gaugeColumn,
+                             "gauge " + widened->gauge + " makes the picture " + size);
+        }
+        throw inputError(file.source, section.line, 1,
+                         "[" + section.key + "]: its size from " + layout.sizeFrom + " makes the picture " +
+                             size);
     }
     return layout;
 }

@@ -20,6 +20,8 @@
 // many pixels per millimetre; then the compass dials (120 mm) show their faces
 // pixel for pixel. A gauge without a height keeps its root bitmap's proportions.
 inline constexpr double kPixelsPerMm = 2.5;
+// The largest panel picture, in pixels (some 100 MB as it is drawn, 4 bytes a pixel).
+inline constexpr int64_t kMaxPicturePixels = 25'000'000;
 // Room left beyond the right and bottom edges of the farthest gauges, when the
 // section gives no size of its own.
 inline constexpr int kPanelMargin = 20;

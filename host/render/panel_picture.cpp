@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "fonts.h"
+#include "host/files.h"
 #include "host/flight.h"
 
 void paintPanelSurface(cairo_t* cr, Lighting lighting) {
@@ -18,7 +19,7 @@ namespace {
 // The panel's background bitmap under that light, pure black left transparent as
 // the simulator leaves it in a panel window.
 Surface backgroundSurface(const Bitmap& bitmap, Lighting lighting) {
-    Surface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, bitmap.width, bitmap.height));
+    Surface surface = imageSurface(CAIRO_FORMAT_ARGB32, bitmap.width, bitmap.height);
     cairo_surface_flush(surface.get());
     unsigned char* data = cairo_image_surface_get_data(surface.get());
     const int stride = cairo_image_surface_get_stride(surface.get());
@@ -82,7 +83,7 @@ void drawOutline(cairo_t* cr, const PlacedGauge& g) {
 }  // namespace
 
 Surface drawPanel(ElementPainter& painter, const PanelLayout& layout) {
-    Surface picture(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, layout.width, layout.height));
+    Surface picture = imageSurface(CAIRO_FORMAT_ARGB32, layout.width, layout.height);
     Context cr(cairo_create(picture.get()));
     paintBackground(cr.get(), layout, painter.lighting());
     for (const PlacedGauge& placed : layout.gauges) {
@@ -101,12 +102,17 @@ Surface drawPanel(ElementPainter& painter, const PanelLayout& layout) {
         cairo_paint(cr.get());
         cairo_restore(cr.get());
     }
+    checkDrawn(cr.get());
     cairo_surface_flush(picture.get());
     return picture;
 }
 
 // Written for speed rather than size: a render writes a picture per update.
 void writePng(cairo_surface_t* picture, const std::filesystem::path& path) {
+    if (const cairo_status_t status = cairo_surface_status(picture); status != CAIRO_STATUS_SUCCESS) {
+        throw InputError(path.string() + ": cannot write the picture (" +
+                         cairo_status_to_string(status) + ")");
+    }
     cairo_surface_flush(picture);
     const int width = cairo_image_surface_get_width(picture);
     const int height = cairo_image_surface_get_height(picture);
@@ -136,9 +142,19 @@ void writePng(cairo_surface_t* picture, const std::filesystem::path& path) {
     image.height = static_cast<png_uint_32>(height);
     image.format = PNG_FORMAT_RGBA;
     image.flags = PNG_IMAGE_FLAG_FAST;
-    if (png_image_write_to_file(&image, path.c_str(), 0, rgba.data(), 0, nullptr) == 0) {
+    png_alloc_size_t size = 0;
+    std::vector<unsigned char> png;
+    bool encoded = png_image_write_get_memory_size(image, size, 0, rgba.data(), 0, nullptr) != 0;
+    if (encoded) {
+        png.resize(size);
+        encoded = png_image_write_to_memory(&image, png.data(), &size, 0, rgba.data(), 0, nullptr) != 0;
+    }
+    if (!encoded) {
         const std::string why = image.message;
         png_image_free(&image);
         throw InputError(path.string() + ": cannot write the picture (" + why + ")");
     }
+    writeFileAtomically(path, "the picture", [&](std::ostream& out) {
+        out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(size));
+    });
 }

@@ -1,5 +1,6 @@
 #include "fly.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <iostream>
@@ -15,19 +16,37 @@ namespace fs = std::filesystem;
 std::filesystem::path flyAndReport(const FlyOptions& options) {
     const Scenario scenario = readScenario(options.scenario);
     GaugeModule module(options.module);
-    const ScenarioFlight flown = flyScenario(scenario, module);
+    // A panel file or window that is not there stops the flight before it is flown.
     Panel panel(module);
     ElementPainter painter(panel, options.lighting);
     const PanelLayout layout = layoutFor(options.panel, panel, std::cerr);
+    const long every = std::max(
+        1L, std::lround(std::min(options.frameSeconds, FlyOptions::kMaxFrameSeconds) *
+                        scenario.updatesPerSecond));
+    // Frames are drawn at updates 0, every, 2 every...: so many frames take this many updates.
+    const long updatesForFrames = options.maxFrames * every;
+    UpdateLimit limit;
+    if (updatesForFrames < options.maxUpdates) {
+        limit = {updatesForFrames, std::to_string(options.maxFrames) +
+                                       (options.maxFrames == 1 ? " frame" : " frames") +
+                                       " (--max-frames raises the limit, --frame-seconds spaces them)"};
+    } else {
+        limit = {options.maxUpdates, std::to_string(options.maxUpdates) +
+                                         (options.maxUpdates == 1 ? " update" : " updates") +
+                                         " (--max-updates raises the limit)"};
+    }
+    const ScenarioFlight flown = flyScenario(scenario, module, limit);
     const fs::path dir = options.out.empty() ? fs::path("out") / options.scenario.stem() : options.out;
-    const fs::path framesDir = dir / "frames";
-    std::error_code made;
-    fs::create_directories(framesDir, made);
-    if (made) throw InputError(framesDir.string() + ": cannot make the folder (" + made.message() + ")");
-    for (const auto& old : fs::directory_iterator(framesDir)) fs::remove(old.path());
+    // Frames of an earlier flight into the same folder go; anything else in it stays.
+    OutputFolder output(dir, [](const fs::path& earlier) {
+        const std::string name = earlier.filename().string();
+        return earlier.parent_path() == "frames" && name.size() >= 16 && name.starts_with("frame_") &&
+               name.ends_with(".png") &&
+               std::all_of(name.begin() + 6, name.end() - 4, [](char c) { return c >= '0' && c <= '9'; });
+    });
+    const fs::path framesDir = output.path() / "frames";
+    fs::create_directory(framesDir);
 
-    const long every =
-        std::max(1L, std::lround(options.frameSeconds * scenario.updatesPerSecond));
     std::vector<ReportFrame> frames;
     ProgressBar progress(stderr, static_cast<long>(flown.flight.rows.size()), "updates");
     long update = 0;
@@ -47,16 +66,18 @@ std::filesystem::path flyAndReport(const FlyOptions& options) {
         });
     progress.finish();
 
-    const fs::path csv = dir / "flight.csv";
+    const fs::path csv = output.path() / "flight.csv";
     writeFileAtomically(csv, "the flight record", [&](std::ostream& out) { writeFlightCsv(records, out); });
-    writeFileAtomically(dir / "inputs.csv", "the flight's inputs",
+    writeFileAtomically(output.path() / "inputs.csv", "the flight's inputs",
                         [&](std::ostream& out) { writeReplayInputs(flown.flight, out); });
-    writeFileAtomically(dir / "trace.csv", "the trace", [&](std::ostream& out) { out << trace.str(); });
+    writeFileAtomically(output.path() / "trace.csv", "the trace",
+                        [&](std::ostream& out) { out << trace.str(); });
     ReportPanel shownPanel{layout.width, layout.height, {}};
     for (const PlacedGauge& g : layout.gauges) {
         if (g.gauge != nullptr) shownPanel.gauges.push_back({g.gauge->name, g.x, g.y, g.width, g.height});
     }
-    writeReport(dir, scenario, records, frames, shownPanel, PANELHOST_WEB_DIR);
+    writeReport(output.path(), scenario, records, frames, shownPanel, PANELHOST_WEB_DIR);
+    output.commit();
     std::cerr << scenario.name << ": " << records.size() << " updates ("
               << records.back().aircraft.timeSec << " s), " << frames.size() << " frames, in "
               << dir.string() << "\n";

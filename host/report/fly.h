@@ -6,6 +6,7 @@
 
 #include "host/render/lighting.h"
 #include "host/render/panel_layout.h"
+#include "host/scenario/pilot.h"
 
 struct FlyOptions {
     std::filesystem::path scenario;
@@ -14,6 +15,12 @@ struct FlyOptions {
     double frameSeconds = 1.0;     // a frame of the panel this often
     Lighting lighting = Lighting::Day;
     PanelChoice panel;             // the panel the frames show
+    long maxUpdates = UpdateLimit::kDefaultMaxUpdates;
+    long maxFrames = kDefaultMaxFrames;
+    // A frame is some 130 KB of PNG: 2000 of them about 260 MB.
+    static constexpr long kDefaultMaxFrames = 2000;
+    // Frames no further apart than a day.
+    static constexpr double kMaxFrameSeconds = 86400;
 };
 
 // Returns the report's path. Throws InputError or ModuleError.

@@ -1,6 +1,7 @@
 #include "pilot.h"
 
 #include <cmath>
+#include <sstream>
 
 namespace {
 
@@ -84,7 +85,14 @@ public:
                     model.setTargetBank(off > 0 ? 25 : -25);
                 } else {
                     model.setTargetBank(0);
+                    onCourse_ = true;
                 }
+                // Once on course, the latitude nears the target step by step until it is
+                // reached, or until the track has passed its nearest point to it, as it
+                // does beside a pole: then the leg has come as near as it can.
+                const double gap = std::fabs(leg_.toLatitude - s.latitudeDeg);
+                if (onCourse_ && gap > previousGap_) return false;
+                previousGap_ = gap;
                 // On until the latitude is reached from the side it started.
                 return (leg_.toLatitude > s.latitudeDeg) == (leg_.toLatitude > startLatitude_) &&
                        leg_.toLatitude != s.latitudeDeg;
@@ -100,11 +108,14 @@ private:
     double remaining_ = 0;
     double previous_;
     double startLatitude_;
+    bool onCourse_ = false;  // north: heading for the target latitude
+    double previousGap_ = 360;
 };
 
 }  // namespace
 
-ScenarioFlight flyScenario(const Scenario& scenario, const GaugeModule& module) {
+ScenarioFlight flyScenario(const Scenario& scenario, const GaugeModule& module,
+                           const UpdateLimit& limit) {
     ScenarioFlight out;
     out.flight.source = scenario.source;
     out.variationDeg = scenario.variationDeg;
@@ -160,7 +171,21 @@ ScenarioFlight flyScenario(const Scenario& scenario, const GaugeModule& module) 
             ++legIndex;
         }
         if (legIndex == scenario.legs.size()) break;
+        if (out.flight.rows.size() >= static_cast<size_t>(limit.updates)) {
+            throw InputError(scenario.source + ":" + std::to_string(scenario.legs[legIndex].line) +
+                             ": this leg takes the flight beyond " + limit.text);
+        }
         model.step();
+    }
+    // An action the flight ends before would be silently lost.
+    const double endSec = out.states.back().timeSec;
+    for (const ScenarioAction& a : scenario.actions) {
+        if (a.at > endSec + 1e-9) {
+            std::ostringstream what;
+            what << scenario.source << ":" << a.line << ": the action at " << a.at
+                 << " s comes after the flight has ended, at " << endSec << " s";
+            throw InputError(what.str());
+        }
     }
     return out;
 }

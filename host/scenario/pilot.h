@@ -3,6 +3,7 @@
 // flight like a recorded one, plus the aircraft's state at each update.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "host/gauge_module.h"
@@ -15,5 +16,16 @@ struct ScenarioFlight {
     double variationDeg = 0;
 };
 
-// Throws InputError when an action names something the module's gauges lack.
-ScenarioFlight flyScenario(const Scenario& scenario, const GaugeModule& module);
+// The most updates a flight may take (so the most memory and time it may cost), and
+// how a message names that limit.
+struct UpdateLimit {
+    long updates = kDefaultMaxUpdates;
+    std::string text = std::to_string(kDefaultMaxUpdates) + " updates";
+    static constexpr long kDefaultMaxUpdates = 200'000;  // 3 hours at 18 a second
+};
+
+// Throws InputError when an action names something the module's gauges lack, when
+// an action comes after the flight has ended, and when the flight would pass the
+// limit (naming the leg's line).
+ScenarioFlight flyScenario(const Scenario& scenario, const GaugeModule& module,
+                           const UpdateLimit& limit = {});

@@ -4,6 +4,7 @@
 
 #include "host/files.h"
 
+#include <cmath>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -169,7 +170,11 @@ ScenarioAction readAction(const Reader& r, const toml::table& t, int index) {
         const auto times = r.number(t, "times");
         const auto hold = r.number(t, "hold");
         if (times && hold) r.fail(*t.get("hold"), "give 'times' or 'hold', not both");
-        if (times) a.times = static_cast<int>(r.inRange(t, "times", *times, 1, 100000));
+        if (times) {
+            r.inRange(t, "times", *times, 1, 100000);
+            if (*times != std::floor(*times)) r.fail(*t.get("times"), "key 'times' must be a whole number of presses");
+            a.times = static_cast<int>(*times);
+        }
         if (hold) a.holdSeconds = r.inRange(t, "hold", *hold, 0, 1e6);
     }
     return a;

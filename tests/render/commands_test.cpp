@@ -1,7 +1,14 @@
 // The render and snapshot commands as a user runs them.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 
@@ -57,6 +64,68 @@ TEST_F(Commands, RenderTakesThePanelFilesLayout) {
     EXPECT_EQ(pngSize(dir / "panel_000002.png"), (PngSize{220, 220}));
 }
 
+// Into a folder that holds other things: an earlier render's pictures go, the user's
+// files stay, whatever their names.
+TEST_F(Commands, RenderReplacesOnlyItsOwnEarlierPictures) {
+    const fs::path flight = write("short.csv", "tick,mag_heading\n1,90\n2,90\n3,90\n4,90\n");
+    const fs::path out = dir / "pictures";
+    fs::create_directories(out / "panel_000003.png.d");
+    for (const char* mine : {"photo.jpg", "panel_notes.png", "panel_1.png"}) {
+        std::ofstream(out / mine) << "the user's";
+    }
+    ASSERT_EQ(run("render " + flight.string() + " --out " + out.string()).status, 0);
+    const CommandResult r = run("render " + flight.string() + " --out " + out.string() + " --every 2");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(files(out), (std::set<std::string>{"panel_000002.png", "panel_000004.png", "trace.csv",
+                                                 "photo.jpg", "panel_notes.png", "panel_1.png",
+                                                 "panel_000003.png.d"}));
+    EXPECT_EQ(slurp(out / "photo.jpg"), "the user's");
+    EXPECT_EQ(files(dir).size(), 4u) << "nothing left beside the folder";
+}
+
+// Where a folder of the user's stands in the way of the trace, the render stops with a
+// clear message and writes nothing at all.
+TEST_F(Commands, RenderThatCannotFinishLeavesNothing) {
+    const fs::path flight = write("short.csv", "tick,mag_heading\n1,90\n2,90\n");
+    const fs::path out = dir / "pictures";
+    fs::create_directories(out / "trace.csv");
+    const CommandResult r = run("render " + flight.string() + " --out " + out.string());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find((out / "trace.csv").string() + ": a folder stands where the file goes"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(files(out), (std::set<std::string>{"trace.csv"}));
+    EXPECT_EQ(files(dir), (std::set<std::string>{"pictures", "short.csv", "stdout", "stderr"}));
+}
+
+// Stopped by SIGTERM halfway, while it waits for more of the flight from a pipe: what
+// it had drawn goes with it.
+TEST_F(Commands, InterruptedRenderLeavesNothing) {
+    const fs::path flight = dir / "flight.fifo";
+    ASSERT_EQ(mkfifo(flight.c_str(), 0600), 0);
+    const fs::path out = dir / "pictures";
+    const pid_t child = fork();
+    if (child == 0) {
+        execl(PANELHOST_PATH, PANELHOST_PATH, "render", flight.c_str(), "--out", out.c_str(),
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    const int feed = open(flight.c_str(), O_WRONLY);  // waits for the render to open it
+    ASSERT_GE(feed, 0);
+    const std::string rows = "tick,mag_heading\n1,90\n2,90\n";
+    ASSERT_EQ(::write(feed, rows.data(), rows.size()), ssize_t(rows.size()));
+    const fs::path drawn = dir / (".pictures.partial-" + std::to_string(child)) / "panel_000002.png";
+    for (int i = 0; i < 2000 && !fs::exists(drawn); ++i) usleep(5000);
+    EXPECT_TRUE(fs::exists(drawn)) << "the render draws as it reads";
+    kill(child, SIGTERM);
+    int status = 0;
+    waitpid(child, &status, 0);
+    close(feed);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+    EXPECT_FALSE(fs::exists(out));
+    EXPECT_EQ(files(dir), (std::set<std::string>{"flight.fifo"}));
+}
+
 TEST_F(Commands, BadPanelLineStopsTheRenderBeforeAnyOutput) {
     const fs::path panel = write("panel.cfg", "gauge00=remote_compass!DMK, 0, 0\ngauge01=remote_compass!DGMK, x, 0\n");
     const fs::path out = dir / "pictures";
@@ -66,6 +135,36 @@ TEST_F(Commands, BadPanelLineStopsTheRenderBeforeAnyOutput) {
     EXPECT_EQ(r.err, "panelhost: error: " + panel.string() +
                          ":2:30: x \"x\" is not a whole number of pixels\n");
     EXPECT_FALSE(fs::exists(out));
+}
+
+// Each gauge line is in range, but together they would make a picture of gigabytes:
+// refused before anything is drawn, naming the line that makes it so.
+TEST_F(Commands, PictureTooLargeIsRefusedByItsLine) {
+    const fs::path panel = write("panel.cfg", "gauge00=remote_compass!DMK, 0, 0\n"
+                                              "gauge01=remote_compass!DGMK, 16000, 16000, 300\n");
+    const fs::path png = dir / "s.png";
+    write("s.png", "the user's picture");
+    for (const std::string& args : {"snapshot --out " + png.string(),
+                                    "render " SAMPLE_FLIGHT_PATH " --out " + (dir / "o").string()}) {
+        SCOPED_TRACE(args);
+        const CommandResult r = run(args + " --panel " + panel.string());
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "panelhost: error: " + panel.string() +
+                             ":2:24: gauge DGMK makes the picture 16320 by 16320 pixels, more "
+                             "than 25 million\n");
+    }
+    EXPECT_EQ(slurp(png), "the user's picture");
+    EXPECT_FALSE(fs::exists(dir / "o"));
+
+    // A section's own size is held to the same limit, named by its header's line.
+    const fs::path sized = write("sized.cfg", "[Window00]\nsize_mm=16000,16000\n"
+                                              "gauge00=remote_compass!DMK, 0, 0\n");
+    const CommandResult r = run("snapshot --out " + png.string() + " --panel " + sized.string());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "panelhost: error: " + sized.string() +
+                         ":1:1: [Window00]: its size from size_mm makes the picture 16000 by 16000 "
+                         "pixels, more than 25 million\n");
+    EXPECT_EQ(slurp(png), "the user's picture");
 }
 
 TEST_F(Commands, OptionsOutOfRangeAreRefused) {

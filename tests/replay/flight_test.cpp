@@ -104,6 +104,22 @@ INSTANTIATE_TEST_SUITE_P(
                 "bad.csv:2:1: \"a\\\"b\\\\\" is not a number (column tick)"},
         BadCase{"tick\n" + std::string(100, '9') + "x\n",
                 "bad.csv:2:1: \"9999999999999999999999999999999999999999...\" is not a number "
-                "(column tick)"}));
+                "(column tick)"},
+        // One sign at most.
+        BadCase{"tick,bank\n1,+-5\n", "bad.csv:2:2: \"+-5\" is not a number (column bank)"},
+        BadCase{"tick,bank\n1,++5\n", "bad.csv:2:2: \"++5\" is not a number (column bank)"},
+        BadCase{"tick,bank\n1,-+5\n", "bad.csv:2:2: \"-+5\" is not a number (column bank)"},
+        // A stream of bytes without an end of line (/dev/zero) is not read into memory.
+        BadCase{"tick\n1\n" + std::string(kMaxFlightLineBytes + 1, '\0'),
+                "bad.csv:3:1: a line longer than 1048576 bytes (not a flight file?)"},
+        BadCase{std::string(kMaxFlightLineBytes + 1, '1'),
+                "bad.csv:1:1: a line longer than 1048576 bytes (not a flight file?)"}));
+
+TEST(FlightFile, LongestLineIsRead) {
+    const Flight f = parseFlight("tick\n" + std::string(kMaxFlightLineBytes - 3, ' ') + "42\n1", "f.csv");
+    ASSERT_EQ(f.rows.size(), 2u);
+    EXPECT_EQ(f.rows[0].values[0], 42.0);
+    EXPECT_EQ(f.rows[1].values[0], 1.0);
+}
 
 }  // namespace

@@ -1,7 +1,15 @@
 // The replay command as a user runs it.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <cstdio>
 #include <filesystem>
 #include <sstream>
@@ -116,6 +124,102 @@ TEST_F(ReplayCommand, MissingFilesAndModules) {
     EXPECT_NE(r.status, 0);
     EXPECT_NE(r.err.find(dir.string() + ": a directory, not a flight file"), std::string::npos)
         << r.err;
+}
+
+// A trace target that is not a regular file is written through, never replaced.
+TEST_F(ReplayCommand, TraceIsWrittenThroughFifosAndLinks) {
+    const fs::path flight = write("level.csv", "tick,events\n1,\n2,click:DMK:100:300\n");
+    const std::string expected = run(flight.string()).out;
+    ASSERT_NE(expected, "");
+
+    // A FIFO, held open here at both ends so that the trace (a few hundred bytes) waits in it.
+    const fs::path fifo = dir / "fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const int held = open(fifo.c_str(), O_RDWR | O_NONBLOCK);
+    ASSERT_GE(held, 0);
+    CommandResult r = run(flight.string() + " --trace " + fifo.string());
+    EXPECT_EQ(r.status, 0) << r.err;
+    std::string got(1 << 16, '\0');
+    const ssize_t n = read(held, got.data(), got.size());
+    close(held);
+    got.resize(n > 0 ? size_t(n) : 0);
+    EXPECT_EQ(got, expected);
+    EXPECT_TRUE(fs::is_fifo(fs::symlink_status(fifo)));
+
+    // A link to a file: the file it names takes the trace, the link stays a link.
+    write("real.csv", "the user's words");
+    fs::create_symlink("real.csv", dir / "link.csv");
+    // A link to a file not made yet: the file is made where it points.
+    fs::create_symlink("later.csv", dir / "dangling.csv");
+    for (const auto& [link, real] : {std::pair{"link.csv", "real.csv"}, {"dangling.csv", "later.csv"}}) {
+        r = run(flight.string() + " --trace " + (dir / link).string());
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_TRUE(fs::is_symlink(fs::symlink_status(dir / link))) << link;
+        EXPECT_EQ(slurp(dir / real), expected) << link;
+    }
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        EXPECT_EQ(entry.path().string().find("partial"), std::string::npos) << entry.path();
+    }
+}
+
+TEST_F(ReplayCommand, TraceTargetsThatCannotTakeIt) {
+    const fs::path flight = write("level.csv", "tick\n1\n2\n");
+    struct Case {
+        fs::path target;
+        std::string error;
+    };
+    fs::create_directory(dir / "folder");
+    for (const Case& c : {Case{"/dev/full", "/dev/full: cannot write the trace (No space left on device)"},
+                          Case{dir / "folder", (dir / "folder").string() + ": a folder, not a file"}}) {
+        const CommandResult r = run(flight.string() + " --trace " + c.target.string());
+        EXPECT_NE(r.status, 0) << c.target;
+        EXPECT_NE(r.err.find(c.error), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("filesystem error"), std::string::npos) << r.err;
+    }
+    EXPECT_TRUE(fs::is_character_file(fs::symlink_status("/dev/full")));
+    EXPECT_TRUE(fs::is_empty(dir / "folder"));
+}
+
+TEST_F(ReplayCommand, EndlessInputIsAnErrorNotAnEndlessRead) {
+    const CommandResult r = run("/dev/zero --trace " + (dir / "trace.csv").string());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("/dev/zero:1:1: a line longer than 1048576 bytes"), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(dir / "trace.csv"));
+}
+
+// The most memory the command took, in kilobytes, replaying `rows` rows.
+long replayPeakKilobytes(const fs::path& dir, int rows) {
+    const fs::path flight = dir / ("rows" + std::to_string(rows) + ".csv");
+    {
+        std::ofstream out(flight, std::ios::binary);
+        out << "tick,mag_heading,events\n";
+        for (int i = 0; i < rows; ++i) out << i << ",90,\n";
+    }
+    const pid_t child = fork();
+    if (child == 0) {
+        // A sanitizer's quarantine of freed memory would hide what the host keeps.
+        setenv("ASAN_OPTIONS", (std::string(getenv("ASAN_OPTIONS") ? getenv("ASAN_OPTIONS") : "") +
+                                ":quarantine_size_mb=1").c_str(), 1);
+        execl(PANELHOST_PATH, PANELHOST_PATH, "replay", flight.c_str(), "--trace",
+              (dir / "trace.csv").c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    wait4(child, &status, 0, &usage);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << rows;
+    return usage.ru_maxrss;
+}
+
+TEST_F(ReplayCommand, MemoryDoesNotGrowWithTheFlight) {
+    const long short_kb = replayPeakKilobytes(dir, 1000);
+    const long long_kb = replayPeakKilobytes(dir, 600000);
+    // Held whole, 600000 rows take upwards of 60 MB.
+    EXPECT_LT(long_kb - short_kb, 16 * 1024) << short_kb << " kB for 1000 rows, " << long_kb
+                                             << " kB for 600000";
+    std::ifstream trace(dir / "trace.csv", std::ios::binary);
+    EXPECT_EQ(std::count(std::istreambuf_iterator<char>(trace), std::istreambuf_iterator<char>(), '\n'),
+              600001);
 }
 
 TEST_F(ReplayCommand, HugeNumbersAreReadAndEveryTracedValueIsFinite) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 #include <string>
 
 #include "support/command_fixture.h"
@@ -49,6 +50,68 @@ INSTANTIATE_TEST_SUITE_P(
                 ":5: key 'latitude' must be from -90 to 90"},
         BadFile{"NotAScenario", "tick,time\n1,2\n", ":1: "}),
     [](const auto& param) { return std::string(param.param.name); });
+
+// Flown again into the same folder: the earlier frames go, the user's files in the
+// frames folder stay, a folder there included.
+TEST_F(CommandFixture, FlyAgainReplacesOnlyItsOwnFrames) {
+    const fs::path scenario = write("short.toml", kGood);
+    const fs::path out = dir / "report";
+    fs::create_directories(out / "frames" / "album");
+    write("report/frames/photo.jpg", "the user's");
+    ASSERT_EQ(panelhost("fly " + scenario.string() + " --out " + out.string()).status, 0);
+    const CommandResult r =
+        panelhost("fly " + scenario.string() + " --out " + out.string() + " --frame-seconds 2");
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::set<std::string> frames;
+    for (const auto& e : fs::directory_iterator(out / "frames")) frames.insert(e.path().filename().string());
+    EXPECT_EQ(frames, (std::set<std::string>{"album", "photo.jpg", "frame_000000.png",
+                                             "frame_000036.png", "frame_000072.png"}));
+    EXPECT_EQ(slurp(out / "frames" / "photo.jpg"), "the user's");
+    for (const auto& e : fs::directory_iterator(dir)) {
+        EXPECT_EQ(e.path().string().find("partial"), std::string::npos) << e.path();
+    }
+}
+
+// The frames a flight would write are counted before any is drawn; the options that
+// raise the limits, and the frame interval, are checked as given.
+TEST_F(CommandFixture, FlyLimitsAndTheOptionsThatRaiseThem) {
+    const fs::path scenario = write("long.toml",
+                                    "updates_per_second = 50\n[[legs]]\nkind = \"straight\"\n"
+                                    "seconds = 100\n[start]\nlatitude = 50\nheading = 10\nspeed = 300\n");
+    const std::string fly = "fly " + scenario.string() + " --out " + (dir / "report").string();
+    struct Case {
+        std::string options;
+        std::string error;  // empty: it flies
+    };
+    const Case cases[] = {
+        {" --max-frames 100", scenario.string() +
+                                  ":2: this leg takes the flight beyond 100 frames (--max-frames "
+                                  "raises the limit, --frame-seconds spaces them)"},
+        {" --max-updates 4000", scenario.string() +
+                                    ":2: this leg takes the flight beyond 4000 updates "
+                                    "(--max-updates raises the limit)"},
+        {" --max-frames 101 --max-updates 5001", ""},
+        {" --frame-seconds 50 --max-frames 3", ""},
+        {" --frame-seconds nan", "--frame-seconds: must be a number of seconds above 0 and at most 86400, not nan"},
+        {" --frame-seconds 1e300", "--frame-seconds: must be a number of seconds above 0 and at most 86400, not 1e300"},
+        {" --frame-seconds 1e18", "not 1e18"},
+        {" --frame-seconds 0", "not 0"},
+        {" --frame-seconds inf", "not inf"},
+        {" --max-frames 0", "--max-frames"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.options);
+        const CommandResult r = panelhost(fly + c.options);
+        if (c.error.empty()) {
+            EXPECT_EQ(r.status, 0) << r.err;
+        } else {
+            EXPECT_NE(r.status, 0);
+            EXPECT_NE(r.err.find(c.error), std::string::npos) << r.err;
+            EXPECT_FALSE(fs::exists(dir / "report"));
+        }
+        fs::remove_all(dir / "report");
+    }
+}
 
 TEST_F(CommandFixture, FlyWithoutTheFile) {
     const CommandResult r = panelhost("fly " + (dir / "none.toml").string());

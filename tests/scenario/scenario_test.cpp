@@ -97,6 +97,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "bad.toml:8: key 'knob' must be \"up\" or \"down\""},
         BadScenario{withStart(kLeg + "[[actions]]\nat = 1\ndo = \"sync\"\ntimes = 3\nhold = 2\n"),
                     "bad.toml:8: give 'times' or 'hold', not both"},
+        BadScenario{withStart(kLeg + "[[actions]]\nat = 1\ndo = \"sync\"\ntimes = 1.5\n"),
+                    "bad.toml:7: key 'times' must be a whole number of presses"},
         BadScenario{withStart(kLeg + "[[actions]]\ndo = \"dance\"\n"),
                     "bad.toml:5: unknown action 'dance' (known: attach, click, sync, readout)"}));
 
@@ -111,6 +113,48 @@ TEST(Scenario, ShippedScenariosFly) {
         const auto records = recordFlight(flown, f.panel);
         for (const UpdateRecord& u : records) {
             ASSERT_TRUE(std::isfinite(u.dmkShown) && std::isfinite(u.dgmkShown));
+        }
+    }
+}
+
+// Flown without the panel: the flight's rows alone.
+struct FlownCase {
+    const char* name;
+    std::string text;
+    const char* error;  // empty: it flies
+};
+
+TEST(Scenario, EveryFlightEndsOrIsRefusedByItsLine) {
+    const std::string north = "[[legs]]\nkind = \"north\"\nto_latitude = ";
+    const FlownCase cases[] = {
+        // Beside the pole the track passes its nearest point and the leg ends there.
+        {"ToTheNorthPole", north + "90\n[start]\nlatitude = 89.5\nheading = 30\nspeed = 450\n", ""},
+        {"ToTheSouthPole", north + "-90\n[start]\nlatitude = -89.5\nheading = 300\nspeed = 900\n", ""},
+        {"PoleWhileHeadingAway", north + "90\n[start]\nlatitude = 89.8\nheading = 180\nspeed = 300\n", ""},
+        {"TooManyUpdates",
+         "updates_per_second = 1000\n[[legs]]\nkind = \"straight\"\nseconds = 10\n[[legs]]\n"
+         "kind = \"straight\"\nseconds = 1000000\n" + std::string(kStart),
+         "s.toml:5: this leg takes the flight beyond 200000 updates"},
+        {"TurnThroughAHundredCircles",
+         "[[legs]]\nkind = \"turn\"\nthrough = 36000\nrate = 0.1\n" + std::string(kStart),
+         "s.toml:1: this leg takes the flight beyond 200000 updates"},
+        {"ActionAfterTheEnd",
+         "[[legs]]\nkind = \"straight\"\nseconds = 5\n[[actions]]\nat = 2\ndo = \"attach\"\n"
+         "[[actions]]\nat = 900\ndo = \"sync\"\n" + std::string(kStart),
+         "s.toml:7: the action at 900 s comes after the flight has ended, at 5 s"},
+    };
+    PanelFixture f;
+    for (const FlownCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Scenario s = parseScenario(c.text, "s.toml");
+        try {
+            const ScenarioFlight flown = flyScenario(s, *f.module);
+            EXPECT_STREQ(c.error, "") << "flew " << flown.states.size() << " updates";
+            const double last = flown.states.back().latitudeDeg;
+            EXPECT_GT(std::fabs(last), 89.9) << "came near the pole";
+        } catch (const InputError& e) {
+            EXPECT_NE(std::string(c.error), "") << e.what();
+            EXPECT_EQ(std::string(e.what()).rfind(c.error, 0), 0u) << e.what();
         }
     }
 }
