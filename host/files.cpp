@@ -4,6 +4,8 @@
 #include <unistd.h>
 #if defined(_WIN32)
 #include <io.h>
+#else
+#include <poll.h>
 #endif
 
 #include <array>
@@ -32,6 +34,26 @@ extern "C" void onInterrupt(int signal) { receivedSignal = signal; }
 
 std::string reason(int error) { return std::strerror(error); }
 
+// Waits until the descriptor is ready to read or write, or a caught signal arrives
+// (Interrupted): a signal that comes just before a read on a silent pipe would
+// otherwise wait with it. Regular files are ready at once.
+void awaitReady(int fd, bool toWrite) {
+#if defined(_WIN32)
+    (void)fd;
+    (void)toWrite;
+    throwIfInterrupted();
+#else
+    for (;;) {
+        throwIfInterrupted();
+        pollfd p{fd, static_cast<short>(toWrite ? POLLOUT : POLLIN), 0};
+        constexpr int kCheckEveryMs = 100;
+        const int ready = poll(&p, 1, kCheckEveryMs);
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready != 0) return;  // ready, or an error the call will tell
+    }
+#endif
+}
+
 // An output stream's buffer over a file descriptor, keeping the reason a write failed.
 class DescriptorBuffer : public std::streambuf {
 public:
@@ -54,6 +76,12 @@ private:
         if (error_ != 0) return false;
         const char* p = pbase();
         while (p < pptr()) {
+            try {
+                awaitReady(fd_, true);
+            } catch (const Interrupted&) {
+                error_ = EINTR;
+                return false;
+            }
             const auto n = ::write(fd_, p, static_cast<unsigned>(pptr() - p));
             if (n < 0) {
                 // A signal that asks the host to stop ends a write blocked on a FIFO.
@@ -124,6 +152,7 @@ public:
 protected:
     int_type underflow() override {
         for (;;) {
+            awaitReady(fd_, false);
             const auto n = ::read(fd_, buffer_.data(), static_cast<unsigned>(buffer_.size()));
             if (n < 0 && errno == EINTR) {
                 throwIfInterrupted();
