@@ -151,7 +151,8 @@ InputError inputError(const std::string& source, int line, int column, const std
 }
 
 FlightReader::FlightReader(std::istream& in, std::string source)
-    : in_(in), source_(std::move(source)), buffer_(kMaxFlightLineBytes + 1) {
+    : in_(in), source_(std::move(source)),
+      buffer_(std::make_unique_for_overwrite<char[]>(kMaxFlightLineBytes + 1)) {
     // Header: which variable, or the events, each field holds.
     while (slotOf_.empty() && nextLine()) {
         if (lineNo_ == 1) {
@@ -196,7 +197,7 @@ bool FlightReader::nextLine() {
         throw inputError(source_, lineNo_, 1,
                          "more than " + std::to_string(kMaxFlightLines) + " lines");
     }
-    in_.getline(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
+    in_.getline(buffer_.get(), static_cast<std::streamsize>(kMaxFlightLineBytes + 1));
     const auto length = static_cast<size_t>(in_.gcount());
     if (in_.bad()) throw inputError(source_, lineNo_ + 1, 1, "cannot read the flight file");
     if (in_.fail() && !in_.eof()) {
@@ -210,7 +211,7 @@ bool FlightReader::nextLine() {
     ++lineNo_;
     // gcount counts the newline taken off.
     const size_t kept = in_.eof() ? length : length - 1;
-    line_ = std::string_view(buffer_.data(), kept);
+    line_ = std::string_view(buffer_.get(), kept);
     if (!line_.empty() && line_.back() == '\r') line_.remove_suffix(1);
     return true;
 }

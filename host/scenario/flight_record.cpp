@@ -8,9 +8,11 @@
 
 namespace {
 
-// The gauges show their headings but keep their sensors to themselves. The same
-// sensor model, run here on the same inputs, gives what each dial's sensor read;
-// it depends on the inputs alone, not on clicks or the gyro.
+// The gauges show their headings but keep their sensors to themselves. The host's
+// own copy of the instrument model, run here on the same inputs, gives what each
+// dial's sensor reads in that model; it depends on the inputs alone, not on clicks or
+// the gyro. It is the host's reference, not the loaded module's: another module may
+// sense otherwise, so the record and the report name it so.
 class SensorProbe {
 public:
     SensorProbe() : vars_(gModuleVars) {}
@@ -79,9 +81,10 @@ std::vector<UpdateRecord> recordFlight(const ScenarioFlight& flown, Panel& panel
 
 void writeFlightCsv(const std::vector<UpdateRecord>& records, std::ostream& out) {
     out << "update,time,tick,latitude,longitude,true_heading,mag_heading,bank_right,"
-           "turn_rate,speed_kmh,accel_kmh_s,dmk_sensed,dmk_shown,dmk_error,dgmk_sensed,"
+           "turn_rate,speed_kmh,accel_kmh_s,dmk_reference_sensed,dmk_shown,dmk_error,"
+           "dgmk_reference_sensed,"
            "dgmk_shown,dgmk_error,dmk_course,dgmk_course,dmk_readout,dmk_readout_shown,"
-           "dgmk_readout,dgmk_readout_shown,lamp_lit,cutout_count,sync_pressed\n";
+           "dgmk_readout,dgmk_readout_shown,lamp_lit,reference_cutout_count,sync_pressed\n";
     size_t n = 0;
     for (const UpdateRecord& u : records) {
         const AircraftState& a = u.aircraft;

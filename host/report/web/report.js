@@ -53,9 +53,9 @@
   plot("headings", "heading (°)", [
     { label: "magnetic heading", stroke: "#222", width: 2 },
     { label: "DMK shown", stroke: "#1f77b4", width: 1.5 },
-    { label: "DMK sensor", stroke: "#9ecae1", width: 1, dash: [4, 3], show: false },
+    { label: "DMK sensor (host's reference model)", stroke: "#9ecae1", width: 1, dash: [4, 3], show: false },
     { label: "DGMK shown", stroke: "#d62728", width: 1.5 },
-    { label: "DGMK sensor", stroke: "#f4a582", width: 1, dash: [4, 3], show: false },
+    { label: "DGMK sensor (host's reference model)", stroke: "#f4a582", width: 1, dash: [4, 3], show: false },
   ], [gapsAtWrap(s.mag), gapsAtWrap(s.dmkShown), gapsAtWrap(s.dmkSensed),
       gapsAtWrap(s.dgmkShown), gapsAtWrap(s.dgmkSensed)],
   { scales: { x: { time: false }, y: { range: [0, 360] } } });
@@ -68,7 +68,7 @@
   plot("lamp", "on / count", [
     { label: "lamp lit", stroke: "#2ca02c", width: 2, fill: "rgba(44,160,44,0.15)", scale: "flag" },
     { label: "sync key pressed", stroke: "#9467bd", width: 2, scale: "flag" },
-    { label: "turn count (cut out above 180)", stroke: "#8c564b", width: 1, scale: "count" },
+    { label: "turn count, host's reference model (cut out above 180)", stroke: "#8c564b", width: 1, scale: "count" },
   ], [s.lamp, s.sync, s.cutout], {
     scales: { x: { time: false }, flag: { range: [-0.05, 1.05] }, count: { range: [0, 280] } },
     axes: [{ label: "time (s)" }, { scale: "flag", label: "on" },
