@@ -1,5 +1,7 @@
 #include "flight.h"
 
+#include "text.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -223,12 +225,12 @@ bool FlightReader::next(FlightRow& row) {
         if (count > slotOf_.size()) {
             throw inputError(source_, lineNo_, static_cast<int>(slotOf_.size()) + 1,
                              "too many fields: " + std::to_string(count) + " for " +
-                                 std::to_string(slotOf_.size()) + " columns");
+                                 counted(static_cast<long long>(slotOf_.size()), "column"));
         }
         if (count < slotOf_.size()) {
             throw inputError(source_, lineNo_, static_cast<int>(count),
                              "too few fields: " + std::to_string(count) + " for " +
-                                 std::to_string(slotOf_.size()) + " columns");
+                                 counted(static_cast<long long>(slotOf_.size()), "column"));
         }
         row.line = lineNo_;
         row.values.fill(0.0);

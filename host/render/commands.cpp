@@ -11,8 +11,10 @@
 #include <sstream>
 
 #include "fonts.h"
+#include "host/command_line.h"
 #include "host/files.h"
 #include "host/replay.h"
+#include "host/text.h"
 #include "panel_picture.h"
 #include "progress.h"
 
@@ -116,10 +118,9 @@ bool isPictureName(const std::string& name) {
 }
 
 void addLightingOption(CLI::App* command, Lighting& lighting) {
-    const std::map<std::string, Lighting> lightings = {{"day", Lighting::Day},
-                                                       {"night", Lighting::Night}};
+    static_assert(static_cast<int>(Lighting::Day) == 0 && static_cast<int>(Lighting::Night) == 1);
     command->add_option("--lighting", lighting, "day, or night under the panel's lighting")
-        ->transform(CLI::CheckedTransformer(lightings, CLI::ignore_case))
+        ->transform(oneOf({"day", "night"}))
         ->default_str("day");
 }
 
@@ -139,7 +140,7 @@ RenderCommands::RenderCommands(CLI::App& app) : modulePath_(defaultModulePath())
         ->required();
     render_->add_option("--out", out_, "folder for the pictures and trace.csv")->required();
     render_->add_option("--every", every_, "a picture after every N-th update")
-        ->check(CLI::PositiveNumber)
+        ->check(wholeNumberOf("updates"))
         ->capture_default_str();
     common(render_);
 
@@ -178,9 +179,8 @@ int RenderCommands::runRender() const {
     });
     out.commit();
     progress.finish();
-    std::cerr << pictures << (pictures == 1 ? " picture" : " pictures") << " and the trace of "
-              << updates << (updates == 1 ? " update" : " updates") << " written to "
-              << out_.string() << "\n";
+    std::cerr << counted(pictures, "picture") << " and the trace of " << counted(updates, "update")
+              << " written to " << out_.string() << "\n";
     return 0;
 }
 

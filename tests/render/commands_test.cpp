@@ -172,6 +172,39 @@ TEST_F(Commands, OptionsOutOfRangeAreRefused) {
     EXPECT_FALSE(fs::exists(dir / "s.png"));
 }
 
+// What a person reads when the command line is wrong: the option, what it takes, the
+// nearest known word; never the library's internals.
+TEST_F(Commands, CommandLineMistakesAreToldPlainly) {
+    const std::string render = "render " SAMPLE_FLIGHT_PATH " --out " + (dir / "o").string();
+    const std::pair<std::string, std::string> cases[] = {
+        {render + " --every 0", "--every: must be a whole number of updates, 1 or more, not 0"},
+        {render + " --every 2.5", "--every: must be a whole number of updates, 1 or more, not 2.5"},
+        {render + " --lighting dusk", "--lighting: must be day or night, not dusk"},
+        {"fly --max-updates -3", "--max-updates: must be a whole number of updates, 1 or more, not -3"},
+        {"fly --max-frames 0", "--max-frames: must be a whole number of frames, 1 or more, not 0"},
+        {"rendr x --out y", "panelhost: unknown command rendr; did you mean render? (commands: "
+                            "replay, fly, render, snapshot)"},
+        {"replay x --trcae t", "panelhost replay: unknown option --trcae; did you mean --trace?"},
+        {render + " --evry 3", "panelhost render: unknown option --evry; did you mean --every?"},
+    };
+    for (const auto& [args, message] : cases) {
+        SCOPED_TRACE(args);
+        const CommandResult r = run(args);
+        EXPECT_NE(r.status, 0);
+        EXPECT_NE(r.err.find(message), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("17976931348623157"), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("->"), std::string::npos) << r.err;
+    }
+    EXPECT_FALSE(fs::exists(dir / "o"));
+    const CommandResult version = run("--version");
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out.rfind("panelhost ", 0), 0u) << version.out;
+    // Counts in the messages agree with their nouns.
+    const fs::path one = write("one.csv", "tick\n1\n");
+    const CommandResult single = run("render " + one.string() + " --out " + (dir / "o").string());
+    EXPECT_EQ(single.err, "1 picture and the trace of 1 update written to " + (dir / "o").string() + "\n");
+}
+
 TEST_F(Commands, SnapshotDrawsThePanelTwiceByDayOrNight) {
     const fs::path day = dir / "day.png", night = dir / "night.png";
     ASSERT_EQ(run("snapshot --out " + day.string()).status, 0);
