@@ -205,6 +205,25 @@ TEST_F(Commands, CommandLineMistakesAreToldPlainly) {
     EXPECT_EQ(single.err, "1 picture and the trace of 1 update written to " + (dir / "o").string() + "\n");
 }
 
+// A picture that cannot be written is an error with its reason; what stood at the
+// destination before stays as it was.
+TEST_F(Commands, SnapshotThatCannotBeWritten) {
+    fs::create_directory(dir / "folder");
+    const std::pair<fs::path, std::string> cases[] = {
+        {"/dev/full", "/dev/full: cannot write the picture (No space left on device)"},
+        {dir / "folder", (dir / "folder").string() + ": a folder, not a file"},
+        {dir / "none" / "s.png", (dir / "none" / "s.png").string() + ": cannot write the picture (No such file or directory)"},
+    };
+    for (const auto& [target, message] : cases) {
+        SCOPED_TRACE(target);
+        const CommandResult r = run("snapshot --out " + target.string());
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find(message), std::string::npos) << r.err;
+    }
+    EXPECT_TRUE(fs::is_character_file(fs::symlink_status("/dev/full")));
+    EXPECT_TRUE(fs::is_empty(dir / "folder"));
+}
+
 TEST_F(Commands, SnapshotDrawsThePanelTwiceByDayOrNight) {
     const fs::path day = dir / "day.png", night = dir / "night.png";
     ASSERT_EQ(run("snapshot --out " + day.string()).status, 0);
