@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cerrno>
+#include <charconv>
 #include <csignal>
 #include <cstring>
 #include <fstream>
@@ -136,6 +137,28 @@ int writeAll(int fd, const std::function<void(std::ostream&)>& write) {
     throw InputError(path.string() + ": cannot write " + what + " (" + reason(error) + ")");
 }
 
+// What a run killed outright (SIGKILL, a power cut) left beside the destination: the
+// temporaries of processes no longer running.
+void removeStalePartials(const fs::path& destination) {
+#if !defined(_WIN32)
+    const std::string prefix = "." + destination.filename().string() + ".partial-";
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(destination.parent_path(), ec)) {
+        const std::string name = entry.path().filename().string();
+        if (!name.starts_with(prefix) || name.size() == prefix.size()) continue;
+        long long pid = 0;
+        const char* digits = name.data() + prefix.size();
+        const auto [end, error] = std::from_chars(digits, name.data() + name.size(), pid);
+        if (error != std::errc() || end != name.data() + name.size() || pid <= 0) continue;
+        if (kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+        std::error_code ignored;
+        fs::remove_all(entry.path(), ignored);
+    }
+#else
+    (void)destination;
+#endif
+}
+
 fs::path partialName(const fs::path& path) {
     return path.parent_path() / ("." + path.filename().string() + ".partial-" +
                                  std::to_string(getpid()));
@@ -257,8 +280,8 @@ OutputFolder::OutputFolder(fs::path destination,
         throw InputError(destination_.parent_path().string() + ": cannot make the folder (" +
                          ec.message() + ")");
     }
+    removeStalePartials(destination_);
     staging_ = partialName(destination_);
-    fs::remove_all(staging_, ec);  // a run of the same process id that was killed
     if (!fs::create_directory(staging_, ec)) {
         throw InputError(destination_.string() + ": cannot make the folder beside it (" +
                          ec.message() + ")");

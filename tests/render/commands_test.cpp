@@ -126,6 +126,24 @@ TEST_F(Commands, InterruptedRenderLeavesNothing) {
     EXPECT_EQ(files(dir), (std::set<std::string>{"flight.fifo"}));
 }
 
+// A render killed outright (SIGKILL) leaves its folder in the making behind; the next
+// into the same destination takes it away, while one of a running process stays.
+TEST_F(Commands, RenderClearsWhatAKilledRunLeft) {
+    const pid_t gone = fork();
+    if (gone == 0) _exit(0);
+    waitpid(gone, nullptr, 0);
+    const fs::path killed = dir / (".pictures.partial-" + std::to_string(gone));
+    const fs::path running = dir / (".pictures.partial-" + std::to_string(getpid()));
+    fs::create_directories(killed);
+    fs::create_directories(running);
+    std::ofstream(killed / "panel_000001.png") << "half";
+    const fs::path flight = write("short.csv", "tick\n1\n");
+    const CommandResult r = run("render " + flight.string() + " --out " + (dir / "pictures").string());
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_FALSE(fs::exists(killed));
+    EXPECT_TRUE(fs::exists(running));
+}
+
 TEST_F(Commands, BadPanelLineStopsTheRenderBeforeAnyOutput) {
     const fs::path panel = write("panel.cfg", "gauge00=remote_compass!DMK, 0, 0\ngauge01=remote_compass!DGMK, x, 0\n");
     const fs::path out = dir / "pictures";
