@@ -27,7 +27,7 @@ struct TinyElf {
     static constexpr char kNames[] = "\0.shstrtab\0.gauge_resources";
     static constexpr size_t kDataAt = kNamesAt + sizeof kNames;
     static constexpr char kData[] = "GRSC\1\0\0\0\7\0\0\0\24\0\0\0\4\0\0\0BMxy";
-    static constexpr size_t kTableAt = kDataAt + sizeof kData - 1;
+    static constexpr size_t kTableAt = (kDataAt + sizeof kData - 1 + 7) / 8 * 8;  // aligned
 
     TinyElf() {
         bytes.resize(kTableAt + 3 * sizeof(Elf64_Shdr));
