@@ -70,7 +70,13 @@ int main(int argc, char** argv) {
         ->add_option("--x87-precision", x87Precision,
                      "bits of x87 precision (24, 53 or 64) to leave the module in, as a "
                      "Direct3D host may (24); by default the host's own")
-        ->check(CLI::IsMember({24, 53, 64}));
+        ->check(CLI::Validator(
+            [](const std::string& text) -> std::string {
+                return text == "24" || text == "53" || text == "64"
+                           ? ""
+                           : "must be 24, 53 or 64 bits, not " + text;
+            },
+            "24|53|64"));
 
 #ifdef PANELHOST_RENDER
     FlyOptions flyOptions{fs::path(PANELHOST_SCENARIO_DIR) / "demo.toml", {}, defaultModulePath()};

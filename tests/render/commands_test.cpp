@@ -203,6 +203,7 @@ TEST_F(Commands, CommandLineMistakesAreToldPlainly) {
         {"rendr x --out y", "panelhost: unknown command rendr; did you mean render? (commands: "
                             "replay, fly, render, snapshot)"},
         {"replay x --trcae t", "panelhost replay: unknown option --trcae; did you mean --trace?"},
+        {"replay x --x87-precision 32", "--x87-precision: must be 24, 53 or 64 bits, not 32"},
         {render + " --evry 3", "panelhost render: unknown option --evry; did you mean --every?"},
     };
     for (const auto& [args, message] : cases) {
