@@ -81,7 +81,7 @@ private:
     std::vector<int> slotOf_;  // the variable, or the events, each field holds
     int lineNo_ = 0;
     std::string_view line_;  // in buffer_
-    std::unique_ptr<char[]> buffer_;  // kMaxFlightLineBytes + 1, left unfilled
+    std::vector<char> buffer_;  // grown as lines need, to kMaxFlightLineBytes + 1
     std::vector<CsvField> fields_;  // the current record's, their strings kept for the next
 };
 
