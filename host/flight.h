@@ -72,6 +72,8 @@ public:
     // The next row into `row`; false at the end of the flight.
     bool next(FlightRow& row);
     const std::string& source() const { return source_; }
+    // The line last read.
+    int line() const { return lineNo_; }
 
 private:
     bool nextLine();

@@ -142,6 +142,10 @@ RenderCommands::RenderCommands(CLI::App& app) : modulePath_(defaultModulePath())
     render_->add_option("--every", every_, "a picture after every N-th update")
         ->check(wholeNumberOf("updates"))
         ->capture_default_str();
+    render_->add_option("--max-pictures", maxPictures_,
+                        "the most pictures a render may write (a limit on disk space)")
+        ->check(wholeNumberOf("pictures"))
+        ->capture_default_str();
     common(render_);
 
     snapshot_ = app.add_subcommand(
@@ -171,6 +175,15 @@ int RenderCommands::runRender() const {
     writeFileAtomically(out.path() / "trace.csv", "the trace", [&](std::ostream& trace) {
         updates = replayFlight(flight.reader(), panel, trace, [&](int update) {
             if (update % every_ == 0) {
+                // The flight's length is known only as it is read: past the limit, the
+                // pictures drawn so far go with the rest.
+                if (pictures == maxPictures_) {
+                    throw InputError(flight.reader().source() + ":" +
+                                     std::to_string(flight.reader().line()) +
+                                     ": this row's picture would pass " +
+                                     counted(maxPictures_, "picture") +
+                                     " (--max-pictures raises the limit, --every spaces them)");
+                }
                 writePng(drawPanel(painter, layout).get(), out.path() / pictureName(update));
                 ++pictures;
             }

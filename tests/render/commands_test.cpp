@@ -144,6 +144,20 @@ TEST_F(Commands, RenderClearsWhatAKilledRunLeft) {
     EXPECT_TRUE(fs::exists(running));
 }
 
+TEST_F(Commands, RenderPastItsPictureLimitWritesNothing) {
+    const fs::path flight = write("short.csv", "tick\n1\n2\n\n3\n4\n");
+    const fs::path out = dir / "pictures";
+    CommandResult r = run("render " + flight.string() + " --out " + out.string() + " --max-pictures 2");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "panelhost: error: " + flight.string() +
+                         ":5: this row's picture would pass 2 pictures (--max-pictures raises "
+                         "the limit, --every spaces them)\n");
+    EXPECT_EQ(files(dir), (std::set<std::string>{"short.csv", "stdout", "stderr"}));
+    r = run("render " + flight.string() + " --out " + out.string() + " --max-pictures 2 --every 2");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(files(out).size(), 3u);
+}
+
 TEST_F(Commands, BadPanelLineStopsTheRenderBeforeAnyOutput) {
     const fs::path panel = write("panel.cfg", "gauge00=remote_compass!DMK, 0, 0\ngauge01=remote_compass!DGMK, x, 0\n");
     const fs::path out = dir / "pictures";
