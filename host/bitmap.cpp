@@ -1,6 +1,7 @@
 #include "bitmap.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <initializer_list>
 #include <string>
@@ -50,26 +51,28 @@ Bitmap decode(std::span<const uint8_t> file, std::initializer_list<uint16_t> dep
     const uint32_t maxColours = trueColour ? 0 : 1u << bits;
     if (colours == 0 || trueColour) colours = maxColours;
     if (colours > maxColours) malformed("palette larger than its depth allows");
-    const size_t paletteAt = kFileHeader + infoSize;
-    if (paletteAt + size_t(colours) * 4 > file.size()) malformed("truncated palette");
+    // Sizes from the file are summed in 64 bits: where size_t has 32 (the i686 host)
+    // a sum of them could otherwise wrap and pass.
+    const uint64_t paletteAt = uint64_t{kFileHeader} + infoSize;
+    const uint64_t paletteEnd = paletteAt + uint64_t{colours} * 4;
+    if (paletteEnd > file.size()) malformed("truncated palette");
 
     const bool bottomUp = rawHeight > 0;
     const int32_t height = bottomUp ? rawHeight : -rawHeight;
-    const size_t stride = (size_t(width) * bits + 31) / 32 * 4;
-    if (pixelOffset < paletteAt + size_t(colours) * 4 ||
-        size_t(pixelOffset) + stride * size_t(height) > file.size()) {
+    const uint64_t stride = (uint64_t(width) * bits + 31) / 32 * 4;
+    if (pixelOffset < paletteEnd || uint64_t{pixelOffset} + stride * uint64_t(height) > file.size()) {
         malformed("truncated pixel data");
     }
 
     std::vector<uint32_t> palette(colours);
     for (uint32_t i = 0; i < colours; ++i) {
-        const size_t at = paletteAt + size_t(i) * 4;  // blue, green, red, reserved
+        const size_t at = static_cast<size_t>(paletteAt) + size_t(i) * 4;  // blue, green, red, reserved
         palette[i] = uint32_t(file[at + 2]) << 16 | uint32_t(file[at + 1]) << 8 | file[at];
     }
 
     Bitmap bitmap{width, height, std::vector<uint32_t>(size_t(width) * size_t(height))};
     for (int32_t y = 0; y < height; ++y) {
-        const size_t row = pixelOffset + stride * size_t(bottomUp ? height - 1 - y : y);
+        const size_t row = pixelOffset + static_cast<size_t>(stride) * size_t(bottomUp ? height - 1 - y : y);
         for (int32_t x = 0; x < width; ++x) {
             if (trueColour) {
                 const size_t at = row + size_t(x) * 3;
@@ -106,18 +109,21 @@ std::vector<uint8_t> bitmapFileFromDib(std::span<const uint8_t> dib) {
     constexpr size_t kInfoHeader = 40;
     constexpr uint32_t kBitFields = 3;
     // The pixels follow the info header, its colour masks and its palette.
-    size_t pixelsAt = kFileHeader + kInfoHeader;
+    uint64_t pixelsAt = kFileHeader + kInfoHeader;
     if (dib.size() >= kInfoHeader) {
         const uint32_t infoSize = read32(dib, 0);
         const uint16_t bits = read16(dib, 14);
         const uint32_t compression = read32(dib, 16);
         const uint32_t used = read32(dib, 32);
-        const size_t colours = used != 0 ? used : bits <= 8 ? size_t(1) << bits : 0;
-        const size_t masks = compression == kBitFields && infoSize == kInfoHeader ? 12 : 0;
-        pixelsAt = kFileHeader + size_t(infoSize) + masks + colours * 4;
+        const uint64_t colours = used != 0 ? used : bits <= 8 ? uint64_t{1} << bits : 0;
+        const uint64_t masks = compression == kBitFields && infoSize == kInfoHeader ? 12 : 0;
+        pixelsAt = kFileHeader + uint64_t{infoSize} + masks + colours * 4;
     }
+    // Beyond what the header's field holds, the offset is past any file: decodeBitmap
+    // rejects it.
+    pixelsAt = std::min<uint64_t>(pixelsAt, UINT32_MAX);
     std::vector<uint8_t> file(kFileHeader + dib.size());
-    auto put32 = [&file](size_t at, size_t v) {
+    auto put32 = [&file](size_t at, uint64_t v) {
         for (size_t i = 0; i < 4; ++i) file[at + i] = uint8_t(v >> (8 * i));
     };
     file[0] = 'B';

@@ -4,10 +4,13 @@
 #include <unistd.h>
 #if defined(_WIN32)
 #include <io.h>
+#else
+#include <poll.h>
 #endif
 
 #include <array>
 #include <cerrno>
+#include <charconv>
 #include <csignal>
 #include <cstring>
 #include <fstream>
@@ -32,6 +35,26 @@ extern "C" void onInterrupt(int signal) { receivedSignal = signal; }
 
 std::string reason(int error) { return std::strerror(error); }
 
+// Waits until the descriptor is ready to read or write, or a caught signal arrives
+// (Interrupted): a signal that comes just before a read on a silent pipe would
+// otherwise wait with it. Regular files are ready at once.
+void awaitReady(int fd, bool toWrite) {
+#if defined(_WIN32)
+    (void)fd;
+    (void)toWrite;
+    throwIfInterrupted();
+#else
+    for (;;) {
+        throwIfInterrupted();
+        pollfd p{fd, static_cast<short>(toWrite ? POLLOUT : POLLIN), 0};
+        constexpr int kCheckEveryMs = 100;
+        const int ready = poll(&p, 1, kCheckEveryMs);
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready != 0) return;  // ready, or an error the call will tell
+    }
+#endif
+}
+
 // An output stream's buffer over a file descriptor, keeping the reason a write failed.
 class DescriptorBuffer : public std::streambuf {
 public:
@@ -54,6 +77,12 @@ private:
         if (error_ != 0) return false;
         const char* p = pbase();
         while (p < pptr()) {
+            try {
+                awaitReady(fd_, true);
+            } catch (const Interrupted&) {
+                error_ = EINTR;
+                return false;
+            }
             const auto n = ::write(fd_, p, static_cast<unsigned>(pptr() - p));
             if (n < 0) {
                 // A signal that asks the host to stop ends a write blocked on a FIFO.
@@ -108,6 +137,28 @@ int writeAll(int fd, const std::function<void(std::ostream&)>& write) {
     throw InputError(path.string() + ": cannot write " + what + " (" + reason(error) + ")");
 }
 
+// What a run killed outright (SIGKILL, a power cut) left beside the destination: the
+// temporaries of processes no longer running.
+void removeStalePartials(const fs::path& destination) {
+#if !defined(_WIN32)
+    const std::string prefix = "." + destination.filename().string() + ".partial-";
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(destination.parent_path(), ec)) {
+        const std::string name = entry.path().filename().string();
+        if (!name.starts_with(prefix) || name.size() == prefix.size()) continue;
+        long long pid = 0;
+        const char* digits = name.data() + prefix.size();
+        const auto [end, error] = std::from_chars(digits, name.data() + name.size(), pid);
+        if (error != std::errc() || end != name.data() + name.size() || pid <= 0) continue;
+        if (kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+        std::error_code ignored;
+        fs::remove_all(entry.path(), ignored);
+    }
+#else
+    (void)destination;
+#endif
+}
+
 fs::path partialName(const fs::path& path) {
     return path.parent_path() / ("." + path.filename().string() + ".partial-" +
                                  std::to_string(getpid()));
@@ -124,6 +175,7 @@ public:
 protected:
     int_type underflow() override {
         for (;;) {
+            awaitReady(fd_, false);
             const auto n = ::read(fd_, buffer_.data(), static_cast<unsigned>(buffer_.size()));
             if (n < 0 && errno == EINTR) {
                 throwIfInterrupted();
@@ -228,8 +280,8 @@ OutputFolder::OutputFolder(fs::path destination,
         throw InputError(destination_.parent_path().string() + ": cannot make the folder (" +
                          ec.message() + ")");
     }
+    removeStalePartials(destination_);
     staging_ = partialName(destination_);
-    fs::remove_all(staging_, ec);  // a run of the same process id that was killed
     if (!fs::create_directory(staging_, ec)) {
         throw InputError(destination_.string() + ": cannot make the folder beside it (" +
                          ec.message() + ")");

@@ -1,5 +1,7 @@
 #include "flight.h"
 
+#include "text.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -151,7 +153,8 @@ InputError inputError(const std::string& source, int line, int column, const std
 }
 
 FlightReader::FlightReader(std::istream& in, std::string source)
-    : in_(in), source_(std::move(source)), buffer_(kMaxFlightLineBytes + 1) {
+    : in_(in), source_(std::move(source)),
+      buffer_(4096) {
     // Header: which variable, or the events, each field holds.
     while (slotOf_.empty() && nextLine()) {
         if (lineNo_ == 1) {
@@ -196,21 +199,38 @@ bool FlightReader::nextLine() {
         throw inputError(source_, lineNo_, 1,
                          "more than " + std::to_string(kMaxFlightLines) + " lines");
     }
-    in_.getline(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
-    const auto length = static_cast<size_t>(in_.gcount());
-    if (in_.bad()) throw inputError(source_, lineNo_ + 1, 1, "cannot read the flight file");
-    if (in_.fail() && !in_.eof()) {
-        // Either a line too long, or nothing at all left.
-        if (length == 0) return false;
-        throw inputError(source_, lineNo_ + 1, 1,
-                         "a line longer than " + std::to_string(kMaxFlightLineBytes) +
-                             " bytes (not a flight file?)");
+    // The buffer grows as long lines need, up to the longest line allowed.
+    size_t used = 0;
+    size_t length = 0;
+    for (;;) {
+        const size_t room = buffer_.size() - used;
+        in_.getline(buffer_.data() + used, static_cast<std::streamsize>(room));
+        const auto got = static_cast<size_t>(in_.gcount());
+        if (in_.bad()) throw inputError(source_, lineNo_ + 1, 1, "cannot read the flight file");
+        if (in_.fail() && !in_.eof() && got == room - 1) {
+            // The buffer filled before the line ended.
+            if (buffer_.size() > kMaxFlightLineBytes) {
+                throw inputError(source_, lineNo_ + 1, 1,
+                                 "a line longer than " + std::to_string(kMaxFlightLineBytes) +
+                                     " bytes (not a flight file?)");
+            }
+            used += got;
+            buffer_.resize(std::min(buffer_.size() * 2, kMaxFlightLineBytes + 1));
+            in_.clear();
+            continue;
+        }
+        if (in_.eof()) {
+            length = used + got;
+            if (length == 0) return false;
+        } else if (in_.fail()) {
+            return false;
+        } else {
+            length = used + got - 1;  // the newline was counted, not kept
+        }
+        break;
     }
-    if (in_.eof() && length == 0) return false;
     ++lineNo_;
-    // gcount counts the newline taken off.
-    const size_t kept = in_.eof() ? length : length - 1;
-    line_ = std::string_view(buffer_.data(), kept);
+    line_ = std::string_view(buffer_.data(), length);
     if (!line_.empty() && line_.back() == '\r') line_.remove_suffix(1);
     return true;
 }
@@ -222,12 +242,12 @@ bool FlightReader::next(FlightRow& row) {
         if (count > slotOf_.size()) {
             throw inputError(source_, lineNo_, static_cast<int>(slotOf_.size()) + 1,
                              "too many fields: " + std::to_string(count) + " for " +
-                                 std::to_string(slotOf_.size()) + " columns");
+                                 counted(static_cast<long long>(slotOf_.size()), "column"));
         }
         if (count < slotOf_.size()) {
             throw inputError(source_, lineNo_, static_cast<int>(count),
                              "too few fields: " + std::to_string(count) + " for " +
-                                 std::to_string(slotOf_.size()) + " columns");
+                                 counted(static_cast<long long>(slotOf_.size()), "column"));
         }
         row.line = lineNo_;
         row.values.fill(0.0);

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <istream>
 #include <stdexcept>
 #include <string>
@@ -71,6 +72,8 @@ public:
     // The next row into `row`; false at the end of the flight.
     bool next(FlightRow& row);
     const std::string& source() const { return source_; }
+    // The line last read.
+    int line() const { return lineNo_; }
 
 private:
     bool nextLine();
@@ -80,7 +83,7 @@ private:
     std::vector<int> slotOf_;  // the variable, or the events, each field holds
     int lineNo_ = 0;
     std::string_view line_;  // in buffer_
-    std::vector<char> buffer_;
+    std::vector<char> buffer_;  // grown as lines need, to kMaxFlightLineBytes + 1
     std::vector<CsvField> fields_;  // the current record's, their strings kept for the next
 };
 

@@ -9,8 +9,10 @@
 #include <io.h>
 #endif
 
+#include "command_line.h"
 #include "files.h"
 #include "replay.h"
+#include "text.h"
 #ifdef PANELHOST_RENDER
 #include "render/commands.h"
 #include "report/fly.h"
@@ -40,8 +42,7 @@ int runReplay(const fs::path& flightPath, const std::string& tracePath, const fs
         writeFileAtomically(tracePath, "the trace", [&](std::ostream& out) {
             updates = replayFlight(flight.reader(), panel, out);
         });
-        std::cerr << "trace of " << updates << (updates == 1 ? " update" : " updates")
-                  << " written to " << tracePath << "\n";
+        std::cerr << "trace of " << counted(updates, "update") << " written to " << tracePath << "\n";
     }
     return 0;
 }
@@ -49,7 +50,8 @@ int runReplay(const fs::path& flightPath, const std::string& tracePath, const fs
 }  // namespace
 
 int main(int argc, char** argv) {
-    CLI::App app{"Panel host for the remote compass gauge module"};
+    CLI::App app{"Panel host for the remote compass gauge module", "panelhost"};
+    app.set_version_flag("--version", "panelhost " PANELHOST_VERSION);
     app.require_subcommand(1);
     app.allow_windows_style_options(false);  // "/path" is a path, on Windows too
 
@@ -68,7 +70,13 @@ int main(int argc, char** argv) {
         ->add_option("--x87-precision", x87Precision,
                      "bits of x87 precision (24, 53 or 64) to leave the module in, as a "
                      "Direct3D host may (24); by default the host's own")
-        ->check(CLI::IsMember({24, 53, 64}));
+        ->check(CLI::Validator(
+            [](const std::string& text) -> std::string {
+                return text == "24" || text == "53" || text == "64"
+                           ? ""
+                           : "must be 24, 53 or 64 bits, not " + text;
+            },
+            "24|53|64"));
 
 #ifdef PANELHOST_RENDER
     FlyOptions flyOptions;
@@ -96,11 +104,11 @@ int main(int argc, char** argv) {
     fly->add_option("--max-updates", flyOptions.maxUpdates,
                     "the most updates a flight may take (a limit on its time and memory)")
         ->capture_default_str()
-        ->check(CLI::Range(1L, 2'000'000'000L));
+        ->check(wholeNumberOf("updates"));
     fly->add_option("--max-frames", flyOptions.maxFrames,
                     "the most frames of the panel a flight may write (a limit on disk space)")
         ->capture_default_str()
-        ->check(CLI::Range(1L, 2'000'000'000L));
+        ->check(wholeNumberOf("frames"));
     addLightingOption(fly, flyOptions.lighting);
     addPanelOptions(fly, flyOptions.panel);
     fly->add_option("--module", flyOptions.module, "the gauge module to load")->capture_default_str();
@@ -108,7 +116,7 @@ int main(int argc, char** argv) {
     RenderCommands render(app);
 #endif
 
-    CLI11_PARSE(app, argc, argv);
+    if (const int status = parseCommandLine(app, argc, argv); status >= 0) return status;
 
     catchInterrupts();
     try {

@@ -11,8 +11,10 @@
 #include <sstream>
 
 #include "fonts.h"
+#include "host/command_line.h"
 #include "host/files.h"
 #include "host/replay.h"
+#include "host/text.h"
 #include "panel_picture.h"
 #include "progress.h"
 
@@ -112,10 +114,9 @@ bool isPictureName(const std::string& name) {
 }
 
 void addLightingOption(CLI::App* command, Lighting& lighting) {
-    const std::map<std::string, Lighting> lightings = {{"day", Lighting::Day},
-                                                       {"night", Lighting::Night}};
+    static_assert(static_cast<int>(Lighting::Day) == 0 && static_cast<int>(Lighting::Night) == 1);
     command->add_option("--lighting", lighting, "day, or night under the panel's lighting")
-        ->transform(CLI::CheckedTransformer(lightings, CLI::ignore_case))
+        ->transform(oneOf({"day", "night"}))
         ->default_str("day");
 }
 
@@ -142,7 +143,11 @@ RenderCommands::RenderCommands(CLI::App& app) : modulePath_(defaultModulePath())
         ->required();
     render_->add_option("--out", out_, "folder for the pictures and trace.csv")->required();
     render_->add_option("--every", every_, "a picture after every N-th update")
-        ->check(CLI::PositiveNumber)
+        ->check(wholeNumberOf("updates"))
+        ->capture_default_str();
+    render_->add_option("--max-pictures", maxPictures_,
+                        "the most pictures a render may write (a limit on disk space)")
+        ->check(wholeNumberOf("pictures"))
         ->capture_default_str();
     common(render_);
 
@@ -192,6 +197,15 @@ int RenderCommands::runRender() const {
     writeFileAtomically(out.path() / "trace.csv", "the trace", [&](std::ostream& trace) {
         updates = replayFlight(flight.reader(), panel, trace, [&](int update) {
             if (update % every_ == 0) {
+                // The flight's length is known only as it is read: past the limit, the
+                // pictures drawn so far go with the rest.
+                if (pictures == maxPictures_) {
+                    throw InputError(flight.reader().source() + ":" +
+                                     std::to_string(flight.reader().line()) +
+                                     ": this row's picture would pass " +
+                                     counted(maxPictures_, "picture") +
+                                     " (--max-pictures raises the limit, --every spaces them)");
+                }
                 writePng(drawPanel(painter, layout).get(), out.path() / pictureName(update));
                 ++pictures;
             }
@@ -200,9 +214,8 @@ int RenderCommands::runRender() const {
     });
     out.commit();
     progress.finish();
-    std::cerr << pictures << (pictures == 1 ? " picture" : " pictures") << " and the trace of "
-              << updates << (updates == 1 ? " update" : " updates") << " written to "
-              << out_.string() << "\n";
+    std::cerr << counted(pictures, "picture") << " and the trace of " << counted(updates, "update")
+              << " written to " << out_.string() << "\n";
     return 0;
 }
 

@@ -35,6 +35,9 @@ private:
     PanelChoice panelChoice_;
     std::filesystem::path modulePath_;
     int every_ = 1;
+    long maxPictures_ = kDefaultMaxPictures;
+    // Some 130 KB each at the default layout: 10000 of them about 1.3 GB.
+    static constexpr long kDefaultMaxPictures = 10'000;
     Lighting lighting_ = Lighting::Day;
 };
 

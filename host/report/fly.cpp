@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "host/files.h"
+#include "host/text.h"
 #include "host/render/panel_picture.h"
 #include "host/render/progress.h"
 #include "report.h"
@@ -27,12 +28,10 @@ std::filesystem::path flyAndReport(const FlyOptions& options) {
     const long updatesForFrames = options.maxFrames * every;
     UpdateLimit limit;
     if (updatesForFrames < options.maxUpdates) {
-        limit = {updatesForFrames, std::to_string(options.maxFrames) +
-                                       (options.maxFrames == 1 ? " frame" : " frames") +
+        limit = {updatesForFrames, counted(options.maxFrames, "frame") +
                                        " (--max-frames raises the limit, --frame-seconds spaces them)"};
     } else {
-        limit = {options.maxUpdates, std::to_string(options.maxUpdates) +
-                                         (options.maxUpdates == 1 ? " update" : " updates") +
+        limit = {options.maxUpdates, counted(options.maxUpdates, "update") +
                                          " (--max-updates raises the limit)"};
     }
     const ScenarioFlight flown = flyScenario(scenario, module, limit);
@@ -78,8 +77,8 @@ std::filesystem::path flyAndReport(const FlyOptions& options) {
     }
     writeReport(output.path(), scenario, records, frames, shownPanel, PANELHOST_WEB_DIR);
     output.commit();
-    std::cerr << scenario.name << ": " << records.size() << " updates ("
-              << records.back().aircraft.timeSec << " s), " << frames.size() << " frames, in "
+    std::cerr << scenario.name << ": " << counted(static_cast<long long>(records.size()), "update") << " ("
+              << records.back().aircraft.timeSec << " s), " << counted(static_cast<long long>(frames.size()), "frame") << ", in "
               << dir.string() << "\n";
     return fs::absolute(dir / "index.html");
 }

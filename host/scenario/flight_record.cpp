@@ -8,9 +8,11 @@
 
 namespace {
 
-// The gauges show their headings but keep their sensors to themselves. The same
-// sensor model, run here on the same inputs, gives what each dial's sensor read;
-// it depends on the inputs alone, not on clicks or the gyro.
+// The gauges show their headings but keep their sensors to themselves. The host's
+// own copy of the instrument model, run here on the same inputs, gives what each
+// dial's sensor reads in that model; it depends on the inputs alone, not on clicks or
+// the gyro. It is the host's reference, not the loaded module's: another module may
+// sense otherwise, so the record and the report name it so.
 class SensorProbe {
 public:
     void update(const FlightRow& row) {
@@ -77,10 +79,10 @@ std::vector<UpdateRecord> recordFlight(const ScenarioFlight& flown, Panel& panel
 
 void writeFlightCsv(const std::vector<UpdateRecord>& records, std::ostream& out) {
     out << "update,time_s,tick,latitude_deg,longitude_deg,true_heading_deg,mag_heading_deg,"
-           "bank_right_deg,turn_rate_right_deg_s,speed_kmh,accel_kmh_s,dmk_sensed_deg,"
-           "dmk_shown_deg,dmk_error_deg,dgmk_sensed_deg,dgmk_shown_deg,dgmk_error_deg,"
+           "bank_right_deg,turn_rate_right_deg_s,speed_kmh,accel_kmh_s,dmk_reference_sensed_deg,"
+           "dmk_shown_deg,dmk_error_deg,dgmk_reference_sensed_deg,dgmk_shown_deg,dgmk_error_deg,"
            "dmk_course_deg,dgmk_course_deg,dmk_readout,dmk_readout_shown,dgmk_readout,"
-           "dgmk_readout_shown,lamp_lit,cutout_count,sync_pressed\n";
+           "dgmk_readout_shown,lamp_lit,reference_cutout_count,sync_pressed\n";
     size_t n = 0;
     for (const UpdateRecord& u : records) {
         const AircraftState& a = u.aircraft;

@@ -13,7 +13,7 @@
 struct UpdateRecord {
     AircraftState aircraft;
     double magHeadingDeg = 0;
-    double dmkSensed = 0;   // the sensor's heading behind each dial
+    double dmkSensed = 0;   // the sensor's heading behind each dial, by the host's reference model
     double dmkShown = 0;    // the heading the needle's nose points at on the card
     double dgmkSensed = 0;
     double dgmkShown = 0;
@@ -24,7 +24,7 @@ struct UpdateRecord {
     bool dmkReadoutShown = false;
     bool dgmkReadoutShown = false;
     bool lampLit = false;
-    int cutoutCount = 0;
+    int cutoutCount = 0;    // the gyro's turn count, by the host's reference model
     bool syncPressed = false;
 };
 

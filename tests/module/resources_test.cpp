@@ -133,8 +133,16 @@ TEST(BitmapDecoding, MalformedDataIsAnErrorNamingTheId) {
         f[at] = v;
         return f;
     };
+    auto with32 = [&good](size_t at, uint32_t v) {
+        std::vector<uint8_t> f = good;
+        for (size_t i = 0; i < 4; ++i) f.at(at + i) = uint8_t(v >> (8 * i));
+        return f;
+    };
     const std::vector<Malformed> cases = {
         {"empty", {}, "bitmap 0x1020: not a bitmap file"},
+        // Sums of these with the header sizes wrap in a 32-bit size_t.
+        {"info header of 4 GB", with32(14, 0xFFFFFFF0u), "bitmap 0x1020: truncated palette"},
+        {"pixels 4 GB in", with32(10, 0xFFFFFFF8u), "bitmap 0x1020: truncated pixel data"},
         {"not BM", with(0, 'X'), "bitmap 0x1020: not a bitmap file"},
         {"24 bits", with(28, 24), "bitmap 0x1020: 24 bits per pixel (4 or 8 expected)"},
         {"compressed", with(30, 1), "bitmap 0x1020: compressed (uncompressed expected)"},

@@ -126,6 +126,38 @@ TEST_F(Commands, InterruptedRenderLeavesNothing) {
     EXPECT_EQ(files(dir), (std::set<std::string>{"flight.fifo"}));
 }
 
+// A render killed outright (SIGKILL) leaves its folder in the making behind; the next
+// into the same destination takes it away, while one of a running process stays.
+TEST_F(Commands, RenderClearsWhatAKilledRunLeft) {
+    const pid_t gone = fork();
+    if (gone == 0) _exit(0);
+    waitpid(gone, nullptr, 0);
+    const fs::path killed = dir / (".pictures.partial-" + std::to_string(gone));
+    const fs::path running = dir / (".pictures.partial-" + std::to_string(getpid()));
+    fs::create_directories(killed);
+    fs::create_directories(running);
+    std::ofstream(killed / "panel_000001.png") << "half";
+    const fs::path flight = write("short.csv", "tick\n1\n");
+    const CommandResult r = run("render " + flight.string() + " --out " + (dir / "pictures").string());
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_FALSE(fs::exists(killed));
+    EXPECT_TRUE(fs::exists(running));
+}
+
+TEST_F(Commands, RenderPastItsPictureLimitWritesNothing) {
+    const fs::path flight = write("short.csv", "tick\n1\n2\n\n3\n4\n");
+    const fs::path out = dir / "pictures";
+    CommandResult r = run("render " + flight.string() + " --out " + out.string() + " --max-pictures 2");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "panelhost: error: " + flight.string() +
+                         ":5: this row's picture would pass 2 pictures (--max-pictures raises "
+                         "the limit, --every spaces them)\n");
+    EXPECT_EQ(files(dir), (std::set<std::string>{"short.csv", "stdout", "stderr"}));
+    r = run("render " + flight.string() + " --out " + out.string() + " --max-pictures 2 --every 2");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(files(out).size(), 3u);
+}
+
 TEST_F(Commands, BadPanelLineStopsTheRenderBeforeAnyOutput) {
     const fs::path panel = write("panel.cfg", "gauge00=remote_compass!DMK, 0, 0\ngauge01=remote_compass!DGMK, x, 0\n");
     const fs::path out = dir / "pictures";
@@ -180,6 +212,59 @@ TEST_F(Commands, OptionsOutOfRangeAreRefused) {
     }
     EXPECT_FALSE(fs::exists(dir / "o"));
     EXPECT_FALSE(fs::exists(dir / "s.png"));
+}
+
+// What a person reads when the command line is wrong: the option, what it takes, the
+// nearest known word; never the library's internals.
+TEST_F(Commands, CommandLineMistakesAreToldPlainly) {
+    const std::string render = "render " SAMPLE_FLIGHT_PATH " --out " + (dir / "o").string();
+    const std::pair<std::string, std::string> cases[] = {
+        {render + " --every 0", "--every: must be a whole number of updates, 1 or more, not 0"},
+        {render + " --every 2.5", "--every: must be a whole number of updates, 1 or more, not 2.5"},
+        {render + " --lighting dusk", "--lighting: must be day or night, not dusk"},
+        {"fly --max-updates -3", "--max-updates: must be a whole number of updates, 1 or more, not -3"},
+        {"fly --max-frames 0", "--max-frames: must be a whole number of frames, 1 or more, not 0"},
+        {"rendr x --out y", "panelhost: unknown command rendr; did you mean render? (commands: "
+                            "replay, fly, render, snapshot, panel)"},
+        {"replay x --trcae t", "panelhost replay: unknown option --trcae; did you mean --trace?"},
+        {"replay x --x87-precision 32", "--x87-precision: must be 24, 53 or 64 bits, not 32"},
+        {render + " --evry 3", "panelhost render: unknown option --evry; did you mean --every?"},
+    };
+    for (const auto& [args, message] : cases) {
+        SCOPED_TRACE(args);
+        const CommandResult r = run(args);
+        EXPECT_NE(r.status, 0);
+        EXPECT_NE(r.err.find(message), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("17976931348623157"), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("->"), std::string::npos) << r.err;
+    }
+    EXPECT_FALSE(fs::exists(dir / "o"));
+    const CommandResult version = run("--version");
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out.rfind("panelhost ", 0), 0u) << version.out;
+    // Counts in the messages agree with their nouns.
+    const fs::path one = write("one.csv", "tick\n1\n");
+    const CommandResult single = run("render " + one.string() + " --out " + (dir / "o").string());
+    EXPECT_EQ(single.err, "1 picture and the trace of 1 update written to " + (dir / "o").string() + "\n");
+}
+
+// A picture that cannot be written is an error with its reason; what stood at the
+// destination before stays as it was.
+TEST_F(Commands, SnapshotThatCannotBeWritten) {
+    fs::create_directory(dir / "folder");
+    const std::pair<fs::path, std::string> cases[] = {
+        {"/dev/full", "/dev/full: cannot write the picture (No space left on device)"},
+        {dir / "folder", (dir / "folder").string() + ": a folder, not a file"},
+        {dir / "none" / "s.png", (dir / "none" / "s.png").string() + ": cannot write the picture (No such file or directory)"},
+    };
+    for (const auto& [target, message] : cases) {
+        SCOPED_TRACE(target);
+        const CommandResult r = run("snapshot --out " + target.string());
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find(message), std::string::npos) << r.err;
+    }
+    EXPECT_TRUE(fs::is_character_file(fs::symlink_status("/dev/full")));
+    EXPECT_TRUE(fs::is_empty(dir / "folder"));
 }
 
 TEST_F(Commands, SnapshotDrawsThePanelTwiceByDayOrNight) {

@@ -81,6 +81,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"tick,time\n1,\n", "bad.csv:2:2: \"\" is not a number (column time)"},
         BadCase{"tick,time\n1,2,3\n", "bad.csv:2:3: too many fields: 3 for 2 columns"},
         BadCase{"tick,time\n1\n", "bad.csv:2:1: too few fields: 1 for 2 columns"},
+        BadCase{"tick\n1,2\n", "bad.csv:2:2: too many fields: 2 for 1 column"},
         BadCase{"tick,events\n1,attach jump\n",
                 "bad.csv:2:2: unknown event \"jump\" (expected attach or click:GAUGE:X:Y)"},
         BadCase{"events,tick\nclick:DMK:1,1\n",

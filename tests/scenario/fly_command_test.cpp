@@ -67,6 +67,12 @@ TEST_F(CommandFixture, FlyAgainReplacesOnlyItsOwnFrames) {
     EXPECT_EQ(frames, (std::set<std::string>{"album", "photo.jpg", "frame_000000.png",
                                              "frame_000036.png", "frame_000072.png"}));
     EXPECT_EQ(slurp(out / "frames" / "photo.jpg"), "the user's");
+    // What the host's own instrument model computed is named so, not as the module's.
+    const std::string header = slurp(out / "flight.csv").substr(0, slurp(out / "flight.csv").find('\n'));
+    EXPECT_NE(header.find(",dmk_reference_sensed_deg,"), std::string::npos) << header;
+    EXPECT_NE(header.find(",dgmk_reference_sensed_deg,"), std::string::npos) << header;
+    EXPECT_NE(header.find(",reference_cutout_count,"), std::string::npos) << header;
+    EXPECT_EQ(header.find(",dmk_sensed_deg,"), std::string::npos) << header;
     for (const auto& e : fs::directory_iterator(dir)) {
         EXPECT_EQ(e.path().string().find("partial"), std::string::npos) << e.path();
     }

@@ -78,9 +78,9 @@
   plot("headings", "heading (°)", [
     { label: "magnetic heading", stroke: "#222", width: 2 },
     { label: "DMK (remote magnetic compass) shown", stroke: "#1f77b4", width: 1.5 },
-    { label: "DMK sensor", stroke: "#9ecae1", width: 1, dash: [4, 3], show: false },
+    { label: "DMK sensor (host's reference model)", stroke: "#9ecae1", width: 1, dash: [4, 3], show: false },
     { label: "DGMK (gyro-magnetic compass) shown", stroke: "#d62728", width: 1.5 },
-    { label: "DGMK sensor", stroke: "#f4a582", width: 1, dash: [4, 3], show: false },
+    { label: "DGMK sensor (host's reference model)", stroke: "#f4a582", width: 1, dash: [4, 3], show: false },
   ].map(wrapping), [gapsAtWrap(s.mag), gapsAtWrap(s.dmkShown), gapsAtWrap(s.dmkSensed),
       gapsAtWrap(s.dgmkShown), gapsAtWrap(s.dgmkSensed)],
   { scales: { x: { time: false }, y: { range: [0, 360] } } });
@@ -94,7 +94,7 @@
   plot("lamp", "on / count", [
     { label: "correction lamp lit", stroke: "#2ca02c", width: 2, fill: "rgba(44,160,44,0.15)", scale: "flag" },
     { label: "sync key pressed", stroke: "#9467bd", width: 2, scale: "flag" },
-    { label: "cut-out count (lamp from 181)", stroke: "#8c564b", width: 1, scale: "count" },
+    { label: "cut-out count, host's reference model (lamp from 181)", stroke: "#8c564b", width: 1, scale: "count" },
   ], [s.lamp, s.sync, s.cutout], {
     scales: { x: { time: false }, flag: { range: [-0.05, 1.05] }, count: { range: [0, 280] } },
     axes: [{ label: "time (s)" }, { scale: "flag", label: "on" }, rightAxis("count", "cut-out count")],

@@ -1,0 +1,120 @@
+#include "command_line.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <iostream>
+#include <vector>
+
+namespace {
+
+// Edits (insertions, deletions, substitutions, swaps of neighbours) from a to b.
+size_t distance(const std::string& a, const std::string& b) {
+    std::vector<std::vector<size_t>> d(a.size() + 1, std::vector<size_t>(b.size() + 1));
+    for (size_t i = 0; i <= a.size(); ++i) d[i][0] = i;
+    for (size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
+    for (size_t i = 1; i <= a.size(); ++i) {
+        for (size_t j = 1; j <= b.size(); ++j) {
+            d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1,
+                                d[i - 1][j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1)});
+            if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1]) {
+                d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+            }
+        }
+    }
+    return d[a.size()][b.size()];
+}
+
+// "; did you mean X?" for the nearest known word, when one is near enough.
+std::string suggestion(const std::string& word, const std::vector<std::string>& known) {
+    const std::string* best = nullptr;
+    size_t bestDistance = 0;
+    for (const std::string& k : known) {
+        const size_t d = distance(word, k);
+        if (best == nullptr || d < bestDistance) {
+            best = &k;
+            bestDistance = d;
+        }
+    }
+    if (best == nullptr || bestDistance > std::max<size_t>(2, word.size() / 3)) return "";
+    return "; did you mean " + *best + "?";
+}
+
+std::vector<std::string> optionNames(const CLI::App& command) {
+    std::vector<std::string> names;
+    for (const CLI::Option* o : command.get_options()) {
+        for (const std::string& n : o->get_lnames()) names.push_back("--" + n);
+    }
+    return names;
+}
+
+std::string lower(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+}  // namespace
+
+CLI::Validator wholeNumberOf(const std::string& unit) {
+    return CLI::Validator(
+        [unit](std::string& text) -> std::string {
+            long long n = 0;
+            const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
+            if (ec != std::errc() || end != text.data() + text.size() || n < 1) {
+                return "must be a whole number of " + unit + ", 1 or more, not " + text;
+            }
+            return "";
+        },
+        "N");
+}
+
+CLI::Validator oneOf(const std::vector<std::string>& words) {
+    std::string list;
+    for (size_t i = 0; i < words.size(); ++i) {
+        list += (i == 0 ? "" : i + 1 == words.size() ? " or " : ", ") + words[i];
+    }
+    return CLI::Validator(
+        [words, list](std::string& text) -> std::string {
+            const auto it = std::find(words.begin(), words.end(), lower(text));
+            if (it == words.end()) return "must be " + list + ", not " + text;
+            text = std::to_string(it - words.begin());
+            return "";
+        },
+        list);
+}
+
+int parseCommandLine(CLI::App& app, int argc, char** argv) {
+    // A first word that names no command: say which was meant.
+    if (argc > 1 && argv[1][0] != '-') {
+        std::vector<std::string> commands;
+        for (const CLI::App* c : app.get_subcommands({})) commands.push_back(c->get_name());
+        if (std::find(commands.begin(), commands.end(), argv[1]) == commands.end()) {
+            std::string list;
+            for (const std::string& c : commands) list += (list.empty() ? "" : ", ") + c;
+            std::cerr << app.get_name() << ": unknown command " << argv[1]
+                      << suggestion(argv[1], commands) << " (commands: " << list << ")\n";
+            return 2;
+        }
+    }
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ExtrasError& e) {
+        // An unknown option: suggest one of the chosen command's.
+        const std::vector<CLI::App*> chosen = app.get_subcommands();
+        const CLI::App& command = chosen.empty() ? app : *chosen.front();
+        const std::vector<std::string> known = optionNames(command);
+        for (int i = 2; i < argc; ++i) {
+            const std::string word = std::string(argv[i]).substr(0, std::string(argv[i]).find('='));
+            if (word.rfind("-", 0) != 0 || std::find(known.begin(), known.end(), word) != known.end()) {
+                continue;
+            }
+            std::cerr << app.get_name() << " " << command.get_name() << ": unknown option " << word
+                      << suggestion(word, known) << "\n";
+            return 2;
+        }
+        return app.exit(e);
+    } catch (const CLI::ParseError& e) {
+        return app.exit(e);
+    }
+    return -1;
+}

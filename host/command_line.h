@@ -1,0 +1,19 @@
+// The command line as a person types it: options checked with plain messages,
+// unknown commands and options answered with the nearest known one.
+#pragma once
+
+#include <CLI/CLI.hpp>
+
+#include <string>
+
+// A whole number, 1 or more, of `unit` (plural): "must be a whole number of
+// updates, 1 or more, not 0".
+CLI::Validator wholeNumberOf(const std::string& unit);
+
+// One of these words, in any case; the option's value becomes the word's index
+// ("must be day or night, not dusk").
+CLI::Validator oneOf(const std::vector<std::string>& words);
+
+// Parses the command line into `app`. Returns -1 when the command is to run, else
+// the exit status, having said why (help, version, or an error with a suggestion).
+int parseCommandLine(CLI::App& app, int argc, char** argv);
