@@ -18,11 +18,11 @@
 #include <string>
 #include <vector>
 
-#include "host/files.h"
-#include "host/flight.h"
-#include "host/gauge_module.h"
-#include "host/panel.h"
-#include "host/replay.h"
+#include "host/files/files.h"
+#include "host/flight/flight.h"
+#include "host/loader/gauge_module.h"
+#include "host/panel/panel.h"
+#include "host/flight/replay.h"
 #include "math_log.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "host/render/element_painter.h"
 #include "host/render/panel_layout.h"
 #include "host/render/panel_picture.h"
-#include "host/replay.h"
+#include "host/flight/replay.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <span>
 #include <vector>
 
-#include "host/bitmap.h"
-#include "host/elf_image.h"
-#include "host/gauge_module.h"
+#include "host/loader/bitmap.h"
+#include "host/loader/elf_image.h"
+#include "host/loader/gauge_module.h"
 
 namespace {
 

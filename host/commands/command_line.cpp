@@ -6,6 +6,8 @@
 #include <iostream>
 #include <vector>
 
+#include "host/loader/gauge_module.h"
+
 namespace {
 
 // Edits (insertions, deletions, substitutions, swaps of neighbours) from a to b.
@@ -81,6 +83,11 @@ CLI::Validator oneOf(const std::vector<std::string>& words) {
             return "";
         },
         list);
+}
+
+void addModuleOption(CLI::App* command, std::filesystem::path& module) {
+    module = defaultModulePath();
+    command->add_option("--module", module, "the gauge module to load")->capture_default_str();
 }
 
 int parseCommandLine(CLI::App& app, int argc, char** argv) {

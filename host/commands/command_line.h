@@ -4,7 +4,9 @@
 
 #include <CLI/CLI.hpp>
 
+#include <filesystem>
 #include <string>
+#include <vector>
 
 // A whole number, 1 or more, of `unit` (plural): "must be a whole number of
 // updates, 1 or more, not 0".
@@ -13,6 +15,9 @@ CLI::Validator wholeNumberOf(const std::string& unit);
 // One of these words, in any case; the option's value becomes the word's index
 // ("must be day or night, not dusk").
 CLI::Validator oneOf(const std::vector<std::string>& words);
+
+// --module PATH: the gauge module to load, by default the one built beside the host.
+void addModuleOption(CLI::App* command, std::filesystem::path& module);
 
 // Parses the command line into `app`. Returns -1 when the command is to run, else
 // the exit status, having said why (help, version, or an error with a suggestion).

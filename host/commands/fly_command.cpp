@@ -1,20 +1,43 @@
-#include "fly.h"
-
+// fly [SCENARIO]: a scenario flown through the panel; the flight, its replay files,
+// the panel's frames and the report written into one folder.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <iostream>
+#include <memory>
 #include <sstream>
 
-#include "host/files.h"
-#include "host/text.h"
+#include "command_line.h"
+#include "drawing_options.h"
+#include "host/files/files.h"
 #include "host/render/panel_picture.h"
-#include "host/render/progress.h"
-#include "report.h"
+#include "host/report/report.h"
+#include "host/scenario/pilot.h"
+#include "host/text.h"
+#include "progress.h"
+#include "subcommands.h"
 
 namespace fs = std::filesystem;
 
-std::filesystem::path flyAndReport(const FlyOptions& options) {
+namespace {
+
+struct FlyOptions {
+    fs::path scenario = fs::path(PANELHOST_SCENARIO_DIR) / "demo.toml";
+    fs::path out;  // empty: out/SCENARIO
+    fs::path module;
+    double frameSeconds = 1.0;  // a frame of the panel this often
+    Lighting lighting = Lighting::Day;
+    PanelChoice panel;  // the panel the frames show
+    long maxUpdates = UpdateLimit::kDefaultMaxUpdates;
+    long maxFrames = kDefaultMaxFrames;
+    // A frame is some 130 KB of PNG: 2000 of them about 260 MB.
+    static constexpr long kDefaultMaxFrames = 2000;
+    // Frames no further apart than a day.
+    static constexpr double kMaxFrameSeconds = 86400;
+};
+
+// Returns the report's path.
+fs::path flyAndReport(const FlyOptions& options) {
     const Scenario scenario = readScenario(options.scenario);
     GaugeModule module(options.module);
     // A panel file or window that is not there stops the flight before it is flown.
@@ -81,4 +104,45 @@ std::filesystem::path flyAndReport(const FlyOptions& options) {
               << records.back().aircraft.timeSec << " s), " << counted(static_cast<long long>(frames.size()), "frame") << ", in "
               << dir.string() << "\n";
     return fs::absolute(dir / "index.html");
+}
+
+}  // namespace
+
+Subcommand addFlyCommand(CLI::App& app) {
+    auto o = std::make_shared<FlyOptions>();
+    CLI::App* fly = app.add_subcommand(
+        "fly", "Fly a scenario through the gauges; write the flight, the panel's frames and a report");
+    fly->add_option("SCENARIO", o->scenario, "scenario (TOML)")->capture_default_str();
+    fly->add_option("--out", o->out, "folder for the results (default: out/SCENARIO)");
+    fly->add_option("--frame-seconds", o->frameSeconds,
+                    "a frame of the panel this often, in seconds of flight")
+        ->capture_default_str()
+        ->check(CLI::Validator(
+            [](const std::string& text) -> std::string {
+                double v = 0;
+                std::istringstream in(text);
+                if (!(in >> v) || !in.eof() || !(v > 0 && v <= FlyOptions::kMaxFrameSeconds)) {
+                    return "must be a number of seconds above 0 and at most " +
+                           std::to_string(static_cast<long>(FlyOptions::kMaxFrameSeconds)) +
+                           ", not " + text;
+                }
+                return "";
+            },
+            "SECONDS"));
+    fly->add_option("--max-updates", o->maxUpdates,
+                    "the most updates a flight may take (a limit on its time and memory)")
+        ->capture_default_str()
+        ->check(wholeNumberOf("updates"));
+    fly->add_option("--max-frames", o->maxFrames,
+                    "the most frames of the panel a flight may write (a limit on disk space)")
+        ->capture_default_str()
+        ->check(wholeNumberOf("frames"));
+    addLightingOption(fly, o->lighting);
+    addPanelOptions(fly, o->panel);
+    addModuleOption(fly, o->module);
+    return {fly, [o] {
+                const fs::path report = flyAndReport(*o);
+                std::cout << "report: " << report.string() << "\n";
+                return 0;
+            }};
 }

@@ -17,7 +17,7 @@
 #include <sstream>
 #include <vector>
 
-#include "flight.h"
+#include "host/errors.h"
 
 namespace fs = std::filesystem;
 

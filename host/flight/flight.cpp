@@ -1,6 +1,6 @@
 #include "flight.h"
 
-#include "text.h"
+#include "host/text.h"
 
 #include <algorithm>
 #include <charconv>
@@ -145,11 +145,6 @@ std::string quotedInput(const std::string& text) {
     }
     if (text.size() > kShown) out += "...";
     return out + "\"";
-}
-
-InputError inputError(const std::string& source, int line, int column, const std::string& what) {
-    return InputError(source + ":" + std::to_string(line) + ":" + std::to_string(column) + ": " +
-                      what);
 }
 
 FlightReader::FlightReader(std::istream& in, std::string source)

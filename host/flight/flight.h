@@ -11,12 +11,9 @@
 #include <string_view>
 #include <vector>
 
-#include "files.h"
-
-// Bad input, with the place it was found ("FILE:LINE:COLUMN: what").
-struct InputError : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
+#include "gauge/inputs/sim_variables.h"
+#include "host/errors.h"
+#include "host/files/files.h"
 
 // The flight columns and the simulator tokens they feed.
 struct FlightVariable {
@@ -24,15 +21,15 @@ struct FlightVariable {
     uint32_t token;
 };
 inline constexpr std::array<FlightVariable, 9> kFlightVariables = {{
-    {"tick", 1},
-    {"time", 604},
-    {"turn_rate", 70},
-    {"bank", 79},
-    {"speed_lon", 551},
-    {"speed_lat", 552},
-    {"heading", 86},
-    {"latitude", 71},
-    {"mag_heading", 81},
+    {"tick", kTokenTick},
+    {"time", kTokenTimeSec},
+    {"turn_rate", kTokenTurnRate},
+    {"bank", kTokenBank},
+    {"speed_lon", kTokenSpeedLon},
+    {"speed_lat", kTokenSpeedLat},
+    {"heading", kTokenHeading},
+    {"latitude", kTokenLatitude},
+    {"mag_heading", kTokenMagHeading},
 }};
 
 struct FlightEvent {
@@ -108,8 +105,6 @@ private:
 Flight parseFlight(const std::string& text, const std::string& source);
 Flight readFlight(const std::filesystem::path& path);
 
-// "FILE:LINE:COLUMN: message"
-InputError inputError(const std::string& source, int line, int column, const std::string& what);
 
 // A piece of the input as a message shows it: in quotes, with quotes and backslashes
 // escaped, other bytes outside printable ASCII as \xNN, and cut short after 40.

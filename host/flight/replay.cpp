@@ -2,7 +2,7 @@
 
 #include <charconv>
 
-#include "files.h"
+#include "host/files/files.h"
 
 namespace {
 

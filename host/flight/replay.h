@@ -6,7 +6,7 @@
 #include <string>
 
 #include "flight.h"
-#include "panel.h"
+#include "host/panel/panel.h"
 
 // What one dial showed after an update.
 struct DialReading {

@@ -6,8 +6,7 @@
 #include <initializer_list>
 #include <string>
 
-#include "flight.h"
-#include "gauge_module.h"
+#include "host/errors.h"
 
 namespace {
 

@@ -13,10 +13,7 @@
 #include <vector>
 
 #include "gauge/module/gauge_records.h"
-
-struct ModuleError : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
+#include "host/errors.h"
 
 class GaugeModule {
 public:

@@ -11,8 +11,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "bitmap.h"
-#include "gauge_module.h"
+#include "host/loader/bitmap.h"
+#include "host/loader/gauge_module.h"
 
 // The exit status of a host that a gauge called through a trapped service slot.
 inline constexpr int kTrappedServiceExit = 70;

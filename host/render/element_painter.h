@@ -7,7 +7,7 @@
 #include <unordered_map>
 
 #include "cairo_handles.h"
-#include "host/panel.h"
+#include "host/panel/panel.h"
 #include "lighting.h"
 
 class ElementPainter {

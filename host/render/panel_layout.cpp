@@ -1,6 +1,6 @@
 #include "panel_layout.h"
 
-#include "host/files.h"
+#include "host/files/files.h"
 
 #include <algorithm>
 #include <cctype>

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "host/bitmap.h"
-#include "host/flight.h"
-#include "host/panel.h"
+#include "host/loader/bitmap.h"
+#include "host/errors.h"
+#include "host/panel/panel.h"
 
 // A gauge without a width is as wide as its header's width in millimetres at this
 // many pixels per millimetre; then the compass dials (120 mm) show their faces

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "fonts.h"
-#include "host/files.h"
-#include "host/flight.h"
+#include "host/files/files.h"
+#include "host/errors.h"
 
 void paintPanelSurface(cairo_t* cr, Lighting lighting) {
     setSourceRgb(cr, lit(kPanelPaint, lightOn(0, lighting)));

@@ -3,7 +3,8 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
-#include "host/files.h"
+#include "host/angles.h"
+#include "host/files/files.h"
 
 namespace fs = std::filesystem;
 

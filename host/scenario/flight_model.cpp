@@ -4,29 +4,16 @@
 #include <cmath>
 #include <numbers>
 
+#include "gauge/inputs/sim_variables.h"
+
 namespace {
 
 constexpr double kDeg = std::numbers::pi / 180.0;
 
-// Raw units the simulator serves: latitude in 90/10001750 degree, turn rate in
-// 1/128 degree per second, speeds whose product with 0.911 is km/h.
-constexpr double kLatitudeUnitsPerDeg = 10001750.0 / 90.0;
-constexpr double kTurnRateUnitsPerDps = 128.0;
-constexpr double kSpeedUnitsPerKmh = 1.0 / 0.911;
-
-double wrap(double deg) {
-    deg = std::fmod(deg, 360.0);
-    return deg < 0 ? deg + 360.0 : deg;
-}
+// Speeds in the raw units the simulator serves them in.
+constexpr double kSpeedUnitsPerKmh = 1.0 / kSpeedToKmh;
 
 }  // namespace
-
-double headingDifference(double a, double b) {
-    double d = std::fmod(a - b, 360.0);
-    if (d > 180) d -= 360;
-    if (d < -180) d += 360;
-    return d;
-}
 
 FlightModel::FlightModel(const FlightStart& start, double variationDeg, double updatesPerSecond,
                          int64_t firstTick)
@@ -34,7 +21,7 @@ FlightModel::FlightModel(const FlightStart& start, double variationDeg, double u
     state_.tick = firstTick;
     state_.latitudeDeg = start.latitudeDeg;
     state_.longitudeDeg = start.longitudeDeg;
-    state_.headingDeg = wrap(start.headingDeg);
+    state_.headingDeg = wrapHeading(start.headingDeg);
     state_.speedKmh = start.speedKmh;
 }
 
@@ -46,7 +33,7 @@ double FlightModel::bankFor(double turnRateDps, double speedKmh) {
     return std::atan(turnRateDps * kDeg * (speedKmh / 3.6) / kGravity) / kDeg;
 }
 
-double FlightModel::magneticHeadingDeg() const { return wrap(state_.headingDeg - variation_); }
+double FlightModel::magneticHeadingDeg() const { return wrapHeading(state_.headingDeg - variation_); }
 
 void FlightModel::step() {
     AircraftState& s = state_;
@@ -70,8 +57,8 @@ void FlightModel::step() {
                                        std::sin(newLat) * std::cos(lat) * std::cos(-dLon));
     s.latitudeDeg = newLat / kDeg;
     s.longitudeDeg = std::remainder((lon + dLon) / kDeg, 360.0);
-    const double arrivingHeading = distance > 0 ? wrap(back / kDeg + 180.0) : s.headingDeg;
-    s.headingDeg = wrap(arrivingHeading + s.turnRateDps * dt_);
+    const double arrivingHeading = distance > 0 ? wrapHeading(back / kDeg + 180.0) : s.headingDeg;
+    s.headingDeg = wrapHeading(arrivingHeading + s.turnRateDps * dt_);
 
     s.timeSec += dt_;
     s.tick += 1;
@@ -81,7 +68,7 @@ std::array<double, kFlightVariables.size()> FlightModel::simulatorValues() const
     const AircraftState& s = state_;
     return {static_cast<double>(s.tick),
             s.timeSec,
-            s.turnRateDps * kTurnRateUnitsPerDps,
+            s.turnRateDps * kTurnRateUnitsPerDegPerSec,
             -s.bankDeg,
             s.speedKmh * kSpeedUnitsPerKmh,
             0.0,  // coordinated: no sideways speed

@@ -10,11 +10,9 @@
 #include <array>
 #include <cstdint>
 
-#include "host/flight.h"
+#include "host/angles.h"
+#include "host/flight/flight.h"
 
-// How far heading a lies from heading b, the shorter way: -180 to 180 degrees,
-// positive clockwise.
-double headingDifference(double a, double b);
 
 struct FlightStart {
     double latitudeDeg = 0;

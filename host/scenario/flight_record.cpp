@@ -4,7 +4,8 @@
 
 #include "gauge/model/dgmk_compass.h"
 #include "gauge/model/dmk_compass.h"
-#include "host/replay.h"
+#include "host/angles.h"
+#include "host/flight/replay.h"
 
 namespace {
 
@@ -37,10 +38,7 @@ private:
 
 // The heading under the needle's nose: the needle stands 90 degrees short of it
 // from the course.
-double shownHeading(double needle, double course) {
-    const double h = std::fmod(needle + course + 90.0, 360.0);
-    return h < 0 ? h + 360.0 : h;
-}
+double shownHeading(double needle, double course) { return wrapHeading(needle + course + 90.0); }
 
 }  // namespace
 
@@ -56,7 +54,7 @@ std::vector<UpdateRecord> recordFlight(const ScenarioFlight& flown, Panel& panel
         const PanelReading r = reader.read(p);
         UpdateRecord u;
         u.aircraft = flown.states[n];
-        u.magHeadingDeg = std::fmod(u.aircraft.headingDeg - flown.variationDeg + 720.0, 360.0);
+        u.magHeadingDeg = wrapHeading(u.aircraft.headingDeg - flown.variationDeg + 720.0);
         u.dmkSensed = probe.dmk().sensor.lastSensed;
         u.dgmkSensed = probe.dgmk().sensor.lastSensed;
         u.dmkCourse = r.dmk.card;

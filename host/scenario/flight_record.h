@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "host/panel.h"
-#include "host/replay.h"
+#include "host/panel/panel.h"
+#include "host/flight/replay.h"
 #include "pilot.h"
 
 struct UpdateRecord {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "host/gauge_module.h"
+#include "host/loader/gauge_module.h"
 #include "scenario.h"
 
 struct ScenarioFlight {

@@ -2,7 +2,7 @@
 
 #include <toml++/toml.h>
 
-#include "host/files.h"
+#include "host/files/files.h"
 
 #include <cmath>
 #include <fstream>

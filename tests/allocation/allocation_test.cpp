@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "host/flight.h"
+#include "host/flight/flight.h"
 #include "support/fresh_module.h"
 #include "support/quiet_services.h"
 

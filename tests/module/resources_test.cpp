@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "host/bitmap.h"
+#include "host/loader/bitmap.h"
 #include "gauge/resources/bitmap_list.h"
 #include "support/fresh_module.h"
 

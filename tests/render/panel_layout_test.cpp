@@ -10,7 +10,7 @@
 #include <string>
 
 #include "drawn_panel.h"
-#include "host/files.h"
+#include "host/files/files.h"
 #include "host/render/panel_picture.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "host/flight.h"
+#include "host/flight/flight.h"
 
 #include <gtest/gtest.h>
 

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "host/flight.h"
+#include "host/flight/flight.h"
 #include "support/command_fixture.h"
 
 namespace fs = std::filesystem;

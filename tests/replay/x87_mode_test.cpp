@@ -1,7 +1,7 @@
 // The x87 precision the panel leaves the module in while it drives it.
 #include <gtest/gtest.h>
 
-#include "host/x87_mode.h"
+#include "host/panel/x87_mode.h"
 
 namespace {
 

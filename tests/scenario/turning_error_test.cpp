@@ -9,18 +9,12 @@
 #include <numbers>
 
 #include "host/scenario/flight_record.h"
+#include "host/angles.h"
 #include "support/fresh_module.h"
 
 namespace {
 
 constexpr double kDeg = std::numbers::pi / 180.0;
-
-double signedDiff(double a, double b) {
-    double d = std::fmod(a - b, 360.0);
-    if (d > 180) d -= 360;
-    if (d < -180) d += 360;
-    return d;
-}
 
 // The dip of the field at a latitude, as the sensor's field model has it.
 double dipAt(double latDeg) {
@@ -72,14 +66,14 @@ TEST_P(TurningError, MagneticCompassReadsAsTiltedWithTheAircraft) {
         const UpdateRecord& u = records[n];
         if (std::fabs(u.aircraft.bankDeg - c.bank) > 1e-9) continue;  // steady in the turn
         const double sensed =
-            records[n - 1].dmkShown + 10.0 * signedDiff(u.dmkShown, records[n - 1].dmkShown);
+            records[n - 1].dmkShown + 10.0 * headingDifference(u.dmkShown, records[n - 1].dmkShown);
         const double expected = tiltedCompass(u.magHeadingDeg, c.bank, dipAt(u.aircraft.latitudeDeg));
-        worst = std::max(worst, std::fabs(signedDiff(sensed, expected)));
+        worst = std::max(worst, std::fabs(headingDifference(sensed, expected)));
         ++checked;
         // Turning right, the compass lags (reads behind the turn) through north.
-        const double error = signedDiff(sensed, u.magHeadingDeg) * (c.bank > 0 ? 1 : -1);
-        const bool north = std::fabs(signedDiff(u.magHeadingDeg, 0)) < 20;
-        const bool south = std::fabs(signedDiff(u.magHeadingDeg, 180)) < 20;
+        const double error = headingDifference(sensed, u.magHeadingDeg) * (c.bank > 0 ? 1 : -1);
+        const bool north = std::fabs(headingDifference(u.magHeadingDeg, 0)) < 20;
+        const bool south = std::fabs(headingDifference(u.magHeadingDeg, 180)) < 20;
         if (north) lagsThroughNorth = lagsThroughNorth || error < -1;
         if (south) leadsThroughSouth = leadsThroughSouth || error > 1;
     }

@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
-#include "host/gauge_module.h"
-#include "host/panel.h"
+#include "host/loader/gauge_module.h"
+#include "host/panel/panel.h"
 
 // `prepare`, if given, may change the copy before it is loaded.
 template <typename Prepare>

@@ -1,7 +1,7 @@
 // Raw simulator values as the host serves them, by token.
 #pragma once
 
-#include "host/panel.h"
+#include "host/panel/panel.h"
 
 struct SimState {
     double tick = 0, time = 0, turnRate = 0, bank = 0, speedLon = 0, speedLat = 0, heading = 0,

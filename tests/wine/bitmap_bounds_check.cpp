@@ -5,8 +5,8 @@
 #include <cstring>
 #include <vector>
 
-#include "host/bitmap.h"
-#include "host/gauge_module.h"
+#include "host/loader/bitmap.h"
+#include "host/loader/gauge_module.h"
 
 namespace {
 

@@ -1,0 +1,74 @@
+// replay FLIGHT [--trace OUT]: a recorded flight through the gauges, traced.
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <string>
+#if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
+#endif
+
+#include "command_line.h"
+#include "host/files/files.h"
+#include "host/flight/replay.h"
+#include "host/text.h"
+#include "subcommands.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct ReplayOptions {
+    fs::path flight;
+    std::string trace;  // empty: standard output
+    fs::path module;
+    int x87Precision = 0;
+};
+
+int runReplay(const ReplayOptions& o) {
+    // Read row by row as the trace is written: memory stays the same however long the
+    // flight, and a fault found late still leaves no trace file behind.
+    FlightFile flight(o.flight);
+    GaugeModule module(o.module);
+    Panel panel(module);
+    panel.setModuleX87Precision(o.x87Precision);
+    if (o.trace.empty()) {
+#if defined(_WIN32)
+        _setmode(_fileno(stdout), _O_BINARY);  // the same bytes as elsewhere: no CR
+#endif
+        replayFlight(flight.reader(), panel, std::cout);
+        std::cout.flush();
+        if (!std::cout) throw InputError("cannot write the trace to standard output");
+    } else {
+        int updates = 0;
+        writeFileAtomically(o.trace, "the trace", [&](std::ostream& out) {
+            updates = replayFlight(flight.reader(), panel, out);
+        });
+        std::cerr << "trace of " << counted(updates, "update") << " written to " << o.trace << "\n";
+    }
+    return 0;
+}
+
+}  // namespace
+
+Subcommand addReplayCommand(CLI::App& app) {
+    auto o = std::make_shared<ReplayOptions>();
+    CLI::App* replay = app.add_subcommand(
+        "replay", "Replay a recorded flight through the gauges and trace what they show");
+    replay->add_option("FLIGHT", o->flight, "flight CSV: one row of simulator values per update")
+        ->required();
+    replay->add_option("--trace", o->trace, "write the trace here instead of standard output");
+    addModuleOption(replay, o->module);
+    replay
+        ->add_option("--x87-precision", o->x87Precision,
+                     "bits of x87 precision (24, 53 or 64) to leave the module in, as a "
+                     "Direct3D host may (24); by default the host's own")
+        ->check(CLI::Validator(
+            [](const std::string& text) -> std::string {
+                return text == "24" || text == "53" || text == "64"
+                           ? ""
+                           : "must be 24, 53 or 64 bits, not " + text;
+            },
+            "24|53|64"));
+    return {replay, [o] { return runReplay(*o); }};
+}
