@@ -27,12 +27,12 @@ const Element* as(const ElementHeader* element) {
 double radians(double degrees) { return degrees * std::numbers::pi / 180.0; }
 
 Surface imageSurface(const Bitmap& bitmap, bool transparentBlack, Light light) {
-    Surface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, bitmap.width, bitmap.height));
+    Surface surface = imageSurface(CAIRO_FORMAT_ARGB32, bitmap.width, bitmap.height);
     cairo_surface_flush(surface.get());
     unsigned char* data = cairo_image_surface_get_data(surface.get());
     const int stride = cairo_image_surface_get_stride(surface.get());
     for (int32_t y = 0; y < bitmap.height; ++y) {
-        auto* row = reinterpret_cast<uint32_t*>(data + static_cast<size_t>(y) * stride);
+        auto* row = reinterpret_cast<uint32_t*>(data + static_cast<size_t>(y) * static_cast<size_t>(stride));
         for (int32_t x = 0; x < bitmap.width; ++x) {
             const uint32_t rgb = bitmap.at(x, y);
             row[x] = transparentBlack && rgb == 0 ? 0 : 0xFF000000u | lit(rgb, light);
@@ -44,13 +44,13 @@ Surface imageSurface(const Bitmap& bitmap, bool transparentBlack, Light light) {
 
 // Full coverage where the mask is not pure black.
 Surface maskSurface(const Bitmap& bitmap) {
-    Surface surface(cairo_image_surface_create(CAIRO_FORMAT_A8, bitmap.width, bitmap.height));
+    Surface surface = imageSurface(CAIRO_FORMAT_A8, bitmap.width, bitmap.height);
     cairo_surface_flush(surface.get());
     unsigned char* data = cairo_image_surface_get_data(surface.get());
     const int stride = cairo_image_surface_get_stride(surface.get());
     for (int32_t y = 0; y < bitmap.height; ++y) {
         for (int32_t x = 0; x < bitmap.width; ++x) {
-            data[static_cast<size_t>(y) * stride + x] = bitmap.at(x, y) != 0 ? 0xFF : 0x00;
+            data[static_cast<size_t>(y) * static_cast<size_t>(stride) + static_cast<size_t>(x)] = bitmap.at(x, y) != 0 ? 0xFF : 0x00;
         }
     }
     cairo_surface_mark_dirty(surface.get());
@@ -90,7 +90,7 @@ PixelSize ElementPainter::gaugeSize(const GaugeHeader* gauge) const {
 
 Surface ElementPainter::drawGauge(const GaugeHeader* gauge) {
     const PixelSize size = gaugeSize(gauge);
-    Surface picture(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size.width, size.height));
+    Surface picture = imageSurface(CAIRO_FORMAT_ARGB32, size.width, size.height);
     Context cr(cairo_create(picture.get()));
     setPlainFontOptions(cr.get());
     ElementHeader* first = gauge->elementList[0];

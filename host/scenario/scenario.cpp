@@ -75,7 +75,7 @@ struct Reader {
 ScenarioLeg readLeg(const Reader& r, const toml::table& t, int index) {
     const std::string where = "leg " + std::to_string(index);
     ScenarioLeg leg;
-    leg.line = t.source().begin.line;
+    leg.line = static_cast<int>(t.source().begin.line);
     const std::optional<std::string> kind = r.text(t, "kind");
     if (!kind) r.fail(t, "missing key 'kind' in " + where);
     if (*kind == "straight") {
@@ -130,7 +130,7 @@ ScenarioLeg readLeg(const Reader& r, const toml::table& t, int index) {
 ScenarioAction readAction(const Reader& r, const toml::table& t, int index) {
     const std::string where = "action " + std::to_string(index);
     ScenarioAction a;
-    a.line = t.source().begin.line;
+    a.line = static_cast<int>(t.source().begin.line);
     const std::optional<std::string> kind = r.text(t, "do");
     if (!kind) r.fail(t, "missing key 'do' in " + where);
     std::set<std::string> keys = {"at", "do"};
