@@ -96,6 +96,17 @@ TEST_F(Commands, RenderThatCannotFinishLeavesNothing) {
         << r.err;
     EXPECT_EQ(files(out), (std::set<std::string>{"trace.csv"}));
     EXPECT_EQ(files(dir), (std::set<std::string>{"pictures", "short.csv", "stdout", "stderr"}));
+
+    // The disk full at the first picture, as a limit on the size of files makes it.
+    fs::remove_all(out);
+    const std::string limited = "sh -c 'trap \"\" XFSZ; ulimit -f 40; exec " PANELHOST_PATH
+                                " render " + flight.string() + " --out " + out.string() + "' 2>" +
+                                (dir / "err").string();
+    const int status = std::system(limited.c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+    EXPECT_NE(slurp(dir / "err").find("cannot write the picture (File too large)"), std::string::npos)
+        << slurp(dir / "err");
+    EXPECT_EQ(files(dir), (std::set<std::string>{"short.csv", "err", "stdout", "stderr"}));
 }
 
 // Stopped by SIGTERM halfway, while it waits for more of the flight from a pipe: what
