@@ -1,13 +1,20 @@
 #include "replay.h"
 
 #include <charconv>
+#include <cmath>
 
 #include "host/files/files.h"
 
 namespace {
 
 char* writeTraceNumber(char* text /* 32 bytes */, double value) {
-    // Formatted as printf's "%.17g" formats it, digit for digit.
+    // Formatted as printf's "%.17g" formats it, digit for digit. A whole number (the
+    // cards, the lamp) it writes as an integer, which is quicker to make.
+    constexpr double kPlainIntegers = 1e15;
+    if (std::fabs(value) < kPlainIntegers && value == std::trunc(value)) {
+        if (value == 0 && std::signbit(value)) *text++ = '-';
+        return std::to_chars(text, text + 31, static_cast<long long>(value)).ptr;
+    }
     return std::to_chars(text, text + 32, value, std::chars_format::general, 17).ptr;
 }
 

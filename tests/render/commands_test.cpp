@@ -96,6 +96,17 @@ TEST_F(Commands, RenderThatCannotFinishLeavesNothing) {
         << r.err;
     EXPECT_EQ(files(out), (std::set<std::string>{"trace.csv"}));
     EXPECT_EQ(files(dir), (std::set<std::string>{"pictures", "short.csv", "stdout", "stderr"}));
+
+    // The disk full at the first picture, as a limit on the size of files makes it.
+    fs::remove_all(out);
+    const std::string limited = "sh -c 'trap \"\" XFSZ; ulimit -f 40; exec " PANELHOST_PATH
+                                " render " + flight.string() + " --out " + out.string() + "' 2>" +
+                                (dir / "err").string();
+    const int status = std::system(limited.c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+    EXPECT_NE(slurp(dir / "err").find("cannot write the picture (File too large)"), std::string::npos)
+        << slurp(dir / "err");
+    EXPECT_EQ(files(dir), (std::set<std::string>{"short.csv", "err", "stdout", "stderr"}));
 }
 
 // Stopped by SIGTERM halfway, while it waits for more of the flight from a pipe: what
@@ -265,6 +276,19 @@ TEST_F(Commands, SnapshotThatCannotBeWritten) {
     }
     EXPECT_TRUE(fs::is_character_file(fs::symlink_status("/dev/full")));
     EXPECT_TRUE(fs::is_empty(dir / "folder"));
+
+    // The disk full halfway through the picture, as a limit on the size of files makes
+    // it: the picture that was there stays, and nothing is left beside it.
+    const fs::path png = write("s.png", "the user's picture");
+    const std::string limited = "sh -c 'trap \"\" XFSZ; ulimit -f 40; exec " PANELHOST_PATH
+                                " snapshot --out " + png.string() + "' 2>" + (dir / "err").string();
+    const int status = std::system(limited.c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+    EXPECT_NE(slurp(dir / "err").find(png.string() + ": cannot write the picture (File too large)"),
+              std::string::npos)
+        << slurp(dir / "err");
+    EXPECT_EQ(slurp(png), "the user's picture");
+    EXPECT_EQ(files(dir), (std::set<std::string>{"folder", "s.png", "err", "stdout", "stderr"}));
 }
 
 TEST_F(Commands, SnapshotDrawsThePanelTwiceByDayOrNight) {

@@ -8,6 +8,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <limits>
+#include <random>
 #include <fstream>
 #include <iterator>
 #include <cstdio>
@@ -17,6 +20,7 @@
 #include <vector>
 
 #include "host/flight/flight.h"
+#include "host/flight/replay.h"
 #include "support/command_fixture.h"
 
 namespace fs = std::filesystem;
@@ -49,6 +53,29 @@ TEST_F(ReplayCommand, TracesEveryUpdateToStandardOutput) {
                   "1,0,270,\"  0\",0,0,270,\"  0\",0,-1",
                   "2,2,268,\"  2\",1,0,270,\"  0\",0,-1",
                   "3,2,268,\"  2\",1,0,270,\"  0\",0,-1"}));
+}
+
+// Trace numbers are printf's "%.17g", digit for digit, however they are made.
+TEST(TraceNumber, TheDigitsOfPrintf) {
+    std::vector<double> values = {0.0, -0.0, 1, -1, 270, 359, 0.1, -2.5, 1e15 - 1, 1e15, 1e16,
+                                  1e17, 123456789012345678.0, 1e-300, 4.9e-324, -1e308,
+                                  std::numeric_limits<double>::max(),
+                                  std::numeric_limits<double>::infinity(),
+                                  -std::numeric_limits<double>::infinity(),
+                                  std::numeric_limits<double>::quiet_NaN()};
+    std::mt19937_64 bits(42);
+    for (int i = 0; i < 100000; ++i) {
+        const uint64_t b = bits();
+        double v;
+        std::memcpy(&v, &b, sizeof v);
+        values.push_back(v);
+        values.push_back(std::trunc(std::ldexp(double(b % 1000000007), int(b % 64)) - 5e14));
+    }
+    for (const double v : values) {
+        char printed[40];
+        std::snprintf(printed, sizeof printed, "%.17g", v);
+        ASSERT_EQ(traceNumber(v), printed);
+    }
 }
 
 TEST_F(ReplayCommand, SampleFlightTracedRowByRow) {

@@ -1,6 +1,9 @@
 // The fly command given bad scenario files: a clear error naming the file and a
 // non-zero exit, never a crash, and no report left behind.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
 
 #include <filesystem>
 #include <set>
@@ -116,6 +119,26 @@ TEST_F(CommandFixture, FlyLimitsAndTheOptionsThatRaiseThem) {
             EXPECT_FALSE(fs::exists(dir / "report"));
         }
         fs::remove_all(dir / "report");
+    }
+}
+
+// A second flight into the same folder that cannot finish (the disk full at its first
+// frame, as a limit on the size of files makes it) leaves the first one's report whole.
+TEST_F(CommandFixture, FlyThatCannotFinishLeavesTheEarlierReport) {
+    const fs::path scenario = write("short.toml", kGood);
+    const fs::path out = dir / "report";
+    ASSERT_EQ(panelhost("fly " + scenario.string() + " --out " + out.string()).status, 0);
+    const std::string before = slurp(out / "flight.csv");
+    const std::string limited = "sh -c 'trap \"\" XFSZ; ulimit -f 40; exec " PANELHOST_PATH " fly " +
+                                scenario.string() + " --out " + out.string() +
+                                " --frame-seconds 2' 2>" + (dir / "err").string();
+    const int status = std::system(limited.c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+    EXPECT_NE(slurp(dir / "err").find("(File too large)"), std::string::npos) << slurp(dir / "err");
+    EXPECT_EQ(slurp(out / "flight.csv"), before);
+    EXPECT_TRUE(fs::exists(out / "frames" / "frame_000018.png")) << "the first flight's frames stay";
+    for (const auto& e : fs::directory_iterator(dir)) {
+        EXPECT_EQ(e.path().string().find("partial"), std::string::npos) << e.path();
     }
 }
 
