@@ -40,6 +40,23 @@ TEST(Exports, OnlyTheImportTableAndTheLinkage) {
     EXPECT_EQ(dynamicSymbols("--defined-only"), (std::set<std::string>{"ImportTable", "Linkage"}));
 }
 
+// The host links the instrument for its reference sensor, not the module: the one
+// copy of the exported tables is the one it loads.
+TEST(Exports, TheHostCarriesNoCopyOfTheModulesTables) {
+    std::istringstream lines(run(std::string("nm -C ") + PANELHOST_PATH));
+    std::vector<std::string> found;
+    for (std::string line; std::getline(lines, line);) {
+        for (const char* name : {" ImportTable", " Linkage", "Header", "Mouse", "DialTree",
+                                 "gModuleVars", "gDmk", "gDgmk"}) {
+            if (line.find(name) != std::string::npos && line.find("ElementHeader") == std::string::npos &&
+                line.find("GaugeHeader") == std::string::npos && line.find("MouseRect") == std::string::npos) {
+                found.push_back(line);
+            }
+        }
+    }
+    EXPECT_TRUE(found.empty()) << found.front();
+}
+
 TEST(Exports, ImportsNothingThatAllocatesThrowsOrLogs) {
     // Math and the readout's formatter; the rest is the loader's own.
     const std::set<std::string> allowed = {
