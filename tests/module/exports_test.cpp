@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <iterator>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -43,16 +44,13 @@ TEST(Exports, OnlyTheImportTableAndTheLinkage) {
 // The host links the instrument for its reference sensor, not the module: the one
 // copy of the exported tables is the one it loads.
 TEST(Exports, TheHostCarriesNoCopyOfTheModulesTables) {
+    const std::regex moduleSymbol(
+        "\\b(ImportTable|Linkage|g(Dmk|Dgmk|SyncKey|Lamp)(Header|Mouse|Elements)|DialTree|"
+        "gModuleVars|gDmk|gDgmk|gDmkCourse|gDgmkCourse)\\b");
     std::istringstream lines(run(std::string("nm -C ") + PANELHOST_PATH));
     std::vector<std::string> found;
     for (std::string line; std::getline(lines, line);) {
-        for (const char* name : {" ImportTable", " Linkage", "Header", "Mouse", "DialTree",
-                                 "gModuleVars", "gDmk", "gDgmk"}) {
-            if (line.find(name) != std::string::npos && line.find("ElementHeader") == std::string::npos &&
-                line.find("GaugeHeader") == std::string::npos && line.find("MouseRect") == std::string::npos) {
-                found.push_back(line);
-            }
-        }
+        if (std::regex_search(line, moduleSymbol)) found.push_back(line);
     }
     EXPECT_TRUE(found.empty()) << found.front();
 }
