@@ -1,10 +1,10 @@
 // The module's exported records, read the way the simulator reads them.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -44,13 +44,24 @@ TEST(Exports, OnlyTheImportTableAndTheLinkage) {
 // The host links the instrument for its reference sensor, not the module: the one
 // copy of the exported tables is the one it loads.
 TEST(Exports, TheHostCarriesNoCopyOfTheModulesTables) {
-    const std::regex moduleSymbol(
-        "\\b(ImportTable|Linkage|g(Dmk|Dgmk|SyncKey|Lamp)(Header|Mouse|Elements)|DialTree|"
-        "gModuleVars|gDmk|gDgmk|gDmkCourse|gDgmkCourse)\\b");
+    const std::set<std::string> moduleNames = {
+        "ImportTable", "Linkage",      "gDmkHeader",    "gDgmkHeader", "gSyncKeyHeader",
+        "gLampHeader", "gDmkMouse",    "gDgmkMouse",    "gSyncKeyMouse", "gLampMouse",
+        "gDmkElements", "gDgmkElements", "gSyncKeyElements", "gLampElements", "DialTree",
+        "gModuleVars", "gDmk",         "gDgmk",         "gDmkCourse",  "gDgmkCourse"};
     std::istringstream lines(run(std::string("nm -C ") + PANELHOST_PATH));
     std::vector<std::string> found;
     for (std::string line; std::getline(lines, line);) {
-        if (std::regex_search(line, moduleSymbol)) found.push_back(line);
+        // The symbol's words: identifiers between the punctuation of a demangled name.
+        std::string word;
+        for (const char c : line + " ") {
+            if (std::isalnum(static_cast<unsigned char>(c)) || c == '_') {
+                word += c;
+            } else {
+                if (moduleNames.count(word)) found.push_back(line);
+                word.clear();
+            }
+        }
     }
     EXPECT_TRUE(found.empty()) << found.front();
 }
