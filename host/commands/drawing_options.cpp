@@ -1,5 +1,10 @@
 #include "drawing_options.h"
 
+#include <algorithm>
+#include <cstddef>
+#include <cstdio>
+#include <string>
+
 #include "command_line.h"
 
 void addLightingOption(CLI::App* command, Lighting& lighting) {
@@ -16,4 +21,20 @@ void addPanelOptions(CLI::App* command, PanelChoice& choice) {
     command->add_option("--window", choice.window,
                         "the panel file's section by key (Window01, VCockpit00), title or ident "
                         "(default: the first holding a gauge of the module)");
+}
+
+std::string numberedPicture(std::string_view prefix, long n) {
+    char digits[24];
+    std::snprintf(digits, sizeof digits, "%06ld", n);
+    return std::string(prefix) + digits + ".png";
+}
+
+bool isNumberedPicture(std::string_view prefix, std::string_view name) {
+    constexpr std::string_view kSuffix = ".png";
+    constexpr size_t kDigits = 6;
+    return name.size() >= prefix.size() + kDigits + kSuffix.size() && name.starts_with(prefix) &&
+           name.ends_with(kSuffix) &&
+           std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()),
+                       name.end() - static_cast<std::ptrdiff_t>(kSuffix.size()),
+                       [](char c) { return c >= '0' && c <= '9'; });
 }

@@ -1,4 +1,4 @@
-// Options of the commands that draw the panel.
+// Options and output names of the commands that draw the panel.
 #pragma once
 
 #include <CLI/CLI.hpp>
@@ -11,3 +11,9 @@ void addLightingOption(CLI::App* command, Lighting& lighting);
 
 // --panel FILE and --window NAME.
 void addPanelOptions(CLI::App* command, PanelChoice& choice);
+
+// The picture of update n among a command's pictures: "panel_000042.png" for the
+// prefix "panel_"; and whether a file name is one such, so that a later run into
+// the same folder replaces the earlier run's pictures and nothing else.
+std::string numberedPicture(std::string_view prefix, long n);
+bool isNumberedPicture(std::string_view prefix, std::string_view name);

@@ -36,6 +36,9 @@ struct FlyOptions {
     static constexpr double kMaxFrameSeconds = 86400;
 };
 
+// The panel's frames, frames/frame_NNNNNN.png by update number.
+constexpr std::string_view kFramePrefix = "frame_";
+
 // Returns the report's path.
 fs::path flyAndReport(const FlyOptions& options) {
     const Scenario scenario = readScenario(options.scenario);
@@ -61,10 +64,8 @@ fs::path flyAndReport(const FlyOptions& options) {
     const fs::path dir = options.out.empty() ? fs::path("out") / options.scenario.stem() : options.out;
     // Frames of an earlier flight into the same folder go; anything else in it stays.
     OutputFolder output(dir, [](const fs::path& earlier) {
-        const std::string name = earlier.filename().string();
-        return earlier.parent_path() == "frames" && name.size() >= 16 && name.starts_with("frame_") &&
-               name.ends_with(".png") &&
-               std::all_of(name.begin() + 6, name.end() - 4, [](char c) { return c >= '0' && c <= '9'; });
+        return earlier.parent_path() == "frames" &&
+               isNumberedPicture(kFramePrefix, earlier.filename().string());
     });
     const fs::path framesDir = output.path() / "frames";
     fs::create_directory(framesDir);
@@ -78,8 +79,7 @@ fs::path flyAndReport(const FlyOptions& options) {
         recordFlight(flown, panel, [&](const FlightRow&, const Panel& shown) {
             tracer.row(shown);
             if (update % every == 0) {
-                char name[32];
-                std::snprintf(name, sizeof name, "frame_%06ld.png", update);
+                const std::string name = numberedPicture(kFramePrefix, update);
                 writePng(drawPanel(painter, layout).get(), framesDir / name);
                 frames.push_back({flown.states[static_cast<size_t>(update)].timeSec,
                                   std::string("frames/") + name});

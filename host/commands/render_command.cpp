@@ -33,20 +33,7 @@ struct RenderOptions {
 };
 
 // Picture files by update number: "panel_000042.png".
-std::string pictureName(int update) {
-    char name[32];
-    std::snprintf(name, sizeof name, "panel_%06d.png", update);
-    return name;
-}
-
-bool isPictureName(const std::string& name) {
-    constexpr std::string_view kPrefix = "panel_", kSuffix = ".png";
-    constexpr size_t kDigits = 6;
-    return name.size() >= kPrefix.size() + kDigits + kSuffix.size() && name.starts_with(kPrefix) &&
-           name.ends_with(kSuffix) &&
-           std::all_of(name.begin() + kPrefix.size(), name.end() - kSuffix.size(),
-                       [](char c) { return c >= '0' && c <= '9'; });
-}
+constexpr std::string_view kPicturePrefix = "panel_";
 
 int runRender(const RenderOptions& o) {
     FlightFile flight(o.flight);
@@ -55,7 +42,7 @@ int runRender(const RenderOptions& o) {
     ElementPainter painter(panel, o.lighting);
     const PanelLayout layout = layoutFor(o.panel, panel, std::cerr);
 
-    OutputFolder out(o.out, [](const fs::path& earlier) { return isPictureName(earlier.string()); });
+    OutputFolder out(o.out, [](const fs::path& earlier) { return isNumberedPicture(kPicturePrefix, earlier.string()); });
     int pictures = 0;
     int updates = 0;
     // The flight is read as it is drawn; its length is told by how far into the file.
@@ -74,7 +61,7 @@ int runRender(const RenderOptions& o) {
                                      counted(o.maxPictures, "picture") +
                                      " (--max-pictures raises the limit, --every spaces them)");
                 }
-                writePng(drawPanel(painter, layout).get(), out.path() / pictureName(update));
+                writePng(drawPanel(painter, layout).get(), out.path() / numberedPicture(kPicturePrefix, update));
                 ++pictures;
             }
             if (progress.shown()) progress.update(static_cast<long>(flight.position()));

@@ -1,5 +1,6 @@
 #include "flight_record.h"
 
+#include <array>
 #include <cmath>
 
 #include "gauge/model/dgmk_compass.h"
@@ -17,11 +18,7 @@ namespace {
 class SensorProbe {
 public:
     void update(const FlightRow& row) {
-        for (int slot = 0; slot < kVarCount; ++slot) {
-            for (size_t i = 0; i < kFlightVariables.size(); ++i) {
-                if (kFlightVariables[i].token == kVarTokens[slot]) values_.raw[slot] = row.values[i];
-            }
-        }
+        for (int slot = 0; slot < kVarCount; ++slot) values_.raw[slot] = row.values[kColumnOfSlot[size_t(slot)]];
         convertInputs(dmk_.inputs, values_, kVarsDmk);
         dmkUpdate(dmk_, dmk_.inputs);
         convertInputs(dgmk_.inputs, values_, kVarsAll);
@@ -31,6 +28,17 @@ public:
     const DgmkCompass& dgmk() const { return dgmk_; }
 
 private:
+    // Where each of the module's variables stands among a flight's columns.
+    static constexpr std::array<size_t, kVarCount> kColumnOfSlot = [] {
+        std::array<size_t, kVarCount> column{};
+        for (int slot = 0; slot < kVarCount; ++slot) {
+            for (size_t i = 0; i < kFlightVariables.size(); ++i) {
+                if (kFlightVariables[i].token == kVarTokens[slot]) column[size_t(slot)] = i;
+            }
+        }
+        return column;
+    }();
+
     SimValues values_{};
     DmkCompass dmk_{};
     DgmkCompass dgmk_{};
