@@ -37,7 +37,7 @@ constexpr PanelServices kHost = quietServices(lookupVar);
 char gDmkText[4];
 char gDgmkText[4];
 
-GaugeHeader* gauge(int index) { return Linkage.gauges[index]; }
+GaugeHeader* gauge(size_t index) { return Linkage.gauges[index]; }
 constexpr int kDmk = 0, kDgmk = 1, kLamp = 3;
 
 ElementHeader* element(int gaugeIndex, int depth) {
@@ -225,7 +225,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ImportTable[0].table = nullptr;
     Input in{data, size};
     if (in.byte() & 1) {
-        for (int i = 0; i < kGaugeCount; ++i) gauge(i)->callback(gauge(i), in.byte() % 20, 0);
+        for (size_t i = 0; i < kCompassGaugeCount; ++i) gauge(i)->callback(gauge(i), in.byte() % 20, 0);
     }
     ImportTable[0].table = &kHost;
     dial(kDmk).readout->text = gDmkText;
@@ -242,13 +242,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             case 1: update(); break;
             case 2: gauge(kDgmk)->callback(gauge(kDgmk), kServiceConnectToWindow, 0); break;
             case 3: {  // any service to any gauge
-                const int g = in.byte() % kGaugeCount;
+                const int g = static_cast<int>(in.byte() % kCompassGaugeCount);
                 const int32_t service = in.raw<int32_t>();
                 gauge(g)->callback(gauge(g), service, in.raw<uint32_t>());
                 break;
             }
             case 4: {  // a click anywhere
-                const int g = in.byte() % kGaugeCount;
+                const int g = static_cast<int>(in.byte() % kCompassGaugeCount);
                 const int32_t x = in.raw<int16_t>();
                 click(g, x, in.raw<int16_t>());
                 break;
@@ -269,7 +269,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 break;
             }
             case 8: {  // the element-list routines
-                GaugeHeader* g = gauge(in.byte() % kGaugeCount);
+                GaugeHeader* g = gauge(in.byte() % kCompassGaugeCount);
                 g->query();
                 g->install(reinterpret_cast<void*>(uintptr_t{in.raw<uint32_t>()}));
                 g->initialize();

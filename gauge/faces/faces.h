@@ -1,7 +1,7 @@
 // The four gauges' element trees and mouse tables.
 #pragma once
 
-#include "../module/gauge_records.h"
+#include "panels/gauge_records.h"
 
 // One-entry element lists holding each gauge's root element.
 extern ElementHeader* const gDmkElements[2];

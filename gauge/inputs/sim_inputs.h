@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "sim_variables.h"
+#include "var_slots.h"
 
 // Which variables a dial reads, as bits of (1 << VarSlot).
 using VarMask = uint32_t;

@@ -77,13 +77,13 @@ constinit GaugeHeader gSyncKeyHeader =
 constinit GaugeHeader gLampHeader =
     gaugeHeader<gLampElements>("VykKorrLamp", 25, gLampMouse, passiveGaugeCallback);
 
-constinit ModuleLinkage Linkage = {
-    .head = {.id = kModuleId,
+constinit CompassLinkage Linkage = {
+    .head = {.id = kCompassModuleId,
              .init = moduleInitDeinit,
              .deinit = moduleInitDeinit,
              .flags = 0,
              .priority = 0,
-             .version = kModuleVersion},
+             .version = kModuleLinkVersion},
     .gauges = {&gDmkHeader, &gDgmkHeader, &gSyncKeyHeader, &gLampHeader, nullptr},
 };
 

@@ -2,11 +2,18 @@
 // table before any gauge runs, and the linkage that lists the gauges.
 #pragma once
 
-#include "gauge_records.h"
+#include "panels/gauge_records.h"
+
+// The compass module's linkage: the gauge modules' id and its four gauges.
+inline constexpr uint32_t kCompassModuleId = 0x13;
+inline constexpr size_t kCompassGaugeCount = 4;
+using CompassLinkage = ModuleLinkage<kCompassGaugeCount>;
+static_assert(offsetof(CompassLinkage, gauges) == sizeof(ModuleHead),
+              "hosts find the gauge list right after the head");
 
 extern "C" {
 GAUGE_EXPORT extern ImportEntry ImportTable[2];
-GAUGE_EXPORT extern ModuleLinkage Linkage;
+GAUGE_EXPORT extern CompassLinkage Linkage;
 }
 
 // The four gauge headers, which their elements point back to.

@@ -1,7 +1,7 @@
 // The gauges' callbacks: what each gauge does on the host's services.
 #pragma once
 
-#include "gauge_records.h"
+#include "panels/gauge_records.h"
 
 // Service 6: the remote magnetic compass's update, then its readout timer.
 void GAUGE_CALL dmkGaugeCallback(GaugeHeader* gauge, int32_t service, uint32_t extra);

@@ -5,7 +5,7 @@
 #include "../controls/course_setter.h"
 #include "../model/dgmk_compass.h"
 #include "../model/dmk_compass.h"
-#include "host_services.h"
+#include "panels/host_services.h"
 
 // One module variable per simulator variable, shared by both dials; each refreshes
 // the ones it reads.

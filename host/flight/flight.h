@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "gauge/inputs/sim_variables.h"
+#include "panels/sim_variables.h"
 #include "host/errors.h"
 #include "host/files/files.h"
 

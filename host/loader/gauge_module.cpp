@@ -8,7 +8,7 @@ std::span<const uint8_t> GaugeModule::resource(uint32_t id) const {
 
 int GaugeModule::gaugeCount() const {
     int n = 0;
-    while (linkage_->gauges[n] != nullptr) ++n;
+    while (linkageGauges(linkage_)[n] != nullptr) ++n;
     return n;
 }
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "gauge/module/gauge_records.h"
+#include "panels/gauge_records.h"
 #include "host/errors.h"
 
 class GaugeModule {
@@ -25,11 +25,11 @@ public:
 
     const std::filesystem::path& path() const { return path_; }
     ImportEntry* importTable() const { return importTable_; }
-    ModuleLinkage* linkage() const { return linkage_; }
+    ModuleHead* linkage() const { return linkage_; }
 
     // The gauge headers of the linkage, in order, up to its null entry.
     int gaugeCount() const;
-    GaugeHeader* gauge(int index) const { return linkage_->gauges[index]; }
+    GaugeHeader* gauge(int index) const { return linkageGauges(linkage_)[index]; }
     // The first gauge of that name, or null.
     GaugeHeader* findGauge(const std::string& name) const;
     // The gauges' names in order, spaced, for messages.
@@ -43,7 +43,7 @@ private:
     std::filesystem::path path_;
     void* handle_ = nullptr;  // the platform's handle of the loaded library
     ImportEntry* importTable_ = nullptr;
-    ModuleLinkage* linkage_ = nullptr;
+    ModuleHead* linkage_ = nullptr;
     std::map<uint32_t, std::vector<uint8_t>> resources_;  // bitmap files by id
 };
 

@@ -48,7 +48,7 @@ GaugeModule::GaugeModule(const std::filesystem::path& path) : path_(path) {
     }
     try {
         importTable_ = static_cast<ImportEntry*>(requireSymbol(handle_, "ImportTable", path));
-        linkage_ = static_cast<ModuleLinkage*>(requireSymbol(handle_, "Linkage", path));
+        linkage_ = static_cast<ModuleHead*>(requireSymbol(handle_, "Linkage", path));
     } catch (...) {
         dlclose(handle_);
         throw;

@@ -74,7 +74,7 @@ GaugeModule::GaugeModule(const std::filesystem::path& path) : path_(path) {
     handle_ = module;
     try {
         importTable_ = static_cast<ImportEntry*>(requireSymbol(module, "ImportTable", path));
-        linkage_ = static_cast<ModuleLinkage*>(requireSymbol(module, "Linkage", path));
+        linkage_ = static_cast<ModuleHead*>(requireSymbol(module, "Linkage", path));
     } catch (...) {
         FreeLibrary(module);
         throw;

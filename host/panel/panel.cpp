@@ -82,7 +82,7 @@ PanelServices trappedTable(std::index_sequence<Slots...>) {
 PanelServices panelServices() {
     PanelServices table = trappedTable(std::make_index_sequence<kServiceSlotCount>{});
     table.head.id = kPanelsModuleId;
-    table.head.version = kModuleVersion;
+    table.head.version = kModuleLinkVersion;
     table.element_list_query = Panel::elementListQuery;
     table.element_list_install = Panel::elementListInstall;
     table.element_list_initialize = Panel::elementListInitialize;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "gauge/module/gauge_records.h"
+#include "panels/gauge_records.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "gauge/inputs/sim_variables.h"
+#include "panels/sim_variables.h"
 
 namespace {
 

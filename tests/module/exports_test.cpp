@@ -83,21 +83,22 @@ TEST(Exports, ImportsNothingThatAllocatesThrowsOrLogs) {
 
 TEST(Linkage, ListsTheFourGaugesAndEndsWithNull) {
     const auto module = loadFreshModule();
-    const ModuleLinkage& l = *module->linkage();
-    EXPECT_EQ(l.head.id, 0x13u);
-    EXPECT_EQ(l.head.version, 0x0900u);
-    EXPECT_EQ(l.head.flags, 0u);
-    EXPECT_EQ(l.head.priority, 0u);
-    ASSERT_NE(l.head.init, nullptr);
-    EXPECT_EQ(l.head.init, l.head.deinit);
-    l.head.init();
-    l.head.deinit();
+    const ModuleHead& head = *module->linkage();
+    GaugeHeader* const* gauges = linkageGauges(&head);
+    EXPECT_EQ(head.id, 0x13u);
+    EXPECT_EQ(head.version, 0x0900u);
+    EXPECT_EQ(head.flags, 0u);
+    EXPECT_EQ(head.priority, 0u);
+    ASSERT_NE(head.init, nullptr);
+    EXPECT_EQ(head.init, head.deinit);
+    head.init();
+    head.deinit();
     const char* names[] = {"DMK", "DGMK", "DGMK_SoglKey", "VykKorrLamp"};
     for (int i = 0; i < 4; ++i) {
-        ASSERT_NE(l.gauges[i], nullptr);
-        EXPECT_STREQ(l.gauges[i]->name, names[i]);
+        ASSERT_NE(gauges[i], nullptr);
+        EXPECT_STREQ(gauges[i]->name, names[i]);
     }
-    EXPECT_EQ(l.gauges[4], nullptr);
+    EXPECT_EQ(gauges[4], nullptr);
     EXPECT_EQ(module->gaugeCount(), 4);
 }
 

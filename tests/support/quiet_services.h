@@ -2,7 +2,7 @@
 // given lookup, element-list services that do nothing, every other slot empty.
 #pragma once
 
-#include "gauge/module/host_services.h"
+#include "panels/host_services.h"
 
 namespace quiet {
 inline void GAUGE_CALL noElements(ElementHeader*) {}

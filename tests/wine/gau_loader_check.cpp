@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "gauge/module/gauge_records.h"
+#include "panels/gauge_records.h"
 #include "gauge/resources/bitmap_list.h"
 #include "tests/support/quiet_services.h"
 #include "tests/wine/checklist.h"
@@ -36,10 +36,10 @@ BOOL CALLBACK collectId(HMODULE, LPCSTR, LPSTR name, LONG_PTR ids) {
     return TRUE;
 }
 
-void checkExports(HMODULE module, ImportEntry*& importTable, ModuleLinkage*& linkage) {
+void checkExports(HMODULE module, ImportEntry*& importTable, ModuleLinkage<4>*& linkage) {
     importTable = reinterpret_cast<ImportEntry*>(
         reinterpret_cast<void*>(GetProcAddress(module, "ImportTable")));
-    linkage = reinterpret_cast<ModuleLinkage*>(
+    linkage = reinterpret_cast<ModuleLinkage<4>*>(
         reinterpret_cast<void*>(GetProcAddress(module, "Linkage")));
     check(importTable != nullptr, "ImportTable is exported under that name");
     check(linkage != nullptr, "Linkage is exported under that name");
@@ -114,7 +114,7 @@ const PanelServices kRecordingServices = quietServices(recordingLookup);
 
 // A Direct3D host's 24 bits, and the 64 of an extended-precision one: each dial
 // computes at 53 and hands back the host's control word unchanged.
-void checkX87Mode(ImportEntry* importTable, ModuleLinkage* linkage) {
+void checkX87Mode(ImportEntry* importTable, ModuleLinkage<4>* linkage) {
     const uint16_t start = controlWord();
     importTable[0].table = &kRecordingServices;
     const struct {
@@ -184,7 +184,7 @@ int main(int argc, char** argv) {
     if (module == nullptr) return 1;
 
     ImportEntry* importTable = nullptr;
-    ModuleLinkage* linkage = nullptr;
+    ModuleLinkage<4>* linkage = nullptr;
     checkExports(module, importTable, linkage);
     checkBitmaps(module, readBitmapList(argv[2]), argv[3]);
     if (importTable != nullptr && linkage != nullptr) checkX87Mode(importTable, linkage);

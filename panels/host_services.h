@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform.h"
+#include "panels/platform.h"
 
 struct ElementHeader;
 struct GaugeHeader;

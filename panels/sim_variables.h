@@ -1,6 +1,6 @@
-// The simulator variables the dials read: their tokens, the order the module keeps
-// them in, and the raw units the simulator serves them in. The one home of these
-// numbers for the module, the host that serves them and the tests.
+// The simulator variables the panel system serves by token, and the raw units it
+// serves them in. The one home of these numbers for every module, the host that
+// serves them and the tests.
 #pragma once
 
 #include <cstdint>
@@ -15,25 +15,6 @@ enum VarToken : uint32_t {
     kTokenHeading = 86,
     kTokenLatitude = 71,
     kTokenMagHeading = 81,
-};
-
-// The module keeps one record per variable, in this order.
-enum VarSlot : int {
-    kVarTick,
-    kVarTimeSec,
-    kVarTurnRate,
-    kVarBank,
-    kVarSpeedLon,
-    kVarSpeedLat,
-    kVarHeading,
-    kVarLatitude,
-    kVarMagHeading,
-    kVarCount,
-};
-
-inline constexpr uint32_t kVarTokens[kVarCount] = {
-    kTokenTick,     kTokenTimeSec, kTokenTurnRate, kTokenBank,       kTokenSpeedLon,
-    kTokenSpeedLat, kTokenHeading, kTokenLatitude, kTokenMagHeading,
 };
 
 // Raw units. Speeds times this are km/h.

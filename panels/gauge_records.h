@@ -11,7 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "host_services.h"
+#include "panels/host_services.h"
 
 #if defined(_WIN32) && !defined(_WIN64)
 #pragma pack(push, 4)
@@ -313,15 +313,22 @@ struct GaugeHeader {
     PixelPoint originalPosition{};
 };
 
-// The module's linkage record: the gauges it provides, null-terminated.
-inline constexpr uint32_t kModuleId = 0x13;
-inline constexpr uint32_t kModuleVersion = 0x0900;
-inline constexpr int kGaugeCount = 4;
+// A module's linkage record: its head, then the gauges it provides, null-terminated,
+// inside the record. Each module declares it with its own gauge count.
+inline constexpr uint32_t kModuleLinkVersion = 0x0900;  // the 2004 link version
 
+template <size_t GaugeCount>
 struct ModuleLinkage {
     ModuleHead head{};
-    GaugeHeader* gauges[kGaugeCount + 1]{};
+    GaugeHeader* gauges[GaugeCount + 1]{};
 };
+
+// A linkage as a host reads it, whatever the module's gauge count: the gauge list
+// starts at the first byte after the head.
+inline GaugeHeader* const* linkageGauges(const ModuleHead* linkage) {
+    return reinterpret_cast<GaugeHeader* const*>(reinterpret_cast<const char*>(linkage) +
+                                                 sizeof(ModuleHead));
+}
 
 // An entry of the import table, where the host deposits its services table.
 struct ImportEntry {
@@ -465,6 +472,6 @@ static_assert(offsetof(GaugeHeader, name) == 4 && offsetof(GaugeHeader, elementL
               offsetof(GaugeHeader, originalPosition) == 244);
 
 static_assert(sizeof(ImportEntry) == 8);
-static_assert(sizeof(ModuleLinkage) == 44);
-static_assert(offsetof(ModuleLinkage, gauges) == 24);
+static_assert(sizeof(ModuleLinkage<4>) == 44);
+static_assert(offsetof(ModuleLinkage<4>, gauges) == 24);
 #endif
