@@ -9,10 +9,10 @@ namespace {
 
 using DgmkTree = DialTree<gDgmkCourse, kBitmapDgmkFace, gDgmkHeader>;
 
-ElementHeader* const dgmkElements[2] = {&DgmkTree::face.header, nullptr};
+constinit ElementHeader* dgmkElements[2] = {&DgmkTree::face.header, nullptr};
 
 // The course knob at the lower left, its left half up and its right half down.
-const MouseRect dgmkMouse[6] = {
+constinit MouseRect dgmkMouse[6] = {
     parentArea(),
     area(0, 238, 28, 60, kCursorUpArrow, kMouseLeftRepeat, courseUpHandler<gDgmkCourse>),
     area(30, 238, 28, 60, kCursorDownArrow, kMouseLeftRepeat, courseDownHandler<gDgmkCourse>),

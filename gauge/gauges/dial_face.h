@@ -42,18 +42,19 @@ double GAUGE_CALL readoutCallback(ElementHeader* element) {
 }
 
 // A compass dial: face, card, needle, index, readout, each the single child of the
-// one before, on the dial's own face bitmap and course setter.
+// one before, on the dial's own face bitmap and course setter. Records and lists
+// alike are writable data, complete at build time.
 template <CourseSetter& S, uint32_t FaceBitmap, GaugeHeader& G>
 struct DialTree {
     static inline constinit StringElement readout = courseReadout(readoutCallback<S>, G);
-    static inline ElementHeader* const readoutList[] = {&readout.header, nullptr};
+    static inline constinit ElementHeader* readoutList[] = {&readout.header, nullptr};
     static inline constinit IconElement index =
         oneImageIcon(kBitmapIndex, {144, 13}, G, kIndexFlags, nullptr, readoutList);
-    static inline ElementHeader* const indexList[] = {&index.header, nullptr};
+    static inline constinit ElementHeader* indexList[] = {&index.header, nullptr};
     static inline constinit NeedleElement needle =
         aircraftSymbol(needleCallback<S>, G, indexList);
-    static inline ElementHeader* const needleList[] = {&needle.header, nullptr};
+    static inline constinit ElementHeader* needleList[] = {&needle.header, nullptr};
     static inline constinit SpriteElement card = courseCard(cardCallback<S>, G, needleList);
-    static inline ElementHeader* const cardList[] = {&card.header, nullptr};
+    static inline constinit ElementHeader* cardList[] = {&card.header, nullptr};
     static inline constinit StaticImageElement face = staticImage(FaceBitmap, G, cardList);
 };

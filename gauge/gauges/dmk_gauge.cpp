@@ -8,10 +8,10 @@ namespace {
 
 using DmkTree = DialTree<gDmkCourse, kBitmapDmkFace, gDmkHeader>;
 
-ElementHeader* const dmkElements[2] = {&DmkTree::face.header, nullptr};
+constinit ElementHeader* dmkElements[2] = {&DmkTree::face.header, nullptr};
 
 // The course knob below the dial, its left half up and its right half down.
-const MouseRect dmkMouse[6] = {
+constinit MouseRect dmkMouse[6] = {
     parentArea(),
     area(95, 288, 50, 60, kCursorUpArrow, kMouseLeftRepeat, courseUpHandler<gDmkCourse>),
     area(152, 288, 50, 60, kCursorDownArrow, kMouseLeftRepeat, courseDownHandler<gDmkCourse>),

@@ -18,7 +18,7 @@ inline constexpr uint8_t kDefaultCharSet = 1;
 
 constexpr ElementHeader elementHeader(ElementKind kind, uint32_t bitmap, PixelPoint position,
                                       PixelPoint offset, GaugeHeader& gauge, uint32_t flags,
-                                      ElementHeader* const* children) {
+                                      ElementHeader** children) {
     return {.kind = kind,
             .bitmapId = bitmap,
             .position = position,
@@ -29,13 +29,13 @@ constexpr ElementHeader elementHeader(ElementKind kind, uint32_t bitmap, PixelPo
 }
 
 constexpr StaticImageElement staticImage(uint32_t bitmap, GaugeHeader& gauge,
-                                         ElementHeader* const* children) {
+                                         ElementHeader** children) {
     return {.header = elementHeader(ElementKind::StaticImage, bitmap, {0, 0}, {0, 0}, gauge,
                                     kFaceFlags, children)};
 }
 
 constexpr SpriteElement courseCard(ElementCallback card, GaugeHeader& gauge,
-                                   ElementHeader* const* children) {
+                                   ElementHeader** children) {
     return {.header = elementHeader(ElementKind::Sprite, kBitmapCourseCard, {0, 0}, kDialCentre,
                                     gauge, kTurnedFlags, children),
             .rotationScale = 1.0,
@@ -51,7 +51,7 @@ constexpr SpriteElement courseCard(ElementCallback card, GaugeHeader& gauge,
 inline constexpr int32_t kNeedleHostOption = 1;
 
 constexpr NeedleElement aircraftSymbol(ElementCallback needle, GaugeHeader& gauge,
-                                       ElementHeader* const* children) {
+                                       ElementHeader** children) {
     return {.header = elementHeader(ElementKind::Needle, kBitmapNeedle, kDialCentre, {50, 48},
                                     gauge, kTurnedFlags, children),
             .source = {.token = kTokenMagHeading},
@@ -64,7 +64,7 @@ constexpr NeedleElement aircraftSymbol(ElementCallback needle, GaugeHeader& gaug
 // An icon whose value n shows image n of its one image.
 constexpr IconElement oneImageIcon(uint32_t bitmap, PixelPoint position, GaugeHeader& gauge,
                                    uint32_t flags, ElementCallback callback,
-                                   ElementHeader* const* children) {
+                                   ElementHeader** children) {
     return {.header = elementHeader(ElementKind::Icon, bitmap, position, {0, 0}, gauge, flags,
                                     children),
             .switchType = IconSwitch::SetCurrent,

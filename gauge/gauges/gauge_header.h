@@ -5,7 +5,7 @@
 
 // Each gauge's element-list routines hand the host that gauge's own first element.
 // Before the host has written its services table they do nothing.
-template <ElementHeader* const* List>
+template <ElementHeader** List>
 struct ElementListRoutines {
     static void GAUGE_CALL query() {
         if (const PanelServices* host = hostServices()) host->element_list_query(List[0]);
@@ -32,8 +32,8 @@ struct ElementListRoutines {
     }
 };
 
-template <ElementHeader* const* List>
-constexpr GaugeHeader gaugeHeader(const char* name, uint32_t widthMm, const MouseRect* mouse,
+template <ElementHeader** List>
+constexpr GaugeHeader gaugeHeader(const char* name, uint32_t widthMm, MouseRect* mouse,
                                   GaugeCallback callback) {
     using R = ElementListRoutines<List>;
     return {.version = kGaugeHeaderVersion,

@@ -14,13 +14,13 @@ double GAUGE_CALL correctionLampCallback(ElementHeader*) {
 
 constinit IconElement litLens = oneImageIcon(kBitmapLampLit, {0, 0}, gLampHeader, kLitLensFlags,
                                              correctionLampCallback, nullptr);
-ElementHeader* const litLensList[] = {&litLens.header, nullptr};
+constinit ElementHeader* litLensList[] = {&litLens.header, nullptr};
 constinit StaticImageElement lampFitting =
     staticImage(kBitmapLampUnlit, gLampHeader, litLensList);
-ElementHeader* const lampElements[2] = {&lampFitting.header, nullptr};
+constinit ElementHeader* lampElements[2] = {&lampFitting.header, nullptr};
 
 // No click areas: the parent and end entries only.
-const MouseRect lampMouse[3] = {parentArea(), endParent(), endOfList()};
+constinit MouseRect lampMouse[3] = {parentArea(), endParent(), endOfList()};
 
 }  // namespace
 

@@ -14,9 +14,9 @@ int32_t GAUGE_CALL syncKeyHandler(const PixelPoint*, uint32_t) {
 }
 
 constinit StaticImageElement syncKeyFace = staticImage(kBitmapSyncKey, gSyncKeyHeader, nullptr);
-ElementHeader* const syncKeyElements[2] = {&syncKeyFace.header, nullptr};
+constinit ElementHeader* syncKeyElements[2] = {&syncKeyFace.header, nullptr};
 
-const MouseRect syncKeyMouse[4] = {
+constinit MouseRect syncKeyMouse[4] = {
     parentArea(),
     area(0, 0, 44, 43, kCursorHand, kMouseLeftRepeat, syncKeyHandler),
     endParent(),
