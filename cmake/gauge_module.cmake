@@ -4,7 +4,8 @@
 #   Compiles <target>'s own sources as a module's code: every expression in 64-bit
 #   doubles in the order written, no exceptions or RTTI, no silent narrowing or
 #   change of sign, position-independent, nothing visible outside the module but
-#   what its exports name; the project's root on the include path.
+#   what its exports name; the project's root on the include path. For Windows,
+#   x87 arithmetic and no SSE instruction.
 #
 # add_gauge_module(<name>
 #   DESCRIPTION <text>   what the file is, as its version resource tells (Windows)
@@ -36,6 +37,12 @@ function(gauge_module_code target)
     VISIBILITY_INLINES_HIDDEN ON)
   target_compile_options(${target} PRIVATE
     -ffp-contract=off -fno-exceptions -fno-rtti -Wconversion -Wsign-conversion)
+  if(WIN32)
+    # The simulator runs on any 32-bit x86 with an x87 unit: no SSE of any kind in
+    # a module, whatever the rest of the Windows build uses. Its arithmetic holds
+    # the x87 unit at 53 bits (gauge/module/x87_precision.h).
+    target_compile_options(${target} PRIVATE -mno-sse -mfpmath=387)
+  endif()
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
 endfunction()
 

@@ -3,18 +3,21 @@
 #pragma once
 
 #include "../controls/course_setter.h"
+#include "../module/x87_precision.h"
 #include "face_records.h"
 
 // One set per dial: each acts on its dial's course setter. Every handler takes the
-// click.
+// click. Those that add and subtract do it at 53 bits, whatever the host's x87 mode.
 template <CourseSetter& S>
 int32_t GAUGE_CALL courseUpHandler(const PixelPoint*, uint32_t) {
+    [[maybe_unused]] const DoublePrecisionScope precision;
     courseUp(S);
     return 1;
 }
 
 template <CourseSetter& S>
 int32_t GAUGE_CALL courseDownHandler(const PixelPoint*, uint32_t) {
+    [[maybe_unused]] const DoublePrecisionScope precision;
     courseDown(S);
     return 1;
 }
@@ -32,6 +35,7 @@ double GAUGE_CALL cardCallback(ElementHeader*) {
 
 template <CourseSetter& S>
 double GAUGE_CALL needleCallback(ElementHeader*) {
+    [[maybe_unused]] const DoublePrecisionScope precision;
     return needleValue(S);
 }
 
