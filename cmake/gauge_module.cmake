@@ -16,7 +16,8 @@
 #
 #   Natively: <name>.so, which exports the names of the .def and nothing else, with
 #   the bitmaps in a section of its own. For Windows: <name>.gau, a DLL with its
-#   bitmaps as bitmap resources and a version resource.
+#   bitmaps as bitmap resources and a version resource, stripped of its symbols
+#   and debug sections, and beside it <name>.debug.gau, the same with them.
 
 set(GAUGE_CMAKE_DIR ${CMAKE_CURRENT_LIST_DIR})
 include(${GAUGE_CMAKE_DIR}/bitmap_list.cmake)
@@ -129,9 +130,22 @@ END
 ]])
     set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/VERSION)
 
-    # A 32-bit Windows DLL under the simulator's extension for gauge files.
+    # A 32-bit Windows DLL under the simulator's extension for gauge files. The
+    # linker writes <name>.debug.gau, with its debug sections, for debugging under
+    # Wine; <name>.gau, what ships, is that file stripped.
     add_library(${name} MODULE ${M_SOURCES} ${resource_rc} ${version_rc} ${exports})
-    set_target_properties(${name} PROPERTIES PREFIX "" SUFFIX ".gau")
+    set_target_properties(${name} PROPERTIES PREFIX "" OUTPUT_NAME ${name}.debug SUFFIX ".gau")
+    set(out_dir ${CMAKE_LIBRARY_OUTPUT_DIRECTORY})
+    if(NOT out_dir)
+      set(out_dir ${CMAKE_CURRENT_BINARY_DIR})
+    endif()
+    set(shipped ${out_dir}/${name}.gau)
+    add_custom_command(OUTPUT ${shipped}
+      COMMAND ${CMAKE_STRIP} -o ${shipped}.partial $<TARGET_FILE:${name}>
+      COMMAND ${CMAKE_COMMAND} -E rename ${shipped}.partial ${shipped}
+      DEPENDS ${name}
+      COMMENT "Stripping ${name}.gau")
+    add_custom_target(${name}_stripped ALL DEPENDS ${shipped})
   else()
     # The bitmaps travel inside the module, in a resource section of its own.
     set(resource_asm ${CMAKE_CURRENT_BINARY_DIR}/${name}_resources.S)
