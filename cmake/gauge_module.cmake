@@ -140,6 +140,9 @@ END
       set(out_dir ${CMAKE_CURRENT_BINARY_DIR})
     endif()
     set(shipped ${out_dir}/${name}.gau)
+    if(NOT CMAKE_STRIP)
+      message(FATAL_ERROR "add_gauge_module(${name}): no strip tool for the target (CMAKE_STRIP)")
+    endif()
     add_custom_command(OUTPUT ${shipped}
       COMMAND ${CMAKE_STRIP} -o ${shipped}.partial $<TARGET_FILE:${name}>
       COMMAND ${CMAKE_COMMAND} -E rename ${shipped}.partial ${shipped}
@@ -160,7 +163,8 @@ END
     read_def_exports("${exports}" names)
     list(JOIN names "; " global)
     set(version_script ${CMAKE_CURRENT_BINARY_DIR}/${name}.map)
-    file(CONFIGURE OUTPUT ${version_script} @ONLY CONTENT "{\n  global: @global@;\n  local: *;\n};\n")
+    file(CONFIGURE OUTPUT ${version_script} @ONLY
+         CONTENT "{\n  global: @global@;\n  local: *;\n};\n")
 
     add_library(${name} MODULE ${M_SOURCES} ${resource_asm})
     set_target_properties(${name} PROPERTIES PREFIX "")

@@ -79,7 +79,8 @@ size_t elementBytes(ElementKind kind) {
 // An element, its child list and, below them, every element of its subtree.
 void checkTree(const std::string& where, ElementHeader* element, int& budget) {
     if (--budget < 0) {
-        check(false, where + ": the tree ends within " + std::to_string(kMaxElements) + " elements");
+        check(false,
+              where + ": the tree ends within " + std::to_string(kMaxElements) + " elements");
         return;
     }
     checkRecord(where, element, elementBytes(element->kind));
@@ -118,15 +119,15 @@ int main(int argc, char** argv) {
     GaugeHeader* const* gauges = linkageGauges(linkage);
     int gaugeCount = 0;
     while (gaugeCount < kMaxGauges && gauges[gaugeCount] != nullptr) ++gaugeCount;
-    check(gaugeCount > 0 && gaugeCount < kMaxGauges, "Linkage lists " +
-                                                         std::to_string(gaugeCount) +
-                                                         " gauges, then null");
+    check(gaugeCount > 0 && gaugeCount < kMaxGauges,
+          "Linkage lists " + std::to_string(gaugeCount) + " gauges, then null");
     checkRecord("Linkage", linkage,
                 sizeof(ModuleHead) + (static_cast<size_t>(gaugeCount) + 1) * sizeof(GaugeHeader*));
 
     for (int g = 0; g < gaugeCount; ++g) {
         GaugeHeader* gauge = gauges[g];
-        const std::string name = gauge->name != nullptr ? gauge->name : "gauge " + std::to_string(g);
+        const std::string name =
+            gauge->name != nullptr ? gauge->name : "gauge " + std::to_string(g);
         checkRecord(name + " header", gauge, sizeof(GaugeHeader));
         check(gauge->name != nullptr && protectionAt(gauge->name) == PAGE_READONLY,
               name + " name text: in a read-only page (" + hex(protectionAt(gauge->name), 2) +

@@ -16,7 +16,10 @@ string(REGEX REPLACE "[][;]" "_" dump "${dump}")
 string(REPLACE "\n" ";" lines "${dump}")
 
 set(registers "%(mm[0-7]|xmm[0-9]+|ymm[0-9]+|zmm[0-9]+|k[0-7])([^0-9]|$)")
-set(mnemonics "fisttp[a-z]*|movnti[lq]?|[lms]fence|clflush(opt)?|popcnt[wlq]?|lzcnt[wlq]?|tzcnt[wlq]?|crc32[bwlq]?|movbe[wlq]?|andn|bextr|blsi|blsmsk|blsr|bzhi|pdep|pext|rorx|sarx|shlx|shrx|mulx|adcx|adox")
+string(CONCAT mnemonics
+  "fisttp[a-z]*|movnti[lq]?|[lms]fence|clflush(opt)?|"              # SSE2, SSE3
+  "popcnt[wlq]?|lzcnt[wlq]?|tzcnt[wlq]?|crc32[bwlq]?|movbe[wlq]?|"  # SSE4.2 and after
+  "andn|bextr|blsi|blsmsk|blsr|bzhi|pdep|pext|rorx|sarx|shlx|shrx|mulx|adcx|adox")  # BMI, ADX
 set(found 0)
 set(instructions 0)
 set(shown "")
