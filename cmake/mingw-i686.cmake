@@ -14,8 +14,9 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-# Doubles in SSE registers, so every expression is evaluated in 64 bits whatever
-# the x87 unit's precision.
+# The host and the checks keep doubles in SSE registers, so their own arithmetic is
+# 64-bit whatever x87 precision they leave a module in. The gauge modules' code is
+# x87 only and takes this back (gauge_module_code() in gauge_module.cmake).
 set(CMAKE_C_FLAGS_INIT "-msse2 -mfpmath=sse")
 set(CMAKE_CXX_FLAGS_INIT "-msse2 -mfpmath=sse")
 # Nothing beyond the system's own DLLs: the compiler's runtime is linked in.

@@ -1,7 +1,9 @@
 // The records the panel host reads from the module: element trees, mouse tables,
 // gauge headers, the module's linkage and its import table. All are static data of
 // the module, complete at build time; fields marked host-owned are the host's to
-// write at run time.
+// write at run time. Their pointers to one another are not const, as the panel
+// system declares them: a module keeps every record in writable data, where the
+// platform's own tables are. A host only reads what is not its own.
 //
 // Every record is laid out as the panel system reads it in the 32-bit build (packed
 // at 4, each field at the byte offset asserted at the end). The native build keeps
@@ -77,8 +79,8 @@ struct ElementHeader {
     PixelPoint offset{};            // needle: pivot in its bitmap; sprite: texture centre
     GaugeHeader* gauge{};
     ElementHeader* previous{};  // host-owned
-    ElementHeader* const* children{};
-    const FailureRecord* failures{};
+    ElementHeader** children{};
+    FailureRecord* failures{};
     uint32_t imageFlags{};
     uint32_t instrumentationFlags{};
     uint32_t reserved{};
@@ -110,7 +112,7 @@ struct NeedleElement {
     ValueFunction angle{};
     ValueFunction lag{};
     PixelPoint reference{};  // host-owned, as are the fields after the table but the callback
-    const NonlinearityPoint* nonlinearity{};
+    NonlinearityPoint* nonlinearity{};
     uint32_t nonlinearityCount{};
     int32_t maxDegreesPerTick{};
     double readoutGoal{};
@@ -258,7 +260,7 @@ struct MouseRect {
     uint32_t trigger{};
     uint32_t keyEventId{};
     MouseHandler handler{};
-    const void* apiData{};
+    void* apiData{};
 };
 
 // Gauge headers (layout version 800).
@@ -275,7 +277,7 @@ inline constexpr int kGaugeUserAreaDoubles = 10;
 struct GaugeHeader {
     uint32_t version{};
     const char* name{};
-    ElementHeader* const* elementList{};
+    ElementHeader** elementList{};
     void(GAUGE_CALL* query)() = nullptr;
     void(GAUGE_CALL* install)(void* resources) = nullptr;
     void(GAUGE_CALL* initialize)() = nullptr;
@@ -292,7 +294,7 @@ struct GaugeHeader {
     void* reserved3{};
     PixelPoint position{};
     void* reserved4{};
-    const MouseRect* mouseTable{};
+    MouseRect* mouseTable{};
     GaugeCallback callback{};
     uint32_t userData{};
     const char* parameters{};  // host-owned: the panel configuration's

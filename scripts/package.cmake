@@ -4,6 +4,8 @@
 #   remote_compass/install.txt   the install note, CRLF line ends
 #   remote_compass/panel_day.png, panel_night.png
 # The zip appears whole or not at all; nothing else in OUT is touched.
+# GAU is the build's stripped module (build/windows/bin/remote_compass.gau); its debug
+# sections stay in the build's remote_compass.debug.gau.
 # Usage: cmake -DSOURCE=repo -DGAU=remote_compass.gau -DOUT=dist -P this
 file(STRINGS "${SOURCE}/VERSION" version LIMIT_COUNT 1)
 if(NOT EXISTS "${GAU}")

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds, then writes dist/remote-compass-VERSION.zip: the gauge file and its install
-# note for a simmer, laid out as the simulator's add-ons are (scripts/package.cmake).
+# Builds, then writes dist/remote-compass-VERSION.zip: the gauge file (stripped of its
+# debug sections by the build) and its install note for a simmer, laid out as the
+# simulator's add-ons are (scripts/package.cmake).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/build.sh

@@ -1,8 +1,6 @@
 // The module's exported records: the import table the host fills and the linkage
-// that lists the four gauges.
-#include "../faces/faces.h"
+// that lists the four gauges, whose headers live with their faces (gauges/).
 #include "exports.h"
-#include "gauge_callbacks.h"
 
 constinit ImportEntry ImportTable[2] = {
     {.id = kPanelsModuleId, .table = nullptr},
@@ -11,71 +9,9 @@ constinit ImportEntry ImportTable[2] = {
 
 namespace {
 
-// Each gauge's element-list routines hand the host that gauge's own first element.
-// Before the host has written its services table they do nothing.
-template <ElementHeader* const* List>
-struct ElementListRoutines {
-    static void GAUGE_CALL query() {
-        if (const PanelServices* host = hostServices()) host->element_list_query(List[0]);
-    }
-    static void GAUGE_CALL install(void* resources) {
-        if (const PanelServices* host = hostServices())
-            host->element_list_install(List[0], resources);
-    }
-    static void GAUGE_CALL initialize() {
-        if (const PanelServices* host = hostServices()) host->element_list_initialize(List[0]);
-    }
-    static void GAUGE_CALL update() {
-        if (const PanelServices* host = hostServices()) host->element_list_update(List[0]);
-    }
-    static void GAUGE_CALL generate(uint32_t phase) {
-        if (const PanelServices* host = hostServices())
-            host->element_list_generate(List[0], phase);
-    }
-    static void GAUGE_CALL draw() {
-        if (const PanelServices* host = hostServices()) host->element_list_plot(List[0]);
-    }
-    static void GAUGE_CALL kill() {
-        if (const PanelServices* host = hostServices()) host->element_list_kill(List[0]);
-    }
-};
-
-template <ElementHeader* const* List>
-constexpr GaugeHeader gaugeHeader(const char* name, uint32_t widthMm, const MouseRect* mouse,
-                                  GaugeCallback callback) {
-    using R = ElementListRoutines<List>;
-    return {.version = kGaugeHeaderVersion,
-            .name = name,
-            .elementList = List,
-            .query = R::query,
-            .install = R::install,
-            .initialize = R::initialize,
-            .update = R::update,
-            .generate = R::generate,
-            .draw = R::draw,
-            .kill = R::kill,
-            .widthMm = widthMm,
-            .heightMm = 0,
-            .xAdjust = 0.0f,
-            .yAdjust = 0.0f,
-            .position = {0, 0},
-            .mouseTable = mouse,
-            .callback = callback,
-            .userData = 0};
-}
-
 void GAUGE_CALL moduleInitDeinit() {}
 
 }  // namespace
-
-constinit GaugeHeader gDmkHeader =
-    gaugeHeader<gDmkElements>("DMK", 120, gDmkMouse, dmkGaugeCallback);
-constinit GaugeHeader gDgmkHeader =
-    gaugeHeader<gDgmkElements>("DGMK", 120, gDgmkMouse, dgmkGaugeCallback);
-constinit GaugeHeader gSyncKeyHeader =
-    gaugeHeader<gSyncKeyElements>("DGMK_SoglKey", 25, gSyncKeyMouse, passiveGaugeCallback);
-constinit GaugeHeader gLampHeader =
-    gaugeHeader<gLampElements>("VykKorrLamp", 25, gLampMouse, passiveGaugeCallback);
 
 constinit CompassLinkage Linkage = {
     .head = {.id = kCompassModuleId,

@@ -16,7 +16,8 @@ GAUGE_EXPORT extern ImportEntry ImportTable[2];
 GAUGE_EXPORT extern CompassLinkage Linkage;
 }
 
-// The four gauge headers, which their elements point back to.
+// The four gauge headers, each defined beside its element tree and mouse table
+// (gauges/); their elements point back to them.
 extern GaugeHeader gDmkHeader;
 extern GaugeHeader gDgmkHeader;
 extern GaugeHeader gSyncKeyHeader;

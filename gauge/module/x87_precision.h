@@ -1,8 +1,12 @@
 // The x87 unit's precision belongs to the host. A Direct3D host may leave it at 24
-// bits, and on 32-bit x86 the math library computes atan, asin, pow and their
-// kin on the x87 unit, so the dials would drop to single precision. A dial's update
-// holds the unit at 53 bits and gives the host its own mode back on the way out.
-// Everything else is SSE arithmetic, which the x87 mode does not touch.
+// bits. On 32-bit Windows the module computes on the x87 unit alone (it runs on
+// processors without SSE), and so does the math library's atan, asin, pow and their
+// kin: in the host's mode the dials would drop to single precision. Every entry
+// from the host that computes with doubles holds the unit at 53 bits, where each
+// operation rounds as a 64-bit double does, and gives the host its own mode back on
+// the way out: the dials' updates, the needle callbacks and the course knobs'
+// handlers. The other callbacks and handlers only load, store, compare or convert
+// doubles, which the precision does not change.
 #pragma once
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 // bitmaps.list as the build's tools and tests read it: the bitmaps the module
 // carries, by resource id ("0x1000" or decimal), with the file each was made from
 // and its size and depth. One line each: ID FILE WIDTH HEIGHT BITS; '#' starts a
-// comment. (The build itself reads the ids and files in bitmap_list.cmake.)
+// comment. (The build itself reads the ids and files in cmake/bitmap_list.cmake.)
 #pragma once
 
 #include <cstdint>

@@ -46,8 +46,8 @@ TEST(Exports, OnlyTheImportTableAndTheLinkage) {
 TEST(Exports, TheHostCarriesNoCopyOfTheModulesTables) {
     const std::set<std::string> moduleNames = {
         "ImportTable", "Linkage",      "gDmkHeader",    "gDgmkHeader", "gSyncKeyHeader",
-        "gLampHeader", "gDmkMouse",    "gDgmkMouse",    "gSyncKeyMouse", "gLampMouse",
-        "gDmkElements", "gDgmkElements", "gSyncKeyElements", "gLampElements", "DialTree",
+        "gLampHeader", "dmkMouse",     "dgmkMouse",     "syncKeyMouse", "lampMouse",
+        "dmkElements", "dgmkElements", "syncKeyElements", "lampElements", "DialTree",
         "gModuleVars", "gDmk",         "gDgmk",         "gDmkCourse",  "gDgmkCourse"};
     std::istringstream lines(run(std::string("nm -C ") + PANELHOST_PATH));
     std::vector<std::string> found;

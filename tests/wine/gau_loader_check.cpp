@@ -1,7 +1,7 @@
 // Reads the ".gau" back through the Windows loader, as the simulator does: its two
 // exports by name, the linkage they lead to, every bitmap resource against the
-// list and the files it was made from, the x87 mode around the dials' updates, and
-// the version resource the file's properties show.
+// list and the files it was made from, the x87 mode around the dials' updates,
+// needles and knobs, and the version resource the file's properties show.
 // Usage: gau_loader_check MODULE.gau bitmaps.list RESOURCE_DIR
 #include <windows.h>
 
@@ -112,6 +112,51 @@ void GAUGE_CALL recordingLookup(ModuleVar* var) {
 }
 const PanelServices kRecordingServices = quietServices(recordingLookup);
 
+// The needle value a dial's callback gives with the host's x87 unit at `precision`,
+// and whether the callback gave the host's mode back.
+struct NeedleCall {
+    double value;
+    bool modeBack;
+};
+
+NeedleCall callNeedle(ElementHeader* needle, uint16_t start, uint16_t precision) {
+    const uint16_t host = static_cast<uint16_t>((start & ~0x0300) | precision);
+    setControlWord(host);
+    const double value = reinterpret_cast<NeedleElement*>(needle)->callback(needle);
+    const bool modeBack = controlWord() == host;
+    setControlWord(start);
+    return {value, modeBack};
+}
+
+// The element callbacks and mouse handlers that compute: the needle gives the same
+// value under a 24-bit host as under a 53-bit one, and each hands the mode back.
+void checkElementCallbacksAndHandlers(ModuleLinkage<4>* linkage, uint16_t start) {
+    for (int g = 0; g < 2; ++g) {
+        GaugeHeader* gauge = linkage->gauges[g];
+        ElementHeader* needle = gauge->elementList[0]->children[0]->children[0];
+        if (needle->kind != ElementKind::Needle) {
+            check(false, std::string(gauge->name) + ": the needle is the card's child");
+            continue;
+        }
+        const NeedleCall exact = callNeedle(needle, start, 0x0200);
+        const NeedleCall single = callNeedle(needle, start, 0x0000);
+        check(single.value == exact.value && single.modeBack && exact.modeBack,
+              std::string(gauge->name) + " needle under a 24-bit host: " +
+                  std::to_string(single.value) + " as at 53 bits, host's mode back");
+        bool handlersGiveModeBack = true;
+        for (const MouseRect* r = gauge->mouseTable; r->kind != MouseRectKind::EndOfList; ++r) {
+            if (r->handler == nullptr) continue;
+            const uint16_t host = static_cast<uint16_t>(start & ~0x0300);
+            setControlWord(host);
+            r->handler(nullptr, kMouseLeftSingle);
+            handlersGiveModeBack = handlersGiveModeBack && controlWord() == host;
+            setControlWord(start);
+        }
+        check(handlersGiveModeBack,
+              std::string(gauge->name) + " mouse handlers under a 24-bit host: host's mode back");
+    }
+}
+
 // A Direct3D host's 24 bits, and the 64 of an extended-precision one: each dial
 // computes at 53 and hands back the host's control word unchanged.
 void checkX87Mode(ImportEntry* importTable, ModuleLinkage<4>* linkage) {
@@ -138,6 +183,7 @@ void checkX87Mode(ImportEntry* importTable, ModuleLinkage<4>* linkage) {
             }
         }
     }
+    checkElementCallbacksAndHandlers(linkage, start);
     importTable[0].table = nullptr;
 }
 

@@ -1,8 +1,10 @@
 # Writes the package, unzips it into a folder laid out like the simulator's (FS9.exe,
 # Gauges with another maker's gauge, an aircraft's panel folder), checks what landed
-# where and the install note's CRLF line ends, and replays FLIGHT through the Windows
-# host with the module from the simulator's Gauges folder, against the native replay.
-# Usage: cmake -DSOURCE= -DGAU= -DWINE= -DNATIVE= -DWINDOWS= -DCOMPARE= -DFLIGHT= -DWORK= -P this
+# where, that the .gau is the stripped one, and the install note's CRLF line ends,
+# and replays FLIGHT through the Windows host with the module from the simulator's
+# Gauges folder, against the native replay.
+# Usage: cmake -DSOURCE= -DGAU= -DOBJDUMP= -DWINE= -DNATIVE= -DWINDOWS= -DCOMPARE= -DFLIGHT= -DWORK=
+#        -P this
 file(REMOVE_RECURSE "${WORK}")
 set(sim "${WORK}/Microsoft Games/Flight Simulator 9")
 file(MAKE_DIRECTORY "${WORK}/dist" "${sim}/Gauges" "${sim}/Aircraft/Demo/panel")
@@ -38,6 +40,15 @@ file(SHA256 "${GAU}" built)
 file(SHA256 "${sim}/Gauges/remote_compass.gau" installed)
 if(NOT built STREQUAL installed)
   message(FATAL_ERROR "the installed .gau is not the one built")
+endif()
+# What ships carries no debug sections or symbols: those stay in the build's .debug.gau.
+execute_process(COMMAND "${OBJDUMP}" -h "${sim}/Gauges/remote_compass.gau"
+                OUTPUT_VARIABLE sections RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0 OR NOT sections MATCHES "\\.text")
+  message(FATAL_ERROR "${OBJDUMP} -h of the installed .gau failed (${rc})")
+endif()
+if(sections MATCHES "\\.debug_|\\.gnu_debug")
+  message(FATAL_ERROR "the installed .gau carries debug sections:\n${sections}")
 endif()
 
 # The note: CRLF everywhere, and the gauge lines a simmer copies, which the panel reader takes.
