@@ -8,7 +8,7 @@
 
 #include "cairo_handles.h"
 #include "host/panel/panel.h"
-#include "lighting.h"
+#include "host/paint/lighting.h"
 
 class ElementPainter {
 public:
