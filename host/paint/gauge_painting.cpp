@@ -111,7 +111,8 @@ private:
     void turned(const ElementHeader* element, ImageOp op, const Affine& toGauge) {
         if (!std::isfinite(toGauge.determinant()) || toGauge.determinant() == 0) return;
         op.transform = toGauge;
-        op.filter = (element->imageFlags & kImageSmoothTurn) != 0 ? Filter::Bilinear : Filter::Nearest;
+        const bool smooth = (element->imageFlags & kImageSmoothTurn) != 0;
+        op.filter = smooth ? Filter::Bilinear : Filter::Nearest;
         ops_.push_back(std::move(op));
     }
 

@@ -63,7 +63,8 @@ PanelDrawing paintPanel(const Panel& panel, const PanelLayout& layout, Lighting 
         const Affine place = Affine::translation(placed.x, placed.y)
                                  .scaled(double(placed.width) / gauge.width,
                                          double(placed.height) / gauge.height);
-        drawing.ops.push_back(PlaceGaugeOp{uint32_t(drawing.gauges.size()), place, Filter::Scaling});
+        const auto index = static_cast<uint32_t>(drawing.gauges.size());
+        drawing.ops.push_back(PlaceGaugeOp{index, place, Filter::Scaling});
         drawing.gauges.push_back(std::move(gauge));
     }
     return drawing;

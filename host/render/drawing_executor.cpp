@@ -8,11 +8,12 @@
 #include "host/errors.h"
 
 // What a frame's operations refer to beyond themselves: the panel's background
-// bitmap, its pictures of the gauges drawn so far, and the prepared background.
+// bitmap and the drawings of the gauges it places. The background is prepared for
+// the frame alone: it is the layout's, not the module's.
 struct DrawingExecutor::Frame {
     const Bitmap* background = nullptr;
     const std::vector<GaugeDrawing>* gauges = nullptr;
-    std::vector<Prepared> preparedBackground;  // drawn once a frame: it is not the module's
+    std::vector<Prepared> preparedBackground;
 };
 
 namespace {
@@ -148,7 +149,9 @@ DrawingExecutor::DrawingExecutor(const Panel& panel) : panel_(panel) {}
 
 const Bitmap& DrawingExecutor::bitmap(const ImageRef& image, Frame& frame) {
     if (image.source == ImageSource::PanelBackground) {
-        if (frame.background == nullptr) throw std::runtime_error("the panel has no background bitmap");
+        if (frame.background == nullptr) {
+            throw std::runtime_error("the panel has no background bitmap");
+        }
         return *frame.background;
     }
     auto found = moduleBitmaps_.find(image.id);
@@ -175,10 +178,10 @@ const Bitmap& DrawingExecutor::bitmap(const ImageRef& image, Frame& frame) {
 
 cairo_surface_t* DrawingExecutor::prepared(const ImageOp& op, Frame& frame) {
     const bool background = op.image.source == ImageSource::PanelBackground;
-    std::vector<Prepared>& cache =
-        background ? frame.preparedBackground : prepared_;
+    std::vector<Prepared>& cache = background ? frame.preparedBackground : prepared_;
     for (const Prepared& p : cache) {
-        if (p.image == op.image && p.transparentBlack == op.transparentBlack && p.light == op.light) {
+        if (p.image == op.image && p.transparentBlack == op.transparentBlack &&
+            p.light == op.light) {
             return p.surface.get();
         }
     }
@@ -193,7 +196,7 @@ cairo_surface_t* DrawingExecutor::preparedMask(const ImageRef& mask, Frame& fram
         if (!s) s = maskSurface(bitmap(mask, frame));
         return s.get();
     }
-    throw std::runtime_error("a mask is a module bitmap");
+    throw std::runtime_error("only a module's bitmap can be a mask");
 }
 
 // The image's pixels are mapped through the inverse of its transform; only its

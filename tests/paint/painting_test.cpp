@@ -231,7 +231,8 @@ TEST_F(Painting, NightMarksTheFrameAndEachImagesLight) {
     EXPECT_EQ(face->light, lightOf(kNightAmbient));
     EXPECT_TRUE(card->nightLit);
     const Light a = lightOf(kNightAmbient), l = lightOf(kNightLighting);
-    EXPECT_EQ(card->light, (Light{std::min(1.0, a.red + l.red), a.green + l.green, a.blue + l.blue}));
+    const Light both = {std::min(1.0, a.red + l.red), a.green + l.green, a.blue + l.blue};
+    EXPECT_EQ(card->light, both);
 
     // The lit lens and the readout are in the bright palette: as by day.
     const std::optional<ImageOp> lens =
