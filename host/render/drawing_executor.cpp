@@ -22,6 +22,8 @@ template <typename... Step>
 struct Overloaded : Step... {
     using Step::operator()...;
 };
+template <typename... Step>
+Overloaded(Step...) -> Overloaded<Step...>;
 
 cairo_matrix_t cairoMatrix(const Affine& a) { return {a.xx, a.yx, a.xy, a.yy, a.x0, a.y0}; }
 
