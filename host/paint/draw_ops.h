@@ -40,12 +40,13 @@ struct Rect {
     bool operator==(const Rect&) const = default;
 };
 
-// An image the executor resolves to its pixels: a bitmap of the gauge module's
-// resources by id, or the panel's background bitmap.
+// An image the executor resolves to its pixels: a bitmap of one of the panel's
+// gauge modules by its resource id, or the panel's background bitmap.
 enum class ImageSource : uint8_t { ModuleBitmap, PanelBackground };
 struct ImageRef {
     ImageSource source = ImageSource::ModuleBitmap;
-    uint32_t id = 0;  // the resource id; 0 for the background
+    uint32_t module = 0;  // its place among the panel's modules (servedModules)
+    uint32_t id = 0;      // the resource id; 0 for the background
     bool operator==(const ImageRef&) const = default;
 };
 
@@ -152,6 +153,7 @@ struct FrameLighting {
 // One gauge, drawn into a transparent picture of its root bitmap's size.
 struct GaugeDrawing {
     std::string gauge;  // its name
+    uint32_t module = 0;  // its module's place among the panel's
     int width = 0;
     int height = 0;
     FrameLighting lighting;

@@ -42,8 +42,8 @@ std::string utf8Text(const StringElement* element) {
 
 class TreeWalk {
 public:
-    TreeWalk(const Panel& panel, Lighting lighting, std::vector<DrawOp>& ops)
-        : panel_(panel), lighting_(lighting), ops_(ops) {}
+    TreeWalk(const Panel& panel, uint32_t module, Lighting lighting, std::vector<DrawOp>& ops)
+        : panel_(panel), module_(module), lighting_(lighting), ops_(ops) {}
 
     // A hidden element is not drawn, and neither are its children: the flag hides
     // the whole branch.
@@ -71,7 +71,7 @@ private:
         const Panel::ElementImages* images = panel_.images(element);
         if (images == nullptr) return std::nullopt;
         ImageOp op;
-        op.image = {ImageSource::ModuleBitmap, element->bitmapId};
+        op.image = {ImageSource::ModuleBitmap, module_, element->bitmapId};
         op.width = images->image.width;
         op.height = images->image.height;
         op.part = {0, 0, double(op.width), double(op.height)};
@@ -134,7 +134,7 @@ private:
                 .scaled(sprite->textureScaleX, sprite->textureScaleY)
                 .translated(-op->width / 2.0, -op->height / 2.0);
         if (panel_.images(element)->mask) {
-            op->mask = ImageOp::Mask{{ImageSource::ModuleBitmap, element->bitmapId + 1},
+            op->mask = ImageOp::Mask{{ImageSource::ModuleBitmap, module_, element->bitmapId + 1},
                                      Affine::translation(element->position.x, element->position.y)};
         }
         turned(element, std::move(*op), toGauge);
@@ -179,11 +179,24 @@ private:
     }
 
     const Panel& panel_;
+    uint32_t module_;
     Lighting lighting_;
     std::vector<DrawOp>& ops_;
 };
 
 }  // namespace
+
+std::vector<const GaugeModule*> servedModules(const Panel& panel) { return {&panel.module()}; }
+
+uint32_t moduleIndex(const Panel& panel, const GaugeHeader* gauge) {
+    const std::vector<const GaugeModule*> modules = servedModules(panel);
+    for (size_t m = 0; m < modules.size(); ++m) {
+        for (int i = 0; i < modules[m]->gaugeCount(); ++i) {
+            if (modules[m]->gauge(i) == gauge) return static_cast<uint32_t>(m);
+        }
+    }
+    throw ModuleError(std::string("gauge ") + gauge->name + ": not served by the panel");
+}
 
 FrameLighting frameLighting(Lighting lighting) {
     if (lighting == Lighting::Day) return {};
@@ -200,7 +213,8 @@ PixelSize gaugeSize(const Panel& panel, const GaugeHeader* gauge) {
 
 GaugeDrawing paintGauge(const Panel& panel, const GaugeHeader* gauge, Lighting lighting) {
     const PixelSize size = gaugeSize(panel, gauge);
-    GaugeDrawing drawing{gauge->name, size.width, size.height, frameLighting(lighting), {}};
-    TreeWalk(panel, lighting, drawing.ops).walk(gauge->elementList[0]);
+    const uint32_t module = moduleIndex(panel, gauge);
+    GaugeDrawing drawing{gauge->name, module, size.width, size.height, frameLighting(lighting), {}};
+    TreeWalk(panel, module, lighting, drawing.ops).walk(gauge->elementList[0]);
     return drawing;
 }

@@ -7,6 +7,12 @@
 #include "draw_ops.h"
 #include "host/panel/panel.h"
 
+// The modules whose bitmaps drawings name, in the order an ImageRef numbers them.
+std::vector<const GaugeModule*> servedModules(const Panel& panel);
+// The place of the gauge's module among them. Throws ModuleError when the panel
+// serves no such gauge.
+uint32_t moduleIndex(const Panel& panel, const GaugeHeader* gauge);
+
 // The light of a frame drawn by day or by night.
 FrameLighting frameLighting(Lighting lighting);
 

@@ -14,7 +14,7 @@ constexpr double kLabelSize = 11;
 
 ImageOp background(const Bitmap& bitmap, const PanelLayout& layout, Lighting lighting) {
     ImageOp op;
-    op.image = {ImageSource::PanelBackground, 0};
+    op.image = {ImageSource::PanelBackground, 0, 0};
     op.width = bitmap.width;
     op.height = bitmap.height;
     op.part = {0, 0, double(bitmap.width), double(bitmap.height)};

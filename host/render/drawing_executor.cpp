@@ -6,6 +6,7 @@
 
 #include "fonts.h"
 #include "host/errors.h"
+#include "host/paint/gauge_painting.h"
 
 // What a frame's operations refer to beyond themselves: the panel's background
 // bitmap and the drawings of the gauges it places. The background is prepared for
@@ -156,24 +157,32 @@ const Bitmap& DrawingExecutor::bitmap(const ImageRef& image, Frame& frame) {
         }
         return *frame.background;
     }
-    auto found = moduleBitmaps_.find(image.id);
+    auto found = moduleBitmaps_.find(key(image));
     if (found == moduleBitmaps_.end()) {
         // The bitmaps the panel loaded for its gauges, by the ids their elements name.
-        const GaugeModule& module = panel_.module();
-        for (int i = 0; i < module.gaugeCount(); ++i) {
-            for (const ElementHeader* e : panel_.tree(module.gauge(i)->elementList[0])) {
-                const Panel::ElementImages* images = panel_.images(e);
-                if (images == nullptr) continue;
-                moduleBitmaps_[e->bitmapId] = &images->image;
-                if (images->mask) moduleBitmaps_[e->bitmapId + 1] = &*images->mask;
+        const std::vector<const GaugeModule*> modules = servedModules(panel_);
+        for (size_t m = 0; m < modules.size(); ++m) {
+            for (int i = 0; i < modules[m]->gaugeCount(); ++i) {
+                for (const ElementHeader* e : panel_.tree(modules[m]->gauge(i)->elementList[0])) {
+                    const Panel::ElementImages* images = panel_.images(e);
+                    if (images == nullptr) continue;
+                    const auto module = static_cast<uint32_t>(m);
+                    moduleBitmaps_[key({ImageSource::ModuleBitmap, module, e->bitmapId})] =
+                        &images->image;
+                    if (images->mask) {
+                        moduleBitmaps_[key({ImageSource::ModuleBitmap, module, e->bitmapId + 1})] =
+                            &*images->mask;
+                    }
+                }
             }
         }
-        found = moduleBitmaps_.find(image.id);
+        found = moduleBitmaps_.find(key(image));
     }
     if (found == moduleBitmaps_.end()) {
         char name[16];
         std::snprintf(name, sizeof name, "0x%04X", image.id);
-        throw ModuleError("bitmap " + std::string(name) + ": not loaded for any element");
+        throw ModuleError("bitmap " + std::string(name) + " of module " +
+                          std::to_string(image.module) + ": not loaded for any element");
     }
     return *found->second;
 }
@@ -194,7 +203,7 @@ cairo_surface_t* DrawingExecutor::prepared(const ImageOp& op, Frame& frame) {
 
 cairo_surface_t* DrawingExecutor::preparedMask(const ImageRef& mask, Frame& frame) {
     if (mask.source == ImageSource::ModuleBitmap) {
-        Surface& s = masks_[mask.id];
+        Surface& s = masks_[key(mask)];
         if (!s) s = maskSurface(bitmap(mask, frame));
         return s.get();
     }

@@ -41,7 +41,9 @@ private:
     void placeGauge(cairo_t* cr, const PlaceGaugeOp& op, Frame& frame);
 
     const Panel& panel_;
-    std::unordered_map<uint32_t, const Bitmap*> moduleBitmaps_;  // by resource id
+    // A module's place and a resource id as one key.
+    static uint64_t key(const ImageRef& image) { return uint64_t(image.module) << 32 | image.id; }
+    std::unordered_map<uint64_t, const Bitmap*> moduleBitmaps_;
     std::vector<Prepared> prepared_;
-    std::unordered_map<uint32_t, Surface> masks_;  // of module bitmaps, by resource id
+    std::unordered_map<uint64_t, Surface> masks_;  // of module bitmaps
 };

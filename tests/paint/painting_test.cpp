@@ -45,7 +45,7 @@ std::vector<Op> opsOf(const std::vector<DrawOp>& ops) {
 // The image operation of an element's bitmap, if the list has one.
 std::optional<ImageOp> imageOf(const GaugeDrawing& d, const ElementHeader* element) {
     for (const ImageOp& op : opsOf<ImageOp>(d.ops)) {
-        if (op.image == ImageRef{ImageSource::ModuleBitmap, element->bitmapId}) return op;
+        if (op.image == ImageRef{ImageSource::ModuleBitmap, 0, element->bitmapId}) return op;
     }
     return std::nullopt;
 }
@@ -88,7 +88,8 @@ TEST_P(DialPainting, CardAndNeedleTurnAsTheirValuesSay) {
     EXPECT_NEAR(distance(north), 100.0, 1e-9);
     EXPECT_NEAR(std::remainder(bearing(north) + c.course, 360.0), 0.0, 1e-9);
     ASSERT_TRUE(card->mask);
-    EXPECT_EQ(card->mask->image, (ImageRef{ImageSource::ModuleBitmap, cardElement->bitmapId + 1}));
+    EXPECT_EQ(card->mask->image,
+              (ImageRef{ImageSource::ModuleBitmap, 0, cardElement->bitmapId + 1}));
     EXPECT_EQ(card->mask->transform,
               Affine::translation(cardElement->position.x, cardElement->position.y));
     EXPECT_EQ(card->filter, Filter::Bilinear);
