@@ -168,4 +168,5 @@ struct PanelDrawing {
     FrameLighting lighting;
     std::vector<DrawOp> ops;
     std::vector<GaugeDrawing> gauges;  // placed by PlaceGaugeOp
+    std::vector<std::string> modules;  // the file names of the modules images name
 };

@@ -46,7 +46,10 @@ void outline(const PlacedGauge& g, std::vector<DrawOp>& ops) {
 Colour panelPaint(Lighting lighting) { return {lit(kPanelPaint, lightOn(0, lighting))}; }
 
 PanelDrawing paintPanel(const Panel& panel, const PanelLayout& layout, Lighting lighting) {
-    PanelDrawing drawing{layout.width, layout.height, frameLighting(lighting), {}, {}};
+    PanelDrawing drawing{layout.width, layout.height, frameLighting(lighting), {}, {}, {}};
+    for (const GaugeModule* module : servedModules(panel)) {
+        drawing.modules.push_back(module->path().filename().string());
+    }
     if (layout.background) {
         drawing.ops.push_back(background(*layout.background, layout, lighting));
     } else if (layout.backgroundColor) {

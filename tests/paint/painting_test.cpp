@@ -263,6 +263,8 @@ TEST_F(Painting, PanelPlacesItsGaugesAndOutlinesOthers) {
     ASSERT_EQ(d.gauges.size(), 2u);
     EXPECT_EQ(d.gauges[0].gauge, "DGMK");
     EXPECT_EQ(d.gauges[1].gauge, "DGMK_SoglKey");
+    ASSERT_EQ(d.modules.size(), 1u);
+    EXPECT_EQ(d.modules[d.gauges[0].module], module->path().filename().string());
     ASSERT_FALSE(d.ops.empty());
     EXPECT_EQ(std::get<FillOp>(d.ops.front()).colour, panelPaint(Lighting::Day));
     EXPECT_EQ(panelPaint(Lighting::Day), (Colour{kPanelPaint}));
