@@ -1,6 +1,7 @@
 // One frame of the panel: the host's renderer drawing all four gauges from their
-// element trees, against the least a Cairo renderer can do for the same picture:
-// the same layers, prepared once, painted straight onto the panel.
+// element trees (walked into draw operations, which the Cairo executor carries
+// out), against the least a Cairo renderer can do for the same picture: the same
+// layers, prepared once, painted straight onto the panel. And the walk alone.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 #include <numbers>
 #include <sstream>
 
+#include "host/paint/panel_painting.h"
 #include "host/render/element_painter.h"
 #include "host/render/panel_layout.h"
 #include "host/render/panel_picture.h"
@@ -40,6 +42,12 @@ DrawnPanel& drawn() {
 void BM_PanelFrame(benchmark::State& state) {
     DrawnPanel& p = drawn();
     for (auto _ : state) benchmark::DoNotOptimize(drawPanel(p.painter, p.layout));
+}
+
+// The painter's decisions for the frame, without drawing: the operations' list.
+void BM_PanelPainting(benchmark::State& state) {
+    DrawnPanel& p = drawn();
+    for (auto _ : state) benchmark::DoNotOptimize(paintPanel(p.panel, p.layout, Lighting::Day));
 }
 
 // The reference: each bitmap turned into a Cairo surface once, then per frame the
@@ -175,3 +183,4 @@ double least(const std::vector<double>& v) { return *std::min_element(v.begin(),
 
 BENCHMARK(BM_PanelFrame)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", least);
 BENCHMARK(BM_PanelFrameCairoDirect)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", least);
+BENCHMARK(BM_PanelPainting)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", least);

@@ -3,7 +3,7 @@
 
 #include <CLI/CLI.hpp>
 
-#include "host/render/lighting.h"
+#include "host/paint/lighting.h"
 #include "host/render/panel_layout.h"
 
 // --lighting: day (the default) or night, in any case.

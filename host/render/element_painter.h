@@ -1,14 +1,12 @@
-// Draws gauges from their element trees, as the simulator's panel system does:
-// each element's bitmap, turned or chosen by the value its callback returned at the
-// last update, children over their parents, under the panel's lighting.
+// Draws gauges from their element trees, as the simulator's panel system does: the
+// painter walks a tree once into its draw operations (host/paint), and the
+// executor carries them out with Cairo.
 #pragma once
 
-#include <cstdint>
-#include <unordered_map>
-
-#include "cairo_handles.h"
+#include "drawing_executor.h"
+#include "host/paint/gauge_painting.h"
+#include "host/paint/lighting.h"
 #include "host/panel/panel.h"
-#include "lighting.h"
 
 class ElementPainter {
 public:
@@ -17,6 +15,7 @@ public:
     ElementPainter(const ElementPainter&) = delete;
     ElementPainter& operator=(const ElementPainter&) = delete;
 
+    const Panel& panel() const { return panel_; }
     Lighting lighting() const { return lighting_; }
     void setLighting(Lighting lighting) { lighting_ = lighting; }
 
@@ -26,29 +25,11 @@ public:
     // The size of the gauge's root bitmap.
     PixelSize gaugeSize(const GaugeHeader* gauge) const;
 
+    // Carries out drawings of this panel, keeping its prepared bitmaps between frames.
+    DrawingExecutor& executor() { return executor_; }
+
 private:
-    // An element's bitmap ready to draw: lit, pure black transparent where the
-    // element asks for it; a sprite's mask as coverage.
-    struct Prepared {
-        uint32_t key = 0;
-        Surface image;
-        Surface mask;
-    };
-    const Prepared* prepared(const ElementHeader* element);
-    // Prepares the images of the tree's elements for the current lighting.
-    void prepareTree(ElementHeader* first);
-
-    void drawTree(const ElementHeader* element);
-    void drawImage(const ElementHeader* element);
-    void drawIcon(const ElementHeader* element);
-    void drawSprite(const ElementHeader* element);
-    void drawNeedle(const ElementHeader* element);
-    void drawString(const ElementHeader* element);
-    void paintTurned(const ElementHeader* element, cairo_surface_t* image,
-                     const cairo_matrix_t& toGauge, cairo_surface_t* mask);
-
     const Panel& panel_;
     Lighting lighting_;
-    cairo_t* target_ = nullptr;  // the picture being drawn, during drawGauge
-    std::unordered_map<const ElementHeader*, Prepared> prepared_;
+    DrawingExecutor executor_;
 };

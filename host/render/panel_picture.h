@@ -4,11 +4,8 @@
 #include <filesystem>
 
 #include "element_painter.h"
+#include "host/paint/panel_painting.h"
 #include "panel_layout.h"
-
-// The panel's own surface, a dark blue-grey paint, under the painter's lighting
-// like any unlit image.
-inline constexpr uint32_t kPanelPaint = 0x3C4244;  // RGB(60, 66, 68)
 
 // Fills the picture with the panel's paint under that lighting.
 void paintPanelSurface(cairo_t* cr, Lighting lighting);

@@ -1,13 +1,11 @@
-// A fresh module on a panel with a painter, flown and clicked into a state, and the
-// pictures it draws read back pixel by pixel.
+// A flown panel with a painter, and the pictures it draws read back pixel by pixel.
 #pragma once
 
 #include <cmath>
 #include <numbers>
 
 #include "host/render/element_painter.h"
-#include "support/fresh_module.h"
-#include "support/sim_state.h"
+#include "support/flown_panel.h"
 
 struct Rgba {
     int r = 0, g = 0, b = 0, a = 0;
@@ -50,29 +48,8 @@ inline bool isDark(Rgba c) { return c.r < 100 && c.g < 100 && c.b < 100; }
 // The aircraft symbol's cream paint.
 inline bool isNeedle(Rgba c) { return c.r > 200 && c.g > 190 && c.b > 170 && c.a == 255; }
 
-struct DrawnPanel : PanelFixture {
+struct DrawnPanel : FlownPanel {
     ElementPainter painter{panel};
-    SimState sim;
-
-    DrawnPanel() { sim.latitude = 50 * SimState::kLatitudeUnitsPerDeg; }
-
-    // Updates with a new tick each, level at that heading (magnetic and true).
-    void fly(double heading, int updates) {
-        sim.magHeading = heading;
-        sim.heading = heading;
-        for (int i = 0; i < updates; ++i) {
-            sim.tick += 1;
-            sim.time += 0.1;
-            sim.serve(panel);
-            panel.update();
-        }
-    }
-    // Clicks a dial's course knob up from 0 to that course.
-    void setCourse(const char* dial, int course) {
-        const bool dmk = std::string(dial) == "DMK";
-        for (int i = 0; i < course; ++i) panel.click(gauge(dial), dmk ? 100 : 10, dmk ? 300 : 260);
-    }
-    void showReadout(const char* dial) { panel.click(gauge(dial), 150, 250); }
 
     Picture draw(const char* name) { return Picture(painter.drawGauge(gauge(name))); }
 };

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "drawn_panel.h"
-#include "host/render/lighting.h"
+#include "host/paint/lighting.h"
 
 namespace {
 

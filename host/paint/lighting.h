@@ -10,6 +10,7 @@ struct Light {
     double red;
     double green;
     double blue;
+    bool operator==(const Light&) const = default;
 };
 
 // By night the panel lies in a dim, bluish ambient light; images drawn in the
@@ -17,6 +18,9 @@ struct Light {
 // also take that light: a warm incandescent amber.
 inline constexpr uint32_t kNightAmbient = 0x282A34;   // RGB(40, 42, 52)
 inline constexpr uint32_t kNightLighting = 0xE6AA64;  // RGB(230, 170, 100)
+
+// A colour 0xRRGGBB's channels as factors.
+Light lightOf(uint32_t rgb);
 
 // The light on an image of those image flags.
 Light lightOn(uint32_t imageFlags, Lighting lighting);

@@ -7,21 +7,21 @@
 
 namespace {
 
-Light fromRgb(uint32_t rgb) {
-    return {((rgb >> 16) & 0xFF) / 255.0, ((rgb >> 8) & 0xFF) / 255.0, (rgb & 0xFF) / 255.0};
-}
-
 uint32_t channel(uint32_t value, double factor) {
     return static_cast<uint32_t>(std::lround(std::clamp(value * factor, 0.0, 255.0)));
 }
 
 }  // namespace
 
+Light lightOf(uint32_t rgb) {
+    return {((rgb >> 16) & 0xFF) / 255.0, ((rgb >> 8) & 0xFF) / 255.0, (rgb & 0xFF) / 255.0};
+}
+
 Light lightOn(uint32_t imageFlags, Lighting lighting) {
     if (lighting == Lighting::Day || (imageFlags & kImageBright) != 0) return {1.0, 1.0, 1.0};
-    Light light = fromRgb(kNightAmbient);
+    Light light = lightOf(kNightAmbient);
     if ((imageFlags & kImageNightLit) != 0) {
-        const Light lamp = fromRgb(kNightLighting);
+        const Light lamp = lightOf(kNightLighting);
         light = {std::min(1.0, light.red + lamp.red), std::min(1.0, light.green + lamp.green),
                  std::min(1.0, light.blue + lamp.blue)};
     }

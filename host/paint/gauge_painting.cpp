@@ -1,0 +1,220 @@
+#include "gauge_painting.h"
+
+#include <cmath>
+#include <cstring>
+#include <numbers>
+#include <string>
+
+#include "host/errors.h"
+
+namespace {
+
+// Windows text-drawing flags of string elements.
+constexpr uint32_t kTextCentre = 0x1;
+constexpr uint32_t kTextRight = 0x2;
+constexpr uint32_t kTextVerticalCentre = 0x4;
+constexpr uint32_t kTextBottom = 0x8;
+
+template <typename Element>
+const Element* as(const ElementHeader* element) {
+    return reinterpret_cast<const Element*>(element);
+}
+
+double radians(double degrees) { return degrees * std::numbers::pi / 180.0; }
+
+uint32_t rgbOf(RgbColour c) { return uint32_t(c.red) << 16 | uint32_t(c.green) << 8 | c.blue; }
+
+// The element's text bytes, read as Latin-1, in UTF-8.
+std::string utf8Text(const StringElement* element) {
+    std::string out;
+    if (element->text == nullptr || element->maxChars <= 0) return out;
+    for (int32_t i = 0; i < element->maxChars && element->text[i] != '\0'; ++i) {
+        const auto byte = static_cast<unsigned char>(element->text[i]);
+        if (byte < 0x80) {
+            out += static_cast<char>(byte);
+        } else {
+            out += static_cast<char>(0xC0 | byte >> 6);
+            out += static_cast<char>(0x80 | (byte & 0x3F));
+        }
+    }
+    return out;
+}
+
+class TreeWalk {
+public:
+    TreeWalk(const Panel& panel, uint32_t module, Lighting lighting, std::vector<DrawOp>& ops)
+        : panel_(panel), module_(module), lighting_(lighting), ops_(ops) {}
+
+    // A hidden element is not drawn, and neither are its children: the flag hides
+    // the whole branch.
+    void walk(const ElementHeader* element) {
+        if ((element->imageFlags & kImageHidden) != 0) return;
+        switch (element->kind) {
+            case ElementKind::StaticImage: image(element); break;
+            case ElementKind::Icon: icon(element); break;
+            case ElementKind::Sprite: sprite(element); break;
+            case ElementKind::Needle: needle(element); break;
+            case ElementKind::String: string(element); break;
+            case ElementKind::Slider:
+            case ElementKind::MovingImage: break;  // no gauge of this module has one
+        }
+        if (element->children == nullptr) return;
+        for (ElementHeader* const* child = element->children; *child != nullptr; ++child) {
+            walk(*child);
+        }
+    }
+
+private:
+    // The element's whole bitmap at the identity, lit and made transparent as its
+    // flags ask; none for an element without a bitmap.
+    std::optional<ImageOp> imageOf(const ElementHeader* element) const {
+        const Panel::ElementImages* images = panel_.images(element);
+        if (images == nullptr) return std::nullopt;
+        ImageOp op;
+        op.image = {ImageSource::ModuleBitmap, module_, element->bitmapId};
+        op.width = images->image.width;
+        op.height = images->image.height;
+        op.part = {0, 0, double(op.width), double(op.height)};
+        op.transparentBlack = (element->imageFlags & kImageTransparent) != 0;
+        op.bright = (element->imageFlags & kImageBright) != 0;
+        op.nightLit = (element->imageFlags & kImageNightLit) != 0;
+        op.light = lightOn(element->imageFlags, lighting_);
+        return op;
+    }
+
+    // Static images stand at their position, pixel for pixel.
+    void image(const ElementHeader* element) {
+        std::optional<ImageOp> op = imageOf(element);
+        if (!op) return;
+        op->transform = Affine::translation(element->position.x, element->position.y);
+        ops_.push_back(std::move(*op));
+    }
+
+    // Value n shows image n of the bitmap's strip of equal frames side by side; a
+    // value below 0 or past the last image shows none.
+    void icon(const ElementHeader* element) {
+        const auto* icon = as<IconElement>(element);
+        std::optional<ImageOp> op = imageOf(element);
+        const double value = panel_.elementValue(element);
+        if (!op || icon->imageCount <= 0 || !std::isfinite(value)) return;
+        const double frame = std::floor(value);
+        if (frame < 0 || frame >= icon->imageCount) return;
+        const int frameWidth = op->width / icon->imageCount;
+        const double left = frameWidth * frame;
+        op->part = {left, 0, double(frameWidth), double(op->height)};
+        op->transform = Affine::translation(element->position.x - left, element->position.y);
+        ops_.push_back(std::move(*op));
+    }
+
+    // A turned image is filtered smoothly only where its flag asks; one whose value
+    // is not a number, or whose map folds it flat, is not drawn.
+    void turned(const ElementHeader* element, ImageOp op, const Affine& toGauge) {
+        if (!std::isfinite(toGauge.determinant()) || toGauge.determinant() == 0) return;
+        op.transform = toGauge;
+        const bool smooth = (element->imageFlags & kImageSmoothTurn) != 0;
+        op.filter = smooth ? Filter::Bilinear : Filter::Nearest;
+        ops_.push_back(std::move(op));
+    }
+
+    // Pixel (x, y) is the square from (x, y) to (x + 1, y + 1): a point named by
+    // pixel lies at its centre.
+    //
+    // The texture's centre stands at the texture centre of the window, and the
+    // texture turns counterclockwise by the value about it; the mask, the bitmap one
+    // id above placed at the window, bounds what shows.
+    void sprite(const ElementHeader* element) {
+        const auto* sprite = as<SpriteElement>(element);
+        std::optional<ImageOp> op = imageOf(element);
+        const double value = panel_.elementValue(element);
+        if (!op || !std::isfinite(value)) return;
+        const Affine toGauge =
+            Affine::translation(element->position.x + element->offset.x + 0.5,
+                                element->position.y + element->offset.y + 0.5)
+                .rotated(-radians(value))
+                .scaled(sprite->textureScaleX, sprite->textureScaleY)
+                .translated(-op->width / 2.0, -op->height / 2.0);
+        if (panel_.images(element)->mask) {
+            op->mask = ImageOp::Mask{{ImageSource::ModuleBitmap, module_, element->bitmapId + 1},
+                                     Affine::translation(element->position.x, element->position.y)};
+        }
+        turned(element, std::move(*op), toGauge);
+    }
+
+    // The bitmap's pivot stands on the element's pivot and the bitmap turns
+    // clockwise by the value about it; 0 draws it as drawn.
+    void needle(const ElementHeader* element) {
+        std::optional<ImageOp> op = imageOf(element);
+        const double value = panel_.elementValue(element);
+        if (!op || !std::isfinite(value)) return;
+        const Affine toGauge =
+            Affine::translation(element->position.x + 0.5, element->position.y + 0.5)
+                .rotated(radians(value))
+                .translated(-(element->offset.x + 0.5), -(element->offset.y + 0.5));
+        turned(element, std::move(*op), toGauge);
+    }
+
+    // The box in its background colour, the text in its foreground colour, both
+    // under the element's light, placed by its drawing flags.
+    void string(const ElementHeader* element) {
+        const auto* s = as<StringElement>(element);
+        if (s->box.width <= 0 || s->box.height <= 0) return;
+        const Light light = lightOn(element->imageFlags, lighting_);
+        TextBoxOp op;
+        op.box = {double(element->position.x), double(element->position.y), double(s->box.width),
+                  double(s->box.height)};
+        op.background = {lit(rgbOf(s->background), light)};
+        op.colour = {lit(rgbOf(s->foreground), light)};
+        // The name is held in the element itself, terminated within its bytes or not.
+        op.font = {std::string(s->fontName, strnlen(s->fontName, sizeof s->fontName)),
+                   s->fontWeight};
+        op.text = utf8Text(s);
+        op.fitChars = s->maxChars > 0 ? s->maxChars : 0;
+        op.across = (s->drawFlags & kTextCentre) != 0  ? Align::Centre
+                    : (s->drawFlags & kTextRight) != 0 ? Align::End
+                                                       : Align::Start;
+        op.down = (s->drawFlags & kTextVerticalCentre) != 0 ? Align::Centre
+                  : (s->drawFlags & kTextBottom) != 0       ? Align::End
+                                                            : Align::Start;
+        ops_.push_back(std::move(op));
+    }
+
+    const Panel& panel_;
+    uint32_t module_;
+    Lighting lighting_;
+    std::vector<DrawOp>& ops_;
+};
+
+}  // namespace
+
+std::vector<const GaugeModule*> servedModules(const Panel& panel) { return {&panel.module()}; }
+
+uint32_t moduleIndex(const Panel& panel, const GaugeHeader* gauge) {
+    const std::vector<const GaugeModule*> modules = servedModules(panel);
+    for (size_t m = 0; m < modules.size(); ++m) {
+        for (int i = 0; i < modules[m]->gaugeCount(); ++i) {
+            if (modules[m]->gauge(i) == gauge) return static_cast<uint32_t>(m);
+        }
+    }
+    throw ModuleError(std::string("gauge ") + gauge->name + ": not served by the panel");
+}
+
+FrameLighting frameLighting(Lighting lighting) {
+    if (lighting == Lighting::Day) return {};
+    return {lighting, lightOf(kNightAmbient), lightOf(kNightLighting)};
+}
+
+PixelSize gaugeSize(const Panel& panel, const GaugeHeader* gauge) {
+    const Panel::ElementImages* root = panel.images(gauge->elementList[0]);
+    if (root == nullptr) {
+        throw ModuleError(std::string("gauge ") + gauge->name + ": its root element has no bitmap");
+    }
+    return {root->image.width, root->image.height};
+}
+
+GaugeDrawing paintGauge(const Panel& panel, const GaugeHeader* gauge, Lighting lighting) {
+    const PixelSize size = gaugeSize(panel, gauge);
+    const uint32_t module = moduleIndex(panel, gauge);
+    GaugeDrawing drawing{gauge->name, module, size.width, size.height, frameLighting(lighting), {}};
+    TreeWalk(panel, module, lighting, drawing.ops).walk(gauge->elementList[0]);
+    return drawing;
+}
