@@ -10,7 +10,7 @@
 #include <sstream>
 
 #include "host/render/element_painter.h"
-#include "host/render/panel_layout.h"
+#include "host/layout/panel_layout.h"
 #include "host/render/panel_picture.h"
 #include "host/flight/replay.h"
 

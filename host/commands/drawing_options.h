@@ -4,7 +4,7 @@
 #include <CLI/CLI.hpp>
 
 #include "host/render/lighting.h"
-#include "host/render/panel_layout.h"
+#include "host/layout/panel_layout.h"
 
 // --lighting: day (the default) or night, in any case.
 void addLightingOption(CLI::App* command, Lighting& lighting);

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "command_line.h"
-#include "host/render/panel_layout.h"
+#include "host/layout/panel_layout.h"
 #include "subcommands.h"
 
 namespace fs = std::filesystem;

@@ -4,7 +4,7 @@
 #include <filesystem>
 
 #include "element_painter.h"
-#include "panel_layout.h"
+#include "host/layout/panel_layout.h"
 
 // The panel's own surface, a dark blue-grey paint, under the painter's lighting
 // like any unlit image.
