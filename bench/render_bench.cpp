@@ -10,7 +10,8 @@
 #include <sstream>
 
 #include "host/render/element_painter.h"
-#include "host/layout/panel_layout.h"
+#include "host/compass/compass_trace.h"
+#include "host/compass/default_layout.h"
 #include "host/render/panel_picture.h"
 #include "host/flight/replay.h"
 
@@ -28,7 +29,7 @@ struct DrawnPanel {
         flight.rows.back().events.push_back({FlightEvent::Kind::Click, "DMK", 200, 280, 0});
         flight.rows.back().events.push_back({FlightEvent::Kind::Click, "DGMK", 150, 260, 0});
         std::ostringstream trace;
-        replayFlight(flight, panel, trace);
+        replayFlight(flight, panel, trace, CompassTrace(module));
     }
 };
 

@@ -9,7 +9,7 @@
 // --lighting: day (the default) or night, in any case.
 void addLightingOption(CLI::App* command, Lighting& lighting);
 
-// --panel FILE and --window NAME.
+// --panel FILE, --window NAME and --gauges DIR.
 void addPanelOptions(CLI::App* command, PanelChoice& choice);
 
 // The picture of update n among a command's pictures: "panel_000042.png" for the
