@@ -283,7 +283,7 @@ void BM_FlightReplayTraced(benchmark::State& state) {
     const Flight& flight = sampleFlight();
     Discard discard;
     std::ostream trace(&discard);
-    const CompassTrace columns(gFlown->module);
+    const TraceColumns columns = compassTrace(gFlown->module);
     for (auto _ : state) replayFlight(flight, gFlown->panel, trace, columns);
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(flight.rows.size()));
 }
@@ -310,7 +310,7 @@ const std::filesystem::path& longFlightFile() {
 void BM_ReplayFileToTrace(benchmark::State& state) {
     const std::filesystem::path flightPath = longFlightFile();
     const std::filesystem::path tracePath = flightPath.string() + ".trace";
-    const CompassTrace columns(gFlown->module);
+    const TraceColumns columns = compassTrace(gFlown->module);
     int rows = 0;
     for (auto _ : state) {
         FlightFile flight(flightPath);

@@ -29,7 +29,7 @@ struct DrawnPanel {
         flight.rows.back().events.push_back({FlightEvent::Kind::Click, "DMK", 200, 280, 0});
         flight.rows.back().events.push_back({FlightEvent::Kind::Click, "DGMK", 150, 260, 0});
         std::ostringstream trace;
-        replayFlight(flight, panel, trace, CompassTrace(module));
+        replayFlight(flight, panel, trace, compassTrace(module));
     }
 };
 

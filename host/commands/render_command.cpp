@@ -44,7 +44,7 @@ int runRender(const RenderOptions& o) {
     Panel& panel = shown.panel();
     ElementPainter painter(panel, o.lighting);
     const PanelLayout& layout = shown.layout();
-    const CompassTrace columns(module);
+    const TraceColumns columns = compassTrace(module);
 
     OutputFolder out(o.out, [](const fs::path& earlier) { return isNumberedPicture(kPicturePrefix, earlier.string()); });
     int pictures = 0;

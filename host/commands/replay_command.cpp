@@ -33,7 +33,7 @@ int runReplay(const ReplayOptions& o) {
     GaugeModule module(o.module);
     Panel panel(module);
     panel.setModuleX87Precision(o.x87Precision);
-    const CompassTrace columns(module);
+    const TraceColumns columns = compassTrace(module);
     if (o.trace.empty()) {
 #if defined(_WIN32)
         _setmode(_fileno(stdout), _O_BINARY);  // the same bytes as elsewhere: no CR

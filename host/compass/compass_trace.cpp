@@ -52,14 +52,13 @@ PanelReading PanelReader::read(const Panel& panel) const {
             readDial(panel, dgmk_.card, dgmk_.needle, dgmk_.readout), panel.elementValue(lamp_)};
 }
 
-std::string_view CompassTrace::header() const {
-    return "dmk_card,dmk_needle,dmk_readout,dmk_readout_visible,dgmk_card,dgmk_needle,"
-           "dgmk_readout,dgmk_readout_visible,lamp_image";
-}
-
-void CompassTrace::write(const Panel& panel, TraceLine& line) const {
-    const PanelReading r = reader_.read(panel);
-    writeDial(r.dmk, line);
-    writeDial(r.dgmk, line);
-    line.number(r.lamp);
+TraceColumns compassTrace(const GaugeModule& module) {
+    return {"dmk_card,dmk_needle,dmk_readout,dmk_readout_visible,dgmk_card,dgmk_needle,"
+            "dgmk_readout,dgmk_readout_visible,lamp_image",
+            [reader = PanelReader(module)](const Panel& panel, TraceLine& line) {
+                const PanelReading r = reader.read(panel);
+                writeDial(r.dmk, line);
+                writeDial(r.dgmk, line);
+                line.number(r.lamp);
+            }};
 }

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <string>
-#include <string_view>
 
 #include "host/flight/replay.h"
 #include "host/panel/panel.h"
@@ -40,15 +39,7 @@ private:
     const ElementHeader* lamp_;
 };
 
-// The trace of the compass module: `dmk_card dmk_needle dmk_readout
+// The trace's columns for the compass module: `dmk_card dmk_needle dmk_readout
 // dmk_readout_visible dgmk_card dgmk_needle dgmk_readout dgmk_readout_visible
-// lamp_image`.
-class CompassTrace final : public TraceColumns {
-public:
-    explicit CompassTrace(const GaugeModule& module) : reader_(module) {}
-    std::string_view header() const override;
-    void write(const Panel& panel, TraceLine& line) const override;
-
-private:
-    PanelReader reader_;
-};
+// lamp_image`. Throws ModuleError as PanelReader does.
+TraceColumns compassTrace(const GaugeModule& module);

@@ -96,7 +96,7 @@ void TraceLine::text(std::string_view shown) {
 
 TraceWriter::TraceWriter(const TraceColumns& columns, std::ostream& out)
     : columns_(columns), out_(out) {
-    out_ << "row," << columns_.header() << '\n';
+    out_ << "row," << columns_.header << '\n';
 }
 
 void TraceWriter::row(const Panel& panel) {
@@ -104,7 +104,7 @@ void TraceWriter::row(const Panel& panel) {
     line.clear();
     char text[16];
     line.append(text, std::to_chars(text, text + sizeof text, ++rows_).ptr);
-    columns_.write(panel, line_);
+    columns_.fields(panel, line_);
     line += '\n';
     out_.write(line.data(), static_cast<std::streamsize>(line.size()));
 }

@@ -37,15 +37,12 @@ private:
     std::string line_;
 };
 
-// What a trace shows of the panel after each update: its columns, read from the
-// gauges of the module it knows.
-class TraceColumns {
-public:
-    virtual ~TraceColumns() = default;
-    // The columns' names, comma-separated.
-    virtual std::string_view header() const = 0;
+// What a trace shows of the panel after each update: its columns' names, and what
+// reads their fields from the gauges of the module it knows.
+struct TraceColumns {
+    std::string header;  // comma-separated
     // The fields of this update, one for each column.
-    virtual void write(const Panel& panel, TraceLine& line) const = 0;
+    std::function<void(const Panel& panel, TraceLine& line)> fields;
 };
 
 // Called after each update's trace row with the update's number, from 1.

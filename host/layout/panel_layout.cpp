@@ -496,12 +496,12 @@ std::vector<std::unique_ptr<GaugeModule>> loadNamedModules(
     return modules;
 }
 
-ShownPanel::ShownPanel(GaugeModule& loaded, const PanelChoice& choice, DefaultLayout defaultLayout,
+ShownPanel::ShownPanel(GaugeModule& loaded, const PanelChoice& choice, Fallback fallback,
                        std::ostream& notes) {
     if (choice.file.empty()) {
         if (!choice.window.empty()) throw InputError("--window " + choice.window + " needs --panel");
         panel_ = std::make_unique<Panel>(loaded);
-        layout_ = defaultLayout(*panel_);
+        layout_ = fallback(*panel_);
     } else {
         const PanelFile file = readPanelFile(choice.file);
         const PanelSection& section = chooseSection(file, choice.window, loaded);

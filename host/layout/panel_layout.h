@@ -140,10 +140,11 @@ struct PanelChoice {
 // the gauges placed, in the order drawn.
 class ShownPanel {
 public:
-    using DefaultLayout = PanelLayout (*)(const Panel& panel);
+    // The layout without a panel file.
+    using Fallback = PanelLayout (*)(const Panel& panel);
     // What the panel file passed over is said once on `notes`. Throws InputError for
     // a bad panel file or window, ModuleError for a module that cannot be served.
-    ShownPanel(GaugeModule& loaded, const PanelChoice& choice, DefaultLayout defaultLayout,
+    ShownPanel(GaugeModule& loaded, const PanelChoice& choice, Fallback fallback,
                std::ostream& notes);
     Panel& panel() { return *panel_; }
     const PanelLayout& layout() const { return layout_; }
