@@ -100,8 +100,11 @@ fs::path flyAndReport(const FlyOptions& options) {
     writeFileAtomically(output.path() / "trace.csv", "the trace",
                         [&](std::ostream& out) { out << trace.str(); });
     ReportPanel shownPanel{layout.width, layout.height, {}};
+    // The report names the compass's gauges on the frames, not another module's.
     for (const PlacedGauge& g : layout.gauges) {
-        if (g.gauge != nullptr) shownPanel.gauges.push_back({g.gauge->name, g.x, g.y, g.width, g.height});
+        if (g.gauge != nullptr && module.findGauge(g.gauge->name) == g.gauge) {
+            shownPanel.gauges.push_back({g.gauge->name, g.x, g.y, g.width, g.height});
+        }
     }
     writeReport(output.path(), scenario, records, frames, shownPanel, PANELHOST_WEB_DIR);
     output.commit();

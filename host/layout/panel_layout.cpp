@@ -480,6 +480,10 @@ std::optional<fs::path> findGaugeFile(const fs::path& gaugesDir, const std::stri
 std::vector<std::unique_ptr<GaugeModule>> loadNamedModules(
     const std::vector<const PanelSection*>& sections, const GaugeModule& loaded,
     const fs::path& gaugesDir) {
+    std::error_code ec;
+    if (!gaugesDir.empty() && !fs::is_directory(gaugesDir, ec)) {
+        throw InputError(gaugesDir.string() + ": no such gauges folder");
+    }
     std::vector<std::unique_ptr<GaugeModule>> modules;
     std::vector<std::string> looked;  // the files looked for, in lower case
     for (const PanelSection* section : sections) {

@@ -122,7 +122,8 @@ std::optional<std::filesystem::path> findGaugeFile(const std::filesystem::path& 
 
 // The modules the sections' gauge lines name, besides `loaded`, found in the gauges
 // folder and loaded, each once. A file not found there is no module: its gauges are
-// outlines. Throws ModuleError when a file found is no gauge module.
+// outlines. Throws ModuleError when a file found is no gauge module, InputError when
+// the folder is not there.
 std::vector<std::unique_ptr<GaugeModule>> loadNamedModules(
     const std::vector<const PanelSection*>& sections, const GaugeModule& loaded,
     const std::filesystem::path& gaugesDir);

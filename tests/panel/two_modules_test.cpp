@@ -203,6 +203,15 @@ TEST_F(TwoModuleCommands, SnapshotDrawsTheGaugesOfBothModulesAndFliesThem) {
                   .status,
               0);
     EXPECT_NE(pixel(bare, 668, kAfter + 16), kWhite);
+    // A gauges folder that is not there is a mistake, not a panel of outlines.
+    const fs::path none = dir / "none.png";
+    const CommandResult missing = panelhost("snapshot --panel " + panelFile().string() +
+                                            " --gauges " + (dir / "Gauges").string() + " --out " +
+                                            none.string());
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(missing.err, "panelhost: error: " + (dir / "Gauges").string() +
+                               ": no such gauges folder\n");
+    EXPECT_FALSE(fs::exists(none));
 }
 
 TEST_F(TwoModuleCommands, FlyRunsTheGaugesOfBothModulesAndClicksEitherByFileAndName) {
