@@ -7,6 +7,7 @@
 #include <cstring>
 #include <utility>
 
+#include "host/text.h"
 #include "x87_mode.h"
 
 namespace {
@@ -194,14 +195,14 @@ Panel::GaugeLookup Panel::lookUpGauge(const std::string& name) const {
         }
         return names;
     };
-    const std::string quoted = "\"" + name + "\"";
+    const std::string quoted = quotedInput(name);
     if (const size_t bang = name.find('!'); bang != std::string::npos) {
         const GaugeModule* module = findModule(name.substr(0, bang));
         if (module == nullptr) {
             std::string files;
             for (const GaugeModule* m : modules_) files += (files.empty() ? "" : ", ") + fileName(*m);
-            return {nullptr, "unknown gauge " + quoted + ": no module " + name.substr(0, bang) +
-                                 " (the panel serves " + files + ")"};
+            return {nullptr, "unknown gauge " + quoted + " (no module of that file; the panel's: " +
+                                 files + ")"};
         }
         if (GaugeHeader* gauge = module->findGauge(name.substr(bang + 1))) return {gauge, {}};
         return {nullptr, "unknown gauge " + quoted + " (" + fileName(*module) + " has: " +

@@ -89,7 +89,7 @@ TEST_F(TwoModules, GaugesAreNamedPlainlyOrAsFileAndGaugeWhereTheirNamesAreShared
         {"tick_counter!DGMK", nullptr, "unknown gauge \"tick_counter!DGMK\" (tick_counter has: "
                                        "Counter DMK)"},
         {"other!DMK", nullptr,
-         "unknown gauge \"other!DMK\": no module other (the panel serves remote_compass, "
+         "unknown gauge \"other!DMK\" (no module of that file; the panel's: remote_compass, "
          "tick_counter)"},
         {"Dial", nullptr,
          "unknown gauge \"Dial\" (the modules have: remote_compass!DMK remote_compass!DGMK "
