@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "host/compass/compass_trace.h"
 #include "host/files/files.h"
 #include "host/flight/flight.h"
 #include "host/loader/gauge_module.h"
@@ -282,7 +283,8 @@ void BM_FlightReplayTraced(benchmark::State& state) {
     const Flight& flight = sampleFlight();
     Discard discard;
     std::ostream trace(&discard);
-    for (auto _ : state) replayFlight(flight, gFlown->panel, trace);
+    const TraceColumns columns = compassTrace(gFlown->module);
+    for (auto _ : state) replayFlight(flight, gFlown->panel, trace, columns);
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(flight.rows.size()));
 }
 
@@ -308,11 +310,12 @@ const std::filesystem::path& longFlightFile() {
 void BM_ReplayFileToTrace(benchmark::State& state) {
     const std::filesystem::path flightPath = longFlightFile();
     const std::filesystem::path tracePath = flightPath.string() + ".trace";
+    const TraceColumns columns = compassTrace(gFlown->module);
     int rows = 0;
     for (auto _ : state) {
         FlightFile flight(flightPath);
         writeFileAtomically(tracePath, "the trace", [&](std::ostream& out) {
-            rows = replayFlight(flight.reader(), gFlown->panel, out);
+            rows = replayFlight(flight.reader(), gFlown->panel, out, columns);
         });
     }
     state.SetItemsProcessed(state.iterations() * rows);

@@ -12,7 +12,8 @@
 
 #include "host/paint/panel_painting.h"
 #include "host/render/element_painter.h"
-#include "host/render/panel_layout.h"
+#include "host/compass/compass_trace.h"
+#include "host/compass/default_layout.h"
 #include "host/render/panel_picture.h"
 #include "host/flight/replay.h"
 
@@ -30,7 +31,7 @@ struct DrawnPanel {
         flight.rows.back().events.push_back({FlightEvent::Kind::Click, "DMK", 200, 280, 0});
         flight.rows.back().events.push_back({FlightEvent::Kind::Click, "DGMK", 150, 260, 0});
         std::ostringstream trace;
-        replayFlight(flight, panel, trace);
+        replayFlight(flight, panel, trace, compassTrace(module));
     }
 };
 

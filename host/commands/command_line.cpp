@@ -90,6 +90,14 @@ void addModuleOption(CLI::App* command, std::filesystem::path& module) {
     command->add_option("--module", module, "the gauge module to load")->capture_default_str();
 }
 
+void addGaugesOption(CLI::App* command, std::filesystem::path& gauges) {
+    gauges = defaultModulePath().parent_path();
+    command
+        ->add_option("--gauges", gauges,
+                     "the folder where a panel file's gauge files are looked for")
+        ->capture_default_str();
+}
+
 int parseCommandLine(CLI::App& app, int argc, char** argv) {
     // A first word that names no command: say which was meant.
     if (argc > 1 && argv[1][0] != '-') {

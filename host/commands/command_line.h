@@ -19,6 +19,10 @@ CLI::Validator oneOf(const std::vector<std::string>& words);
 // --module PATH: the gauge module to load, by default the one built beside the host.
 void addModuleOption(CLI::App* command, std::filesystem::path& module);
 
+// --gauges DIR: where a panel file's gauge files are looked for, as the simulator
+// looks in its Gauges folder; by default the folder of the module built beside the host.
+void addGaugesOption(CLI::App* command, std::filesystem::path& gauges);
+
 // Parses the command line into `app`. Returns -1 when the command is to run, else
 // the exit status, having said why (help, version, or an error with a suggestion).
 int parseCommandLine(CLI::App& app, int argc, char** argv);

@@ -21,6 +21,7 @@ void addPanelOptions(CLI::App* command, PanelChoice& choice) {
     command->add_option("--window", choice.window,
                         "the panel file's section by key (Window01, VCockpit00), title or ident "
                         "(default: the first holding a gauge of the module)");
+    addGaugesOption(command, choice.gaugesDir);
 }
 
 std::string numberedPicture(std::string_view prefix, long n) {

@@ -3,13 +3,13 @@
 
 #include <CLI/CLI.hpp>
 
+#include "host/layout/panel_layout.h"
 #include "host/paint/lighting.h"
-#include "host/render/panel_layout.h"
 
 // --lighting: day (the default) or night, in any case.
 void addLightingOption(CLI::App* command, Lighting& lighting);
 
-// --panel FILE and --window NAME.
+// --panel FILE, --window NAME and --gauges DIR.
 void addPanelOptions(CLI::App* command, PanelChoice& choice);
 
 // The picture of update n among a command's pictures: "panel_000042.png" for the

@@ -9,6 +9,9 @@
 
 #include "command_line.h"
 #include "drawing_options.h"
+#include "host/compass/compass_trace.h"
+#include "host/compass/default_layout.h"
+#include "host/compass/flight_record.h"
 #include "host/files/files.h"
 #include "host/render/panel_picture.h"
 #include "host/report/report.h"
@@ -44,9 +47,10 @@ fs::path flyAndReport(const FlyOptions& options) {
     const Scenario scenario = readScenario(options.scenario);
     GaugeModule module(options.module);
     // A panel file or window that is not there stops the flight before it is flown.
-    Panel panel(module);
+    ShownPanel window(module, options.panel, defaultLayout, std::cerr);
+    Panel& panel = window.panel();
     ElementPainter painter(panel, options.lighting);
-    const PanelLayout layout = layoutFor(options.panel, panel, std::cerr);
+    const PanelLayout& layout = window.layout();
     const long every = std::max(
         1L, std::lround(std::min(options.frameSeconds, FlyOptions::kMaxFrameSeconds) *
                         scenario.updatesPerSecond));
@@ -60,7 +64,7 @@ fs::path flyAndReport(const FlyOptions& options) {
         limit = {options.maxUpdates, counted(options.maxUpdates, "update") +
                                          " (--max-updates raises the limit)"};
     }
-    const ScenarioFlight flown = flyScenario(scenario, module, limit);
+    const ScenarioFlight flown = flyScenario(scenario, panel, limit);
     const fs::path dir = options.out.empty() ? fs::path("out") / options.scenario.stem() : options.out;
     // Frames of an earlier flight into the same folder go; anything else in it stays.
     OutputFolder output(dir, [](const fs::path& earlier) {
@@ -74,7 +78,8 @@ fs::path flyAndReport(const FlyOptions& options) {
     ProgressBar progress(stderr, static_cast<long>(flown.flight.rows.size()), "updates");
     long update = 0;
     std::ostringstream trace;
-    TraceWriter tracer(module, trace);
+    const TraceColumns columns = compassTrace(module);
+    TraceWriter tracer(columns, trace);
     const std::vector<UpdateRecord> records =
         recordFlight(flown, panel, [&](const FlightRow&, const Panel& shown) {
             tracer.row(shown);
@@ -95,8 +100,11 @@ fs::path flyAndReport(const FlyOptions& options) {
     writeFileAtomically(output.path() / "trace.csv", "the trace",
                         [&](std::ostream& out) { out << trace.str(); });
     ReportPanel shownPanel{layout.width, layout.height, {}};
+    // The report names the compass's gauges on the frames, not another module's.
     for (const PlacedGauge& g : layout.gauges) {
-        if (g.gauge != nullptr) shownPanel.gauges.push_back({g.gauge->name, g.x, g.y, g.width, g.height});
+        if (g.gauge != nullptr && module.findGauge(g.gauge->name) == g.gauge) {
+            shownPanel.gauges.push_back({g.gauge->name, g.x, g.y, g.width, g.height});
+        }
     }
     writeReport(output.path(), scenario, records, frames, shownPanel, PANELHOST_WEB_DIR);
     output.commit();

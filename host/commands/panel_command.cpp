@@ -2,19 +2,27 @@
 #include <iostream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "command_line.h"
-#include "host/render/panel_layout.h"
+#include "host/layout/panel_layout.h"
 #include "subcommands.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-int runPanel(const fs::path& panelPath, const fs::path& modulePath) {
+int runPanel(const fs::path& panelPath, const fs::path& modulePath, const fs::path& gaugesDir) {
     GaugeModule module(modulePath);
-    Panel panel(module);
     const PanelFile file = readPanelFile(panelPath);
+    // Every section's gauge files, as they are found in the gauges folder.
+    std::vector<const PanelSection*> sections;
+    for (const PanelSection& s : file.sections) sections.push_back(&s);
+    const std::vector<std::unique_ptr<GaugeModule>> others =
+        loadNamedModules(sections, module, gaugesDir);
+    std::vector<GaugeModule*> served = {&module};
+    for (const auto& m : others) served.push_back(m.get());
+    Panel panel(std::move(served));
     describePanel(file, panel, std::cout);
     if (const std::string note = passedOverNote(file); !note.empty()) std::cerr << note << "\n";
     return 0;
@@ -26,11 +34,13 @@ Subcommand addPanelCommand(CLI::App& app) {
     struct Options {
         fs::path file;
         fs::path module;
+        fs::path gauges;
     };
     auto o = std::make_shared<Options>();
     CLI::App* panel = app.add_subcommand(
         "panel", "List a panel file's sections and the gauges each holds, ours and others'");
     panel->add_option("FILE", o->file, "the panel.cfg")->required();
     addModuleOption(panel, o->module);
-    return {panel, [o] { return runPanel(o->file, o->module); }};
+    addGaugesOption(panel, o->gauges);
+    return {panel, [o] { return runPanel(o->file, o->module, o->gauges); }};
 }

@@ -9,6 +9,8 @@
 
 #include "command_line.h"
 #include "drawing_options.h"
+#include "host/compass/compass_trace.h"
+#include "host/compass/default_layout.h"
 #include "host/files/files.h"
 #include "host/flight/replay.h"
 #include "host/render/panel_picture.h"
@@ -38,9 +40,11 @@ constexpr std::string_view kPicturePrefix = "panel_";
 int runRender(const RenderOptions& o) {
     FlightFile flight(o.flight);
     GaugeModule module(o.module);
-    Panel panel(module);
+    ShownPanel shown(module, o.panel, defaultLayout, std::cerr);
+    Panel& panel = shown.panel();
     ElementPainter painter(panel, o.lighting);
-    const PanelLayout layout = layoutFor(o.panel, panel, std::cerr);
+    const PanelLayout& layout = shown.layout();
+    const TraceColumns columns = compassTrace(module);
 
     OutputFolder out(o.out, [](const fs::path& earlier) { return isNumberedPicture(kPicturePrefix, earlier.string()); });
     int pictures = 0;
@@ -50,7 +54,7 @@ int runRender(const RenderOptions& o) {
     const auto bytes = fs::is_regular_file(o.flight, ec) ? fs::file_size(o.flight, ec) : 0;
     ProgressBar progress(stderr, static_cast<long>(bytes), "bytes");
     writeFileAtomically(out.path() / "trace.csv", "the trace", [&](std::ostream& trace) {
-        updates = replayFlight(flight.reader(), panel, trace, [&](int update) {
+        updates = replayFlight(flight.reader(), panel, trace, columns, [&](int update) {
             if (update % o.every == 0) {
                 // The flight's length is known only as it is read: past the limit, the
                 // pictures drawn so far go with the rest.

@@ -9,6 +9,7 @@
 #endif
 
 #include "command_line.h"
+#include "host/compass/compass_trace.h"
 #include "host/files/files.h"
 #include "host/flight/replay.h"
 #include "host/text.h"
@@ -32,17 +33,18 @@ int runReplay(const ReplayOptions& o) {
     GaugeModule module(o.module);
     Panel panel(module);
     panel.setModuleX87Precision(o.x87Precision);
+    const TraceColumns columns = compassTrace(module);
     if (o.trace.empty()) {
 #if defined(_WIN32)
         _setmode(_fileno(stdout), _O_BINARY);  // the same bytes as elsewhere: no CR
 #endif
-        replayFlight(flight.reader(), panel, std::cout);
+        replayFlight(flight.reader(), panel, std::cout, columns);
         std::cout.flush();
         if (!std::cout) throw InputError("cannot write the trace to standard output");
     } else {
         int updates = 0;
         writeFileAtomically(o.trace, "the trace", [&](std::ostream& out) {
-            updates = replayFlight(flight.reader(), panel, out);
+            updates = replayFlight(flight.reader(), panel, out, columns);
         });
         std::cerr << "trace of " << counted(updates, "update") << " written to " << o.trace << "\n";
     }

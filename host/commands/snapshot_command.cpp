@@ -10,6 +10,8 @@
 
 #include "command_line.h"
 #include "drawing_options.h"
+#include "host/compass/default_layout.h"
+#include "host/compass/level_flight.h"
 #include "host/flight/replay.h"
 #include "host/render/fonts.h"
 #include "host/render/panel_picture.h"
@@ -25,38 +27,6 @@ struct SnapshotOptions {
     PanelChoice panel;
     Lighting lighting = Lighting::Day;
 };
-
-// The snapshot's flight: straight and level at 450 km/h, magnetic heading 75, true
-// heading 80, latitude 55 north, one update per tick. The DGMK is attached at a
-// tick that starts its gyro aligned; the DMK's course knob is held up for the first
-// 30 updates and the DGMK's down for the first 20, so at the end the DMK shows its
-// readout and the DGMK's has gone.
-constexpr int kSnapshotUpdates = 100;
-
-Flight levelFlight() {
-    Flight flight{"the level flight", {}};
-    for (int i = 0; i < kSnapshotUpdates; ++i) {
-        FlightRow row;
-        row.line = i + 1;
-        const std::map<std::string, double> values = {
-            {"tick", 1077.0 + i},  // 1077 = 3 * 359: no misalignment at attach
-            {"time", 0.1 * i},
-            {"speed_lon", 450.0 / kSpeedToKmh},
-            {"heading", 80.0},
-            {"latitude", 55.0 * kLatitudeUnitsAtPole / 90.0},
-            {"mag_heading", 75.0},
-        };
-        for (size_t v = 0; v < kFlightVariables.size(); ++v) {
-            const auto it = values.find(kFlightVariables[v].column);
-            if (it != values.end()) row.values[v] = it->second;
-        }
-        if (i == 0) row.events.push_back({FlightEvent::Kind::Attach, "", 0, 0, 0});
-        if (i < 30) row.events.push_back({FlightEvent::Kind::Click, "DMK", 100, 300, 0});
-        if (i < 20) row.events.push_back({FlightEvent::Kind::Click, "DGMK", 40, 260, 0});
-        flight.rows.push_back(row);
-    }
-    return flight;
-}
 
 // Pictures stacked, each under a caption line.
 Surface captioned(const std::vector<std::pair<std::string, const Surface*>>& parts,
@@ -102,19 +72,17 @@ Surface captioned(const std::vector<std::pair<std::string, const Surface*>>& par
 
 int runSnapshot(const SnapshotOptions& o) {
     GaugeModule module(o.module);
-    Panel panel(module);
-    ElementPainter painter(panel, o.lighting);
-    const PanelLayout layout = layoutFor(o.panel, panel, std::cerr);
+    ShownPanel shown(module, o.panel, defaultLayout, std::cerr);
+    ElementPainter painter(shown.panel(), o.lighting);
+    const PanelLayout& layout = shown.layout();
+    const Flight flight = levelFlight(module);
     const Surface atLoad = drawPanel(painter, layout);
-    std::ostringstream trace;
-    replayFlight(levelFlight(), panel, trace);
+    driveFlight(flight, shown.panel(), [](const FlightRow&, const Panel&) {});
     const Surface after = drawPanel(painter, layout);
     const std::string light = o.lighting == Lighting::Day ? "by day" : "by night";
     const Surface sheet = captioned(
         {{"At load, " + light, &atLoad},
-         {"After " + std::to_string(kSnapshotUpdates) +
-              " updates, magnetic heading 75: DMK course 30, readout shown; DGMK course 340, "
-              "readout gone",
+         {"After " + std::to_string(kLevelFlightUpdates) + " updates, " + kLevelFlightShows,
           &after}},
         o.lighting);
     writePng(sheet.get(), o.out);

@@ -127,26 +127,6 @@ FlightEvent parseEvent(const std::string& word, const std::string& source, int l
 
 }  // namespace
 
-std::string quotedInput(const std::string& text) {
-    constexpr size_t kShown = 40;
-    std::string out = "\"";
-    for (size_t i = 0; i < text.size() && i < kShown; ++i) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += static_cast<char>(c);
-        } else if (c >= 0x20 && c < 0x7f) {
-            out += static_cast<char>(c);
-        } else {
-            char hex[5];
-            std::snprintf(hex, sizeof hex, "\\x%02X", c);
-            out += hex;
-        }
-    }
-    if (text.size() > kShown) out += "...";
-    return out + "\"";
-}
-
 FlightReader::FlightReader(std::istream& in, std::string source)
     : in_(in), source_(std::move(source)),
       buffer_(4096) {

@@ -14,6 +14,7 @@
 #include "panels/sim_variables.h"
 #include "host/errors.h"
 #include "host/files/files.h"
+#include "host/text.h"
 
 // The flight columns and the simulator tokens they feed.
 struct FlightVariable {
@@ -105,7 +106,3 @@ private:
 Flight parseFlight(const std::string& text, const std::string& source);
 Flight readFlight(const std::filesystem::path& path);
 
-
-// A piece of the input as a message shows it: in quotes, with quotes and backslashes
-// escaped, other bytes outside printable ASCII as \xNN, and cut short after 40.
-std::string quotedInput(const std::string& text);

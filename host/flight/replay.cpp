@@ -18,87 +18,30 @@ char* writeTraceNumber(char* text /* 32 bytes */, double value) {
     return std::to_chars(text, text + 32, value, std::chars_format::general, 17).ptr;
 }
 
-const ElementHeader* requireElement(const GaugeModule& module, const char* gaugeName,
-                                    ElementKind kind, const char* what) {
-    const GaugeHeader* gauge = module.findGauge(gaugeName);
-    if (gauge == nullptr) {
-        throw ModuleError(module.path().string() + ": the module has no gauge " + gaugeName);
-    }
-    const ElementHeader* element = findElement(gauge, kind);
-    if (element == nullptr) {
-        throw ModuleError(module.path().string() + ": gauge " + gaugeName + " has no " + what);
-    }
-    return element;
-}
-
-DialReading readDial(const Panel& panel, const ElementHeader* card, const ElementHeader* needle,
-                     const StringElement* readout) {
-    DialReading r;
-    r.card = panel.elementValue(card);
-    r.needle = panel.elementValue(needle);
-    r.readout = readout->text != nullptr ? readout->text : "";
-    r.readoutVisible = (readout->header.imageFlags & kImageHidden) == 0;
-    return r;
-}
-
-}  // namespace
-
-std::string traceNumber(double value) {
-    char text[32];
-    return std::string(text, writeTraceNumber(text, value));
-}
-
-PanelReader::PanelReader(const GaugeModule& module) {
-    auto dial = [&module](const char* name) {
-        return DialElements{
-            requireElement(module, name, ElementKind::Sprite, "course card"),
-            requireElement(module, name, ElementKind::Needle, "needle"),
-            reinterpret_cast<const StringElement*>(
-                requireElement(module, name, ElementKind::String, "readout"))};
-    };
-    dmk_ = dial("DMK");
-    dgmk_ = dial("DGMK");
-    lamp_ = requireElement(module, "VykKorrLamp", ElementKind::Icon, "lamp");
-}
-
-PanelReading PanelReader::read(const Panel& panel) const {
-    return {readDial(panel, dmk_.card, dmk_.needle, dmk_.readout),
-            readDial(panel, dgmk_.card, dgmk_.needle, dgmk_.readout), panel.elementValue(lamp_)};
-}
-
-void checkRowEvents(const std::string& source, const FlightRow& row, const GaugeModule& module) {
+void checkRowEvents(const std::string& source, const FlightRow& row, const Panel& panel) {
     for (const FlightEvent& e : row.events) {
-        if (e.kind != FlightEvent::Kind::Click || module.findGauge(e.gauge) != nullptr) continue;
-        throw inputError(source, row.line, e.column,
-                         "unknown gauge " + quotedInput(e.gauge) +
-                             " (the module has: " + module.gaugeNames() + ")");
+        if (e.kind != FlightEvent::Kind::Click) continue;
+        const Panel::GaugeLookup found = panel.lookUpGauge(e.gauge);
+        if (found.gauge == nullptr) throw inputError(source, row.line, e.column, found.problem);
     }
 }
-
-void checkFlightEvents(const Flight& flight, const GaugeModule& module) {
-    for (const FlightRow& row : flight.rows) checkRowEvents(flight.source, row, module);
-}
-
-namespace {
 
 // The next row, or null at the end.
 using NextRow = std::function<const FlightRow*()>;
 
 void driveRows(const std::string& source, const NextRow& next, Panel& panel,
                const UpdateObserver& observer) {
-    const GaugeModule& module = panel.module();
-    GaugeHeader* dgmk = module.findGauge("DGMK");
     while (const FlightRow* row = next()) {
         throwIfInterrupted();
-        checkRowEvents(source, *row, module);
+        checkRowEvents(source, *row, panel);
         for (size_t i = 0; i < kFlightVariables.size(); ++i) {
             panel.setVariable(kFlightVariables[i].token, row->values[i]);
         }
         for (const FlightEvent& e : row->events) {
             if (e.kind == FlightEvent::Kind::Attach) {
-                if (dgmk != nullptr) panel.attach(dgmk);
+                panel.attachWindow();
             } else {
-                panel.click(module.findGauge(e.gauge), e.x, e.y);
+                panel.click(panel.findGauge(e.gauge), e.x, e.y);
             }
         }
         panel.update();
@@ -117,8 +60,8 @@ NextRow rowsOf(FlightReader& flight) {
 }
 
 int replayRows(const std::string& source, const NextRow& next, Panel& panel, std::ostream& trace,
-               const AfterUpdate& afterUpdate) {
-    TraceWriter writer(panel.module(), trace);
+               const TraceColumns& columns, const AfterUpdate& afterUpdate) {
+    TraceWriter writer(columns, trace);
     int rowNumber = 0;
     driveRows(source, next, panel, [&](const FlightRow&, const Panel& p) {
         writer.row(p);
@@ -130,46 +73,44 @@ int replayRows(const std::string& source, const NextRow& next, Panel& panel, std
 
 }  // namespace
 
-TraceWriter::TraceWriter(const GaugeModule& module, std::ostream& out) : reader_(module), out_(out) {
-    out_ << "row,dmk_card,dmk_needle,dmk_readout,dmk_readout_visible,dgmk_card,dgmk_needle,"
-            "dgmk_readout,dgmk_readout_visible,lamp_image\n";
-}
-
-void TraceWriter::row(const Panel& panel) {
-    const PanelReading r = reader_.read(panel);
-    line_.clear();
-    integer(++rows_);
-    dial(r.dmk);
-    dial(r.dgmk);
-    line_ += ',';
-    number(r.lamp);
-    line_ += '\n';
-    out_.write(line_.data(), static_cast<std::streamsize>(line_.size()));
-}
-
-void TraceWriter::integer(int value) {
-    char text[16];
-    const auto end = std::to_chars(text, text + sizeof text, value).ptr;
-    line_.append(text, end);
-}
-
-void TraceWriter::number(double value) {
+std::string traceNumber(double value) {
     char text[32];
+    return std::string(text, writeTraceNumber(text, value));
+}
+
+void checkFlightEvents(const Flight& flight, const Panel& panel) {
+    for (const FlightRow& row : flight.rows) checkRowEvents(flight.source, row, panel);
+}
+
+void TraceLine::number(double value) {
+    char text[32];
+    line_ += ',';
     line_.append(text, writeTraceNumber(text, value));
 }
 
-void TraceWriter::dial(const DialReading& d) {
-    line_ += ',';
-    number(d.card);
-    line_ += ',';
-    number(d.needle);
+void TraceLine::text(std::string_view shown) {
     line_ += ",\"";
-    line_ += d.readout;
-    line_ += d.readoutVisible ? "\",1" : "\",0";
+    line_ += shown;
+    line_ += '"';
+}
+
+TraceWriter::TraceWriter(const TraceColumns& columns, std::ostream& out)
+    : columns_(columns), out_(out) {
+    out_ << "row," << columns_.header << '\n';
+}
+
+void TraceWriter::row(const Panel& panel) {
+    std::string& line = line_.line_;
+    line.clear();
+    char text[16];
+    line.append(text, std::to_chars(text, text + sizeof text, ++rows_).ptr);
+    columns_.fields(panel, line_);
+    line += '\n';
+    out_.write(line.data(), static_cast<std::streamsize>(line.size()));
 }
 
 void driveFlight(const Flight& flight, Panel& panel, const UpdateObserver& observer) {
-    checkFlightEvents(flight, panel.module());
+    checkFlightEvents(flight, panel);
     driveRows(flight.source, rowsOf(flight), panel, observer);
 }
 
@@ -178,12 +119,31 @@ void driveFlight(FlightReader& flight, Panel& panel, const UpdateObserver& obser
 }
 
 int replayFlight(const Flight& flight, Panel& panel, std::ostream& trace,
-                 const AfterUpdate& afterUpdate) {
-    checkFlightEvents(flight, panel.module());
-    return replayRows(flight.source, rowsOf(flight), panel, trace, afterUpdate);
+                 const TraceColumns& columns, const AfterUpdate& afterUpdate) {
+    checkFlightEvents(flight, panel);
+    return replayRows(flight.source, rowsOf(flight), panel, trace, columns, afterUpdate);
 }
 
 int replayFlight(FlightReader& flight, Panel& panel, std::ostream& trace,
-                 const AfterUpdate& afterUpdate) {
-    return replayRows(flight.source(), rowsOf(flight), panel, trace, afterUpdate);
+                 const TraceColumns& columns, const AfterUpdate& afterUpdate) {
+    return replayRows(flight.source(), rowsOf(flight), panel, trace, columns, afterUpdate);
+}
+
+void writeReplayInputs(const Flight& flight, std::ostream& out) {
+    for (const FlightVariable& v : kFlightVariables) out << v.column << ',';
+    out << "events\n";
+    for (const FlightRow& row : flight.rows) {
+        for (const double value : row.values) out << traceNumber(value) << ',';
+        const char* space = "";
+        for (const FlightEvent& e : row.events) {
+            out << space;
+            if (e.kind == FlightEvent::Kind::Attach) {
+                out << "attach";
+            } else {
+                out << "click:" << e.gauge << ':' << e.x << ':' << e.y;
+            }
+            space = " ";
+        }
+        out << '\n';
+    }
 }

@@ -186,7 +186,9 @@ private:
 
 }  // namespace
 
-std::vector<const GaugeModule*> servedModules(const Panel& panel) { return {&panel.module()}; }
+std::vector<const GaugeModule*> servedModules(const Panel& panel) {
+    return {panel.modules().begin(), panel.modules().end()};
+}
 
 uint32_t moduleIndex(const Panel& panel, const GaugeHeader* gauge) {
     const std::vector<const GaugeModule*> modules = servedModules(panel);

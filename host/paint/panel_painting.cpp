@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "gauge_painting.h"
-#include "host/render/panel_layout.h"
+#include "host/layout/panel_layout.h"
 
 namespace {
 

@@ -1,15 +1,19 @@
 #include "panel.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
 
+#include "host/text.h"
 #include "x87_mode.h"
 
 namespace {
 
-// The module's services carry no context: they act on the panel being served.
+// The module's services carry no context: they act on the panel being served, which
+// serves all its modules at once.
 Panel* gServed = nullptr;
 
 template <typename Element>
@@ -24,6 +28,15 @@ void collect(ElementHeader* element, std::vector<ElementHeader*>& out) {
         collect(*child, out);
     }
 }
+
+std::string lower(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return s;
+}
+
+// A module's file name as panel lines and flight events name it: without its extension.
+std::string fileName(const GaugeModule& module) { return module.path().stem().string(); }
 
 // The resource handle the host passes when it installs a gauge's elements.
 void* const kResourceHandle = reinterpret_cast<void*>(uintptr_t{1});
@@ -120,19 +133,35 @@ ElementHeader* findElement(const GaugeHeader* gauge, ElementKind kind) {
     return nullptr;
 }
 
-Panel::Panel(GaugeModule& module) : module_(module) {
+std::optional<PixelPoint> clickPointWithCursor(const GaugeHeader* gauge, int32_t cursor) {
+    for (const MouseRect* r = gauge->mouseTable; r->kind != MouseRectKind::EndOfList; ++r) {
+        if (r->kind == MouseRectKind::Child && r->cursor == cursor) {
+            return PixelPoint{r->left + r->width / 2, r->top + r->height / 2};
+        }
+    }
+    return std::nullopt;
+}
+
+Panel::Panel(std::vector<GaugeModule*> modules) : modules_(std::move(modules)) {
+    if (modules_.empty()) throw ModuleError("a panel needs a gauge module to serve");
+    for (GaugeModule* module : modules_) {
+        if (std::count(modules_.begin(), modules_.end(), module) > 1) {
+            throw ModuleError(module->path().string() + ": served twice by one panel");
+        }
+        for (int i = 0; i < module->gaugeCount(); ++i) gauges_.push_back({module, module->gauge(i)});
+    }
+    for (const ServedGauge& g : gauges_) window_.push_back(g.gauge);
     gServed = this;
-    module_.importTable()[0].table = &kServices;
-    for (int i = 0; i < module_.gaugeCount(); ++i) {
-        GaugeHeader* gauge = module_.gauge(i);
-        install(gauge->elementList[0], kResourceHandle);
+    for (GaugeModule* module : modules_) module->importTable()[0].table = &kServices;
+    for (const ServedGauge& g : gauges_) {
+        install(g.gauge->elementList[0], kResourceHandle);
         if (!installError_.empty()) {
-            const std::string why = module_.path().string() + ": gauge " + gauge->name + ": " +
+            const std::string why = g.module->path().string() + ": gauge " + g.gauge->name + ": " +
                                     installError_;
             release();
             throw ModuleError(why);
         }
-        initialize(gauge->elementList[0]);
+        initialize(g.gauge->elementList[0]);
     }
 }
 
@@ -140,9 +169,88 @@ Panel::~Panel() { release(); }
 
 void Panel::release() {
     gServed = this;
-    for (int i = 0; i < module_.gaugeCount(); ++i) kill(module_.gauge(i)->elementList[0]);
-    module_.importTable()[0].table = nullptr;
+    for (const ServedGauge& g : gauges_) kill(g.gauge->elementList[0]);
+    for (GaugeModule* module : modules_) module->importTable()[0].table = nullptr;
     gServed = nullptr;
+}
+
+GaugeModule* Panel::findModule(const std::string& file) const {
+    const std::string wanted = lower(file);
+    const std::string wantedStem = lower(std::filesystem::path(file).stem().string());
+    for (GaugeModule* module : modules_) {
+        const std::string name = lower(fileName(*module));
+        if (name == wanted || name == wantedStem) return module;
+    }
+    return nullptr;
+}
+
+Panel::GaugeLookup Panel::lookUpGauge(const std::string& name) const {
+    auto listed = [this](const GaugeModule* only) {
+        std::string names;
+        for (const ServedGauge& g : gauges_) {
+            if (only != nullptr && g.module != only) continue;
+            names += names.empty() ? "" : " ";
+            if (only == nullptr && modules_.size() > 1) names += fileName(*g.module) + "!";
+            names += g.gauge->name;
+        }
+        return names;
+    };
+    const std::string quoted = quotedInput(name);
+    if (const size_t bang = name.find('!'); bang != std::string::npos) {
+        const GaugeModule* module = findModule(name.substr(0, bang));
+        if (module == nullptr) {
+            std::string files;
+            for (const GaugeModule* m : modules_) files += (files.empty() ? "" : ", ") + fileName(*m);
+            return {nullptr, "unknown gauge " + quoted + " (no module of that file; the panel's: " +
+                                 files + ")"};
+        }
+        if (GaugeHeader* gauge = module->findGauge(name.substr(bang + 1))) return {gauge, {}};
+        return {nullptr, "unknown gauge " + quoted + " (" + fileName(*module) + " has: " +
+                             listed(module) + ")"};
+    }
+    std::vector<const ServedGauge*> found;
+    for (const ServedGauge& g : gauges_) {
+        if (name == g.gauge->name) found.push_back(&g);
+    }
+    if (found.size() == 1) return {found.front()->gauge, {}};
+    if (found.empty()) {
+        return {nullptr, "unknown gauge " + quoted + " (the " +
+                             (modules_.size() == 1 ? "module has: " : "modules have: ") +
+                             listed(nullptr) + ")"};
+    }
+    std::string candidates;
+    for (const ServedGauge* g : found) {
+        candidates += (candidates.empty() ? "" : ", ") + fileName(*g->module) + "!" + name;
+    }
+    return {nullptr, "gauge " + quoted + " is in more than one module (" + candidates +
+                         "): name it as FILE!GAUGE"};
+}
+
+void Panel::throwIfInstallFailed() {
+    if (installError_.empty()) return;
+    std::string why = installError_;
+    if (installFailedAt_ != nullptr) {
+        why = moduleOf(installFailedAt_).path().string() + ": " +
+              (installFailedAt_->gauge != nullptr
+                   ? "gauge " + std::string(installFailedAt_->gauge->name) + ": "
+                   : std::string()) +
+              why;
+    }
+    installError_.clear();
+    installFailedAt_ = nullptr;
+    throw ModuleError(why);
+}
+
+// The module of a gauge's tree: the gauge whose first element it is, or the one its
+// elements point back to.
+const GaugeModule& Panel::moduleOf(const ElementHeader* element) const {
+    for (const ServedGauge& g : gauges_) {
+        if (g.gauge->elementList[0] == element) return *g.module;
+    }
+    for (const ServedGauge& g : gauges_) {
+        if (g.gauge == element->gauge) return *g.module;
+    }
+    return module();
 }
 
 double Panel::variable(uint32_t token) const {
@@ -152,19 +260,25 @@ double Panel::variable(uint32_t token) const {
 
 void Panel::attach(GaugeHeader* gauge) {
     gServed = this;
-    const X87PrecisionScope precision(moduleX87Precision_);
-    gauge->callback(gauge, kServiceConnectToWindow, 0);
+    {
+        const X87PrecisionScope precision(moduleX87Precision_);
+        gauge->callback(gauge, kServiceConnectToWindow, 0);
+    }
+    throwIfInstallFailed();
+}
+
+void Panel::attachWindow() {
+    for (GaugeHeader* gauge : window_) attach(gauge);
 }
 
 void Panel::update() {
     gServed = this;
-    const X87PrecisionScope precision(moduleX87Precision_);
-    const int count = module_.gaugeCount();
-    for (int i = 0; i < count; ++i) {
-        GaugeHeader* gauge = module_.gauge(i);
-        gauge->callback(gauge, kServicePreUpdate, 0);
+    {
+        const X87PrecisionScope precision(moduleX87Precision_);
+        for (const ServedGauge& g : gauges_) g.gauge->callback(g.gauge, kServicePreUpdate, 0);
+        for (const ServedGauge& g : gauges_) updateElements(g.gauge->elementList[0]);
     }
-    for (int i = 0; i < count; ++i) updateElements(module_.gauge(i)->elementList[0]);
+    throwIfInstallFailed();
 }
 
 bool Panel::click(GaugeHeader* gauge, int32_t x, int32_t y) {
@@ -173,8 +287,11 @@ bool Panel::click(GaugeHeader* gauge, int32_t x, int32_t y) {
         if (r->kind != MouseRectKind::Child || (r->trigger & kMouseLeftSingle) == 0) continue;
         if (x >= r->left && x < r->left + r->width && y >= r->top && y < r->top + r->height) {
             const PixelPoint point = {x, y};
-            const X87PrecisionScope precision(moduleX87Precision_);
-            r->handler(&point, kMouseLeftSingle);
+            {
+                const X87PrecisionScope precision(moduleX87Precision_);
+                r->handler(&point, kMouseLeftSingle);
+            }
+            throwIfInstallFailed();
             return true;
         }
     }
@@ -191,8 +308,8 @@ double Panel::elementValue(const ElementHeader* element) const {
     return it == values_.end() ? 0.0 : it->second;
 }
 
-Bitmap Panel::loadBitmap(uint32_t id) const {
-    const std::span<const uint8_t> data = module_.resource(id);
+Bitmap Panel::loadBitmap(const GaugeModule& module, uint32_t id) const {
+    const std::span<const uint8_t> data = module.resource(id);
     if (data.empty()) {
         char name[16];
         std::snprintf(name, sizeof name, "0x%04X", id);
@@ -202,21 +319,26 @@ Bitmap Panel::loadBitmap(uint32_t id) const {
 }
 
 void Panel::install(ElementHeader* element, void* resources) {
+    auto failed = [&](const std::string& why) {
+        if (!installError_.empty()) return;
+        installError_ = why;
+        installFailedAt_ = element;
+    };
     if (resources != kResourceHandle) {
-        installError_ = "unknown resource handle " +
-                        std::to_string(reinterpret_cast<uintptr_t>(resources));
+        failed("unknown resource handle " + std::to_string(reinterpret_cast<uintptr_t>(resources)));
         return;
     }
+    const GaugeModule& module = moduleOf(element);
     trees_[element] = treeElements(element);
     for (ElementHeader* e : trees_[element]) {
         if (e->bitmapId != kNoBitmap) {
             try {
                 ElementImages& images = images_[e];
-                images.image = loadBitmap(e->bitmapId);
+                images.image = loadBitmap(module, e->bitmapId);
                 // A sprite shows only inside its mask, the bitmap one id above.
-                if (e->kind == ElementKind::Sprite) images.mask = loadBitmap(e->bitmapId + 1);
+                if (e->kind == ElementKind::Sprite) images.mask = loadBitmap(module, e->bitmapId + 1);
             } catch (const ModuleError& error) {
-                if (installError_.empty()) installError_ = error.what();
+                failed(error.what());
             }
         }
         if (e->kind != ElementKind::String) continue;

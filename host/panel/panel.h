@@ -17,19 +17,48 @@
 // The exit status of a host that a gauge called through a trapped service slot.
 inline constexpr int kTrappedServiceExit = 70;
 
+// A gauge the panel serves, and the module it comes from.
+struct ServedGauge {
+    GaugeModule* module = nullptr;
+    GaugeHeader* gauge = nullptr;
+};
+
 class Panel {
 public:
-    // Writes the host's services table into the module's import table, then installs
-    // and initializes every gauge's element tree itself, as the panel system does for
-    // version-800 headers, taking their bitmaps from the module's resources. One
-    // panel serves a module at a time. Throws ModuleError when a bitmap is missing or
-    // malformed.
-    explicit Panel(GaugeModule& module);
+    // Writes the host's services table into every module's import table, then
+    // installs and initializes every gauge's element tree itself, as the panel system
+    // does for version-800 headers, taking their bitmaps from each gauge's own
+    // module. One panel serves all its modules at once. Throws ModuleError when a
+    // bitmap is missing or malformed.
+    explicit Panel(std::vector<GaugeModule*> modules);
+    // A panel serving one module.
+    explicit Panel(GaugeModule& module) : Panel(std::vector<GaugeModule*>{&module}) {}
     ~Panel();
     Panel(const Panel&) = delete;
     Panel& operator=(const Panel&) = delete;
 
-    GaugeModule& module() const { return module_; }
+    // The first module, the one a command loads; and all of them, in the order given.
+    GaugeModule& module() const { return *modules_.front(); }
+    const std::vector<GaugeModule*>& modules() const { return modules_; }
+    // Every gauge served, module by module, each module's in linkage order.
+    const std::vector<ServedGauge>& gauges() const { return gauges_; }
+
+    // The module of that file name (with or without its extension, in any case), or null.
+    GaugeModule* findModule(const std::string& file) const;
+    // A gauge named GAUGE or, where two modules share that name, FILE!GAUGE. `gauge`
+    // is null when there is none such or the plain name is ambiguous; `problem` says
+    // why, listing the candidates.
+    struct GaugeLookup {
+        GaugeHeader* gauge = nullptr;
+        std::string problem;
+    };
+    GaugeLookup lookUpGauge(const std::string& name) const;
+    GaugeHeader* findGauge(const std::string& name) const { return lookUpGauge(name).gauge; }
+
+    // The gauges placed in the window being shown, which attachWindow() connects;
+    // until set, every gauge served.
+    void showWindow(std::vector<GaugeHeader*> gauges) { window_ = std::move(gauges); }
+    const std::vector<GaugeHeader*>& window() const { return window_; }
 
     // The simulator variables, by token; a token never set reads 0.
     void setVariable(uint32_t token, double value) { variables_[token] = value; }
@@ -37,12 +66,18 @@ public:
 
     // Service 14: the gauge is connected to its panel window.
     void attach(GaugeHeader* gauge);
-    // One gauge update: service 6 to every gauge in linkage order, then each gauge's
-    // element callbacks.
+    // Service 14 to every gauge of the window, in its order, as the panel system
+    // connects a window's gauges when it opens.
+    void attachWindow();
+    // One gauge update: service 6 to every gauge, module by module in linkage order,
+    // then each gauge's element callbacks.
     void update();
     // A left press at pixel (x, y) of the gauge: the first child area of its mouse
     // table that holds the point takes it. False when none does.
     bool click(GaugeHeader* gauge, int32_t x, int32_t y);
+    // attach, attachWindow, update and click throw ModuleError when a gauge called the
+    // element-list install service wrongly meanwhile: the service cannot throw
+    // through the module, so the panel says so once the module has returned.
 
     // The x87 precision (24, 53 or 64 bits) the panel leaves the module in while it
     // attaches, updates and clicks, as a Direct3D host leaves the unit; 0, the
@@ -81,18 +116,23 @@ public:
 private:
     void release();
     void install(ElementHeader* element, void* resources);
-    Bitmap loadBitmap(uint32_t id) const;
+    void throwIfInstallFailed();
+    const GaugeModule& moduleOf(const ElementHeader* element) const;
+    Bitmap loadBitmap(const GaugeModule& module, uint32_t id) const;
     void initialize(ElementHeader* element);
     void updateElements(ElementHeader* element);
     void kill(ElementHeader* element);
 
-    GaugeModule& module_;
+    std::vector<GaugeModule*> modules_;
+    std::vector<ServedGauge> gauges_;
+    std::vector<GaugeHeader*> window_;
     std::unordered_map<uint32_t, double> variables_;
     std::unordered_map<const ElementHeader*, double> values_;
     std::map<const ElementHeader*, std::unique_ptr<char[]>> textBuffers_;
     std::unordered_map<const ElementHeader*, ElementImages> images_;
     mutable std::unordered_map<const ElementHeader*, std::vector<ElementHeader*>> trees_;
     std::string installError_;  // the first failure while installing, if any
+    const ElementHeader* installFailedAt_ = nullptr;  // the tree it was installing
     int moduleX87Precision_ = 0;
 };
 
@@ -105,3 +145,7 @@ std::vector<ElementHeader*> treeElements(ElementHeader* root);
 
 // The first element of that kind in a gauge's element tree, or null.
 ElementHeader* findElement(const GaugeHeader* gauge, ElementKind kind);
+
+// The middle of the first click area of a gauge's mouse table with that cursor: where
+// a pilot clicks that control.
+std::optional<PixelPoint> clickPointWithCursor(const GaugeHeader* gauge, int32_t cursor);

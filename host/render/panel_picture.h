@@ -4,8 +4,8 @@
 #include <filesystem>
 
 #include "element_painter.h"
+#include "host/layout/panel_layout.h"
 #include "host/paint/panel_painting.h"
-#include "panel_layout.h"
 
 // Fills the picture with the panel's paint under that lighting.
 void paintPanelSurface(cairo_t* cr, Lighting lighting);

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "host/scenario/flight_record.h"
+#include "host/compass/flight_record.h"
 
 struct ReportFrame {
     double timeSec;

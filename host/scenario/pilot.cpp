@@ -1,31 +1,29 @@
 #include "pilot.h"
 
 #include <cmath>
+#include <functional>
 #include <sstream>
 
 namespace {
-
-// The middle of the first click area of a gauge's mouse table with that cursor.
-std::optional<PixelPoint> areaWithCursor(const GaugeHeader* gauge, int32_t cursor) {
-    for (const MouseRect* r = gauge->mouseTable; r->kind != MouseRectKind::EndOfList; ++r) {
-        if (r->kind == MouseRectKind::Child && r->cursor == cursor) {
-            return PixelPoint{r->left + r->width / 2, r->top + r->height / 2};
-        }
-    }
-    return std::nullopt;
-}
 
 struct Press {
     std::string gauge;
     PixelPoint at;
 };
 
-Press pressFor(const ScenarioAction& a, const GaugeModule& module, const std::string& source) {
+// The gauge an action names (GAUGE, or FILE!GAUGE), or why there is none.
+using FindGauge = std::function<Panel::GaugeLookup(const std::string& name)>;
+
+Press pressFor(const ScenarioAction& a, const FindGauge& find, const std::string& source) {
     std::string gauge = a.kind == ScenarioAction::Kind::Sync ? "DGMK_SoglKey" : a.gauge;
-    const GaugeHeader* header = module.findGauge(gauge);
+    const Panel::GaugeLookup found = find(gauge);
+    if (found.gauge == nullptr) {
+        throw InputError(source + ":" + std::to_string(a.line) + ": " + found.problem);
+    }
+    const GaugeHeader* header = found.gauge;
     int32_t cursor = kCursorHand;
     if (a.kind == ScenarioAction::Kind::Click) cursor = a.knob == "up" ? kCursorUpArrow : kCursorDownArrow;
-    const std::optional<PixelPoint> at = header ? areaWithCursor(header, cursor) : std::nullopt;
+    const std::optional<PixelPoint> at = clickPointWithCursor(header, cursor);
     if (!at) {
         throw InputError(source + ":" + std::to_string(a.line) + ": the module's " + gauge +
                          " has no such area to click");
@@ -112,9 +110,7 @@ private:
     double previousGap_ = 360;
 };
 
-}  // namespace
-
-ScenarioFlight flyScenario(const Scenario& scenario, const GaugeModule& module,
+ScenarioFlight flyScenario(const Scenario& scenario, const FindGauge& find,
                            const UpdateLimit& limit) {
     ScenarioFlight out;
     out.flight.source = scenario.source;
@@ -130,7 +126,7 @@ ScenarioFlight flyScenario(const Scenario& scenario, const GaugeModule& module,
     std::vector<Pending> pending;
     for (const ScenarioAction& a : scenario.actions) {
         Pending p{&a, {}, a.times, -1};
-        if (a.kind != ScenarioAction::Kind::Attach) p.press = pressFor(a, module, scenario.source);
+        if (a.kind != ScenarioAction::Kind::Attach) p.press = pressFor(a, find, scenario.source);
         if (a.holdSeconds > 0) p.until = a.at + a.holdSeconds;
         pending.push_back(p);
     }
@@ -188,4 +184,23 @@ ScenarioFlight flyScenario(const Scenario& scenario, const GaugeModule& module,
         }
     }
     return out;
+}
+
+}  // namespace
+
+ScenarioFlight flyScenario(const Scenario& scenario, const GaugeModule& module,
+                           const UpdateLimit& limit) {
+    return flyScenario(
+        scenario,
+        [&module](const std::string& name) -> Panel::GaugeLookup {
+            if (GaugeHeader* gauge = module.findGauge(name)) return {gauge, {}};
+            return {nullptr, "unknown gauge \"" + name + "\" (the module has: " +
+                                 module.gaugeNames() + ")"};
+        },
+        limit);
+}
+
+ScenarioFlight flyScenario(const Scenario& scenario, const Panel& panel, const UpdateLimit& limit) {
+    return flyScenario(
+        scenario, [&panel](const std::string& name) { return panel.lookUpGauge(name); }, limit);
 }

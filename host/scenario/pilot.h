@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "host/loader/gauge_module.h"
+#include "host/panel/panel.h"
 #include "scenario.h"
 
 struct ScenarioFlight {
@@ -24,8 +24,11 @@ struct UpdateLimit {
     static constexpr long kDefaultMaxUpdates = 200'000;  // 3 hours at 18 a second
 };
 
-// Throws InputError when an action names something the module's gauges lack, when
-// an action comes after the flight has ended, and when the flight would pass the
-// limit (naming the leg's line).
+// Throws InputError when an action names something the gauges lack, when an action
+// comes after the flight has ended, and when the flight would pass the limit
+// (naming the leg's line). The actions name the module's gauges, or the panel's
+// (GAUGE, or FILE!GAUGE where two modules share the name).
 ScenarioFlight flyScenario(const Scenario& scenario, const GaugeModule& module,
+                           const UpdateLimit& limit = {});
+ScenarioFlight flyScenario(const Scenario& scenario, const Panel& panel,
                            const UpdateLimit& limit = {});

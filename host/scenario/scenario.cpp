@@ -153,9 +153,8 @@ ScenarioAction readAction(const Reader& r, const toml::table& t, int index) {
     if (a.kind == ScenarioAction::Kind::Click || a.kind == ScenarioAction::Kind::Readout) {
         const auto gauge = r.text(t, "gauge");
         if (!gauge) r.fail(t, "missing key 'gauge' in " + where);
-        if (*gauge != "DMK" && *gauge != "DGMK") {
-            r.fail(*t.get("gauge"), "key 'gauge' must be \"DMK\" or \"DGMK\"");
-        }
+        // The panel's gauges are known when the scenario is flown.
+        if (gauge->empty()) r.fail(*t.get("gauge"), "key 'gauge' must name a gauge");
         a.gauge = *gauge;
     }
     if (a.kind == ScenarioAction::Kind::Click) {

@@ -11,7 +11,7 @@
 
 #include "host/paint/gauge_painting.h"
 #include "host/paint/panel_painting.h"
-#include "host/render/panel_layout.h"
+#include "host/layout/panel_layout.h"
 #include "support/flown_panel.h"
 
 namespace {

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "drawn_panel.h"
+#include "host/compass/default_layout.h"
 #include "host/render/panel_picture.h"
 
 namespace fs = std::filesystem;

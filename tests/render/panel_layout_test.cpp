@@ -10,6 +10,7 @@
 #include <string>
 
 #include "drawn_panel.h"
+#include "host/compass/default_layout.h"
 #include "host/files/files.h"
 #include "host/render/panel_picture.h"
 

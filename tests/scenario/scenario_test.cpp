@@ -5,7 +5,7 @@
 #include <cmath>
 #include <filesystem>
 
-#include "host/scenario/flight_record.h"
+#include "host/compass/flight_record.h"
 #include "support/fresh_module.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "host/scenario/flight_record.h"
+#include "host/compass/flight_record.h"
 #include "host/angles.h"
 #include "support/fresh_module.h"
 

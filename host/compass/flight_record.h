@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "host/panel/panel.h"
 #include "host/flight/replay.h"
-#include "pilot.h"
+#include "host/panel/panel.h"
+#include "host/scenario/pilot.h"
 
 struct UpdateRecord {
     AircraftState aircraft;
@@ -35,7 +35,3 @@ std::vector<UpdateRecord> recordFlight(const ScenarioFlight& flown, Panel& panel
 
 // The flight record: one row per update, each column's unit in its name.
 void writeFlightCsv(const std::vector<UpdateRecord>& records, std::ostream& out);
-
-// The flight's inputs in the replay format: the raw values as the host served them
-// and the events, one row per update, numbers that read back exactly.
-void writeReplayInputs(const Flight& flight, std::ostream& out);

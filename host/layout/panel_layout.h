@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -77,7 +78,7 @@ PanelFile readPanelFile(const std::filesystem::path& path);
 std::string passedOverNote(const PanelFile& file);
 
 struct PlacedGauge {
-    GaugeHeader* gauge = nullptr;  // null: another file's gauge, drawn as an outline
+    GaugeHeader* gauge = nullptr;  // null: a gauge of no module served, drawn as an outline
     std::string file;              // of an outline: the gauge's file and name
     std::string name;
     int x = 0;
@@ -103,25 +104,54 @@ struct PanelLayout {
 const PanelSection& chooseSection(const PanelFile& file, const std::string& window,
                                   const GaugeModule& module);
 
-// Places the chosen section's gauges: those of the loaded module at their sizes,
-// the others as outlines. Throws InputError naming the line when a gauge of the
-// loaded module's file is one the module lacks.
+// Places the chosen section's gauges: those of the panel's modules at their sizes,
+// the others as outlines. Throws InputError naming the line when a gauge of a
+// served module's file is one the module lacks.
 PanelLayout placeGauges(const PanelFile& file, const Panel& panel, const std::string& window = {});
 
 // The `panel` command's listing: each section, its coordinate space and
-// background, and its gauges, which are the loaded module's and which another's.
+// background, and its gauges, which are the loaded module's, which another served
+// module's and which of no module served.
 void describePanel(const PanelFile& file, const Panel& panel, std::ostream& out);
 
+// The gauge file a panel line's FILE names in the gauges folder, as the simulator
+// looks in its Gauges folder: FILE with the platform's extension for gauge modules
+// (or FILE as given when it has one), in any case; nullopt when there is none.
+std::optional<std::filesystem::path> findGaugeFile(const std::filesystem::path& gaugesDir,
+                                                   const std::string& file);
+
+// The modules the sections' gauge lines name, besides `loaded`, found in the gauges
+// folder and loaded, each once. A file not found there is no module: its gauges are
+// outlines. Throws ModuleError when a file found is no gauge module, InputError when
+// the folder is not there.
+std::vector<std::unique_ptr<GaugeModule>> loadNamedModules(
+    const std::vector<const PanelSection*>& sections, const GaugeModule& loaded,
+    const std::filesystem::path& gaugesDir);
+
 // The panel a drawing command draws: a panel file and the window of it, or, with
-// no file, the default layout.
+// no file, the default layout; and where the files its lines name are looked for.
 struct PanelChoice {
     std::filesystem::path file;
     std::string window;
+    std::filesystem::path gaugesDir;
 };
 
-// The chosen panel's layout; what the file passed over is said once on `notes`.
-PanelLayout layoutFor(const PanelChoice& choice, const Panel& panel, std::ostream& notes);
+// A window of gauges being shown: the modules its lines name beside the loaded one,
+// one panel serving them all, and where each gauge stands. The panel's window is
+// the gauges placed, in the order drawn.
+class ShownPanel {
+public:
+    // The layout without a panel file.
+    using Fallback = PanelLayout (*)(const Panel& panel);
+    // What the panel file passed over is said once on `notes`. Throws InputError for
+    // a bad panel file or window, ModuleError for a module that cannot be served.
+    ShownPanel(GaugeModule& loaded, const PanelChoice& choice, Fallback fallback,
+               std::ostream& notes);
+    Panel& panel() { return *panel_; }
+    const PanelLayout& layout() const { return layout_; }
 
-// The four compass gauges side by side: the DMK, the DGMK, and to their right the
-// correction lamp above the sync key, each at its header's size.
-PanelLayout defaultLayout(const Panel& panel);
+private:
+    std::vector<std::unique_ptr<GaugeModule>> modules_;  // outlive the panel serving them
+    std::unique_ptr<Panel> panel_;
+    PanelLayout layout_;
+};

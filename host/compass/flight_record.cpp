@@ -5,8 +5,8 @@
 
 #include "gauge/model/dgmk_compass.h"
 #include "gauge/model/dmk_compass.h"
+#include "compass_trace.h"
 #include "host/angles.h"
-#include "host/flight/replay.h"
 
 namespace {
 
@@ -105,24 +105,5 @@ void writeFlightCsv(const std::vector<UpdateRecord>& records, std::ostream& out)
             << u.dmkReadout << "\"," << u.dmkReadoutShown << ",\"" << u.dgmkReadout << "\","
             << u.dgmkReadoutShown << ',' << u.lampLit << ',' << u.cutoutCount << ','
             << u.syncPressed << '\n';
-    }
-}
-
-void writeReplayInputs(const Flight& flight, std::ostream& out) {
-    for (const FlightVariable& v : kFlightVariables) out << v.column << ',';
-    out << "events\n";
-    for (const FlightRow& row : flight.rows) {
-        for (const double value : row.values) out << traceNumber(value) << ',';
-        const char* space = "";
-        for (const FlightEvent& e : row.events) {
-            out << space;
-            if (e.kind == FlightEvent::Kind::Attach) {
-                out << "attach";
-            } else {
-                out << "click:" << e.gauge << ':' << e.x << ':' << e.y;
-            }
-            space = " ";
-        }
-        out << '\n';
     }
 }

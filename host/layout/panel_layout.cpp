@@ -194,20 +194,20 @@ Bitmap readBackground(const fs::path& path) {
         std::span(reinterpret_cast<const uint8_t*>(data.data()), data.size()), path.string());
 }
 
-// Places the section's gauges; a gauge of the module's file that the module lacks
-// is an error, or, when `lenient`, an outline too.
+// Places the section's gauges; a gauge of a served module's file that the module
+// lacks is an error, or, when `lenient`, an outline too.
 PanelLayout placeSection(const PanelFile& file, const PanelSection& section, const Panel& panel,
                          bool lenient) {
-    const GaugeModule& module = panel.module();
     PanelLayout layout;
     int extentX = 0, extentY = 0;
     const PanelGaugeLine* widened = nullptr;  // the gauge that took the extent past the limit
     for (const PanelGaugeLine& line : section.gauges) {
-        GaugeHeader* gauge = isOurs(line, module) ? findGaugeNamed(module, line.gauge) : nullptr;
-        if (gauge == nullptr && isOurs(line, module) && !lenient) {
+        const GaugeModule* served = panel.findModule(line.file);
+        GaugeHeader* gauge = served != nullptr ? findGaugeNamed(*served, line.gauge) : nullptr;
+        if (gauge == nullptr && served != nullptr && !lenient) {
             throw inputError(file.source, line.line, line.gaugeColumn,
-                             "no gauge \"" + line.gauge + "\" in " + moduleName(module) +
-                                 " (it has: " + module.gaugeNames() + ")");
+                             "no gauge \"" + line.gauge + "\" in " + moduleName(*served) +
+                                 " (it has: " + served->gaugeNames() + ")");
         }
         PlacedGauge placed{gauge, line.file, line.gauge, line.x, line.y, 0, 0};
         if (gauge == nullptr) {
@@ -216,7 +216,7 @@ PanelLayout placeSection(const PanelFile& file, const PanelSection& section, con
         } else {
             const Panel::ElementImages* root = panel.images(gauge->elementList[0]);
             if (root == nullptr || root->image.width <= 0) {
-                throw ModuleError(module.path().string() + ": gauge " + gauge->name +
+                throw ModuleError(served->path().string() + ": gauge " + gauge->name +
                                   ": its root element has no bitmap");
             }
             placed.width = line.width.value_or(
@@ -450,10 +450,14 @@ void describePanel(const PanelFile& file, const Panel& panel, std::ostream& out)
             const PlacedGauge& p = layout.gauges[i];
             out << "  " << g.key << " " << g.file << "!" << g.gauge << " at " << p.x << ", " << p.y
                 << ", " << p.width << " x " << p.height << ": ";
-            if (p.gauge != nullptr) {
+            const GaugeModule* served = panel.findModule(g.file);
+            if (p.gauge != nullptr && served == &module) {
                 out << "ours, drawn";
-            } else if (isOurs(g, module)) {
-                out << "not in " << moduleName(module) << " (it has: " << module.gaugeNames() << ")";
+            } else if (p.gauge != nullptr) {
+                out << "from " << served->path().string() << ", drawn";
+            } else if (served != nullptr) {
+                out << "not in " << moduleName(*served) << " (it has: " << served->gaugeNames()
+                    << ")";
             } else {
                 out << "another file's (" << g.file << "), an outline";
             }
@@ -462,34 +466,59 @@ void describePanel(const PanelFile& file, const Panel& panel, std::ostream& out)
     }
 }
 
-PanelLayout layoutFor(const PanelChoice& choice, const Panel& panel, std::ostream& notes) {
-    if (choice.file.empty()) {
-        if (!choice.window.empty()) throw InputError("--window " + choice.window + " needs --panel");
-        return defaultLayout(panel);
-    }
-    const PanelFile file = readPanelFile(choice.file);
-    PanelLayout layout = placeGauges(file, panel, choice.window);
-    if (const std::string note = passedOverNote(file); !note.empty()) notes << note << "\n";
-    return layout;
+std::optional<fs::path> findGaugeFile(const fs::path& gaugesDir, const std::string& file) {
+    if (gaugesDir.empty()) return std::nullopt;
+#if defined(_WIN32)
+    constexpr const char* kGaugeFileExtension = ".gau";
+#else
+    constexpr const char* kGaugeFileExtension = ".so";
+#endif
+    const bool named = fs::path(file).has_extension();
+    return findBeside(gaugesDir, named ? file : file + kGaugeFileExtension);
 }
 
-PanelLayout defaultLayout(const Panel& panel) {
-    PanelFile file{"the default panel", {}, {{}}, {}};
-    const struct {
-        const char* gauge;
-        int x, y;
-    } places[] = {{"DMK", 20, 20}, {"DGMK", 340, 20}, {"VykKorrLamp", 660, 80},
-                  {"DGMK_SoglKey", 660, 170}};
-    int line = 0;
-    for (const auto& p : places) {
-        PanelGaugeLine g;
-        g.line = ++line;
-        g.key = "gauge0" + std::to_string(line - 1);
-        g.file = moduleName(panel.module());
-        g.gauge = p.gauge;
-        g.x = p.x;
-        g.y = p.y;
-        file.sections[0].gauges.push_back(g);
+std::vector<std::unique_ptr<GaugeModule>> loadNamedModules(
+    const std::vector<const PanelSection*>& sections, const GaugeModule& loaded,
+    const fs::path& gaugesDir) {
+    std::error_code ec;
+    if (!gaugesDir.empty() && !fs::is_directory(gaugesDir, ec)) {
+        throw InputError(gaugesDir.string() + ": no such gauges folder");
     }
-    return placeGauges(file, panel);
+    std::vector<std::unique_ptr<GaugeModule>> modules;
+    std::vector<std::string> looked;  // the files looked for, in lower case
+    for (const PanelSection* section : sections) {
+        for (const PanelGaugeLine& line : section->gauges) {
+            if (isOurs(line, loaded)) continue;
+            const std::string name = lower(fs::path(line.file).stem().string());
+            if (std::find(looked.begin(), looked.end(), name) != looked.end()) continue;
+            looked.push_back(name);
+            if (const auto path = findGaugeFile(gaugesDir, line.file)) {
+                modules.push_back(std::make_unique<GaugeModule>(*path));
+            }
+        }
+    }
+    return modules;
+}
+
+ShownPanel::ShownPanel(GaugeModule& loaded, const PanelChoice& choice, Fallback fallback,
+                       std::ostream& notes) {
+    if (choice.file.empty()) {
+        if (!choice.window.empty()) throw InputError("--window " + choice.window + " needs --panel");
+        panel_ = std::make_unique<Panel>(loaded);
+        layout_ = fallback(*panel_);
+    } else {
+        const PanelFile file = readPanelFile(choice.file);
+        const PanelSection& section = chooseSection(file, choice.window, loaded);
+        modules_ = loadNamedModules({&section}, loaded, choice.gaugesDir);
+        std::vector<GaugeModule*> served = {&loaded};
+        for (const auto& m : modules_) served.push_back(m.get());
+        panel_ = std::make_unique<Panel>(std::move(served));
+        layout_ = placeSection(file, section, *panel_, false);
+        if (const std::string note = passedOverNote(file); !note.empty()) notes << note << "\n";
+    }
+    std::vector<GaugeHeader*> window;
+    for (const PlacedGauge& g : layout_.gauges) {
+        if (g.gauge != nullptr) window.push_back(g.gauge);
+    }
+    panel_->showWindow(std::move(window));
 }

@@ -1,0 +1,52 @@
+#include "level_flight.h"
+
+#include <map>
+#include <string>
+
+#include "host/panel/panel.h"
+
+namespace {
+
+PixelPoint knob(const GaugeModule& module, const char* gauge, int32_t cursor) {
+    const GaugeHeader* header = module.findGauge(gauge);
+    const std::optional<PixelPoint> at =
+        header != nullptr ? clickPointWithCursor(header, cursor) : std::nullopt;
+    if (!at) {
+        throw ModuleError(module.path().string() + ": the module's " + gauge +
+                          " has no course knob to click");
+    }
+    return *at;
+}
+
+}  // namespace
+
+Flight levelFlight(const GaugeModule& module) {
+    const PixelPoint dmkUp = knob(module, "DMK", kCursorUpArrow);
+    const PixelPoint dgmkDown = knob(module, "DGMK", kCursorDownArrow);
+    // Named with the module's file, should another module of the panel share a name.
+    const std::string file = module.path().stem().string() + "!";
+    Flight flight{"the level flight", {}};
+    for (int i = 0; i < kLevelFlightUpdates; ++i) {
+        FlightRow row;
+        row.line = i + 1;
+        const std::map<std::string, double> values = {
+            {"tick", 1077.0 + i},  // 1077 = 3 * 359: no misalignment at attach
+            {"time", 0.1 * i},
+            {"speed_lon", 450.0 / kSpeedToKmh},
+            {"heading", 80.0},
+            {"latitude", 55.0 * kLatitudeUnitsAtPole / 90.0},
+            {"mag_heading", 75.0},
+        };
+        for (size_t v = 0; v < kFlightVariables.size(); ++v) {
+            const auto it = values.find(kFlightVariables[v].column);
+            if (it != values.end()) row.values[v] = it->second;
+        }
+        if (i == 0) row.events.push_back({FlightEvent::Kind::Attach, "", 0, 0, 0});
+        if (i < 30) row.events.push_back({FlightEvent::Kind::Click, file + "DMK", dmkUp.x, dmkUp.y, 0});
+        if (i < 20) {
+            row.events.push_back({FlightEvent::Kind::Click, file + "DGMK", dgmkDown.x, dgmkDown.y, 0});
+        }
+        flight.rows.push_back(row);
+    }
+    return flight;
+}
