@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <iostream>
+#include <limits>
 #include <memory>
 #include <sstream>
 
@@ -50,8 +51,12 @@ fs::path flyAndReport(const FlyOptions& options) {
     const long every = std::max(
         1L, std::lround(std::min(options.frameSeconds, FlyOptions::kMaxFrameSeconds) *
                         scenario.updatesPerSecond));
-    // Frames are drawn at updates 0, every, 2 every...: so many frames take this many updates.
-    const long updatesForFrames = options.maxFrames * every;
+    // Frames are drawn at updates 0, every, 2 every...: so many frames take this many
+    // updates, or more than any flight may take.
+    long updatesForFrames = 0;
+    if (__builtin_mul_overflow(options.maxFrames, every, &updatesForFrames)) {
+        updatesForFrames = std::numeric_limits<long>::max();
+    }
     UpdateLimit limit;
     if (updatesForFrames < options.maxUpdates) {
         limit = {updatesForFrames, counted(options.maxFrames, "frame") +

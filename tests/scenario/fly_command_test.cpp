@@ -100,6 +100,11 @@ TEST_F(CommandFixture, FlyLimitsAndTheOptionsThatRaiseThem) {
                                     ":2: this leg takes the flight beyond 4000 updates "
                                     "(--max-updates raises the limit)"},
         {" --max-frames 101 --max-updates 5001", ""},
+        // So many frames take more updates than a long can count: the updates' limit holds.
+        {" --max-frames 9223372036854775807 --max-updates 4000",
+         ":2: this leg takes the flight beyond 4000 updates"},
+        {" --max-frames 4611686018427387905 --frame-seconds 2 --max-updates 4000",
+         ":2: this leg takes the flight beyond 4000 updates"},
         {" --frame-seconds 50 --max-frames 3", ""},
         {" --frame-seconds nan", "--frame-seconds: must be a number of seconds above 0 and at most 86400, not nan"},
         {" --frame-seconds 1e300", "--frame-seconds: must be a number of seconds above 0 and at most 86400, not 1e300"},
