@@ -10,6 +10,7 @@
 
 #include "command_line.h"
 #include "drawing_options.h"
+#include "host/files/data_folder.h"
 #include "host/files/files.h"
 #include "host/render/panel_picture.h"
 #include "host/report/report.h"
@@ -23,7 +24,7 @@ namespace fs = std::filesystem;
 namespace {
 
 struct FlyOptions {
-    fs::path scenario = fs::path(PANELHOST_SCENARIO_DIR) / "demo.toml";
+    fs::path scenario = dataFolder() / "scenarios" / "demo.toml";
     fs::path out;  // empty: out/SCENARIO
     fs::path module;
     double frameSeconds = 1.0;  // a frame of the panel this often
@@ -103,7 +104,7 @@ fs::path flyAndReport(const FlyOptions& options) {
     for (const PlacedGauge& g : layout.gauges) {
         if (g.gauge != nullptr) shownPanel.gauges.push_back({g.gauge->name, g.x, g.y, g.width, g.height});
     }
-    writeReport(output.path(), scenario, records, frames, shownPanel, PANELHOST_WEB_DIR);
+    writeReport(output.path(), scenario, records, frames, shownPanel, dataFolder() / "web");
     output.commit();
     std::cerr << scenario.name << ": " << counted(static_cast<long long>(records.size()), "update") << " ("
               << records.back().aircraft.timeSec << " s), " << counted(static_cast<long long>(frames.size()), "frame") << ", in "
