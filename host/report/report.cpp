@@ -16,9 +16,10 @@ constexpr size_t kMaxPoints = 20000;
 // A file of the report's page or its charting library, copied beside the report.
 void copyInto(const fs::path& from, const fs::path& dir) {
     std::error_code ec;
-    if (!fs::exists(from, ec)) {
-        throw InputError(from.string() + ": missing; the host's data folder is incomplete "
-                         "(build or install it again)");
+    const fs::file_status status = fs::status(from, ec);
+    if (!fs::is_regular_file(status)) {
+        throw InputError(from.string() + (fs::exists(status) ? ": not a file" : ": missing") +
+                         "; the host's data folder is incomplete (build or install it again)");
     }
     const fs::path to = dir / from.filename();
     fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
