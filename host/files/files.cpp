@@ -410,10 +410,22 @@ bool sameFile(const Identity& a, const Identity& b) { return a.device == b.devic
 // removed. False, with nothing moved, where the exchange cannot be whole: a folder of
 // ours that is a symbolic link or another file system's, a file that cannot be
 // linked (a file system without hard links, a file of another user's), a file
-// system that refuses the exchange.
+// system that refuses the exchange; and where it should not be: the working folder
+// inside (it would be left in a removed one), or more of the user's entries than
+// kMaxLinkedEntries (a folder of theirs given as the output, not one of reports).
 bool OutputFolder::exchangeWhole(const Written& written) {
+    constexpr size_t kMaxLinkedEntries = 100'000;
     Identity root{};
     if (!identify(place_, root) || !S_ISDIR(root.mode)) return false;
+    std::error_code ec;
+    const fs::path working = fs::current_path(ec);
+    if (ec) return false;
+    for (fs::path p = working; !p.empty(); p = p.parent_path()) {
+        Identity id{};
+        if (identify(p, id) && sameFile(id, root)) return false;
+        if (p == p.root_path()) break;
+    }
+    size_t linked = 0;
     // Folders' modes are set once they are filled: a read-only folder is filled too.
     std::vector<std::pair<fs::path, mode_t>> modes{{fs::path(), root.mode}};
     std::vector<fs::path> pending{fs::path()};
@@ -430,8 +442,8 @@ bool OutputFolder::exchangeWhole(const Written& written) {
             const fs::path relative = folder / entry.path().filename();
             Identity id{};
             if (!identify(entry.path(), id) || id.device != root.device) return false;
+            if (++linked > kMaxLinkedEntries) return false;
             if (S_ISDIR(id.mode)) {
-                std::error_code ec;
                 fs::create_directory(staging_ / relative, ec);
                 if (ec) return false;
                 modes.emplace_back(relative, id.mode);
@@ -440,7 +452,6 @@ bool OutputFolder::exchangeWhole(const Written& written) {
             }
             if (written.folders.contains(relative)) return false;  // a link to a folder of ours
             if (written.files.contains(relative)) continue;        // replaced by ours
-            std::error_code ec;
             if (isEarlierOutput(written, relative, entry.symlink_status(ec))) continue;
             if (::linkat(AT_FDCWD, entry.path().c_str(), AT_FDCWD, (staging_ / relative).c_str(), 0) != 0) {
                 return false;
@@ -456,7 +467,8 @@ bool OutputFolder::exchangeWhole(const Written& written) {
     // The folder exchanged must be the one linked from: one put there meanwhile goes back.
     Identity old{};
     if (!identify(staging_, old) || !sameFile(old, root)) {
-        ::renameat2(AT_FDCWD, staging_.c_str(), AT_FDCWD, place_.c_str(), RENAME_EXCHANGE);
+        // Neither is removed should the exchange back fail.
+        committed_ = ::renameat2(AT_FDCWD, staging_.c_str(), AT_FDCWD, place_.c_str(), RENAME_EXCHANGE) != 0;
         throw InputError(destination_.string() + ": the folder was replaced while it was written; run again");
     }
     removeExchanged(written);

@@ -171,6 +171,28 @@ TEST_F(OutputFolders, WrittenThroughALinkedFolderOfTheirsFileByFile) {
     EXPECT_EQ(beside(), (std::set<std::string>{"report", "frames-on-another-disk"}));
 }
 
+// Written into the working folder (--out .), the files go in one by one: the working
+// folder stays where it is, the very same folder, not one removed under the caller.
+TEST_F(OutputFolders, WrittenIntoTheWorkingFolderFileByFile) {
+    earlierReport();
+    const ino_t folder = inode(out);
+    const fs::path before = fs::current_path();
+    fs::current_path(out);
+    {
+        OutputFolder written(".", isEarlierFrame);
+        write(written);
+        written.commit();
+    }
+    EXPECT_EQ(inode("."), folder);
+    fs::current_path(before);
+    EXPECT_EQ(inode(out), folder);
+    EXPECT_EQ(slurp(out / "index.html"), "new page");
+    EXPECT_EQ(slurp(out / "notes.txt"), "the user's notes");
+    EXPECT_FALSE(fs::exists(out / "frames" / "frame_000036.png"));
+    EXPECT_EQ(slurp(out / "frames" / "photo_000001.png"), "the user's photo");
+    EXPECT_EQ(beside(), (std::set<std::string>{"report"}));
+}
+
 // Something of the user's where output goes stops the move before anything is moved.
 TEST_F(OutputFolders, StopBeforeMovingAnythingWhereTheUsersThingsStandInTheWay) {
     earlierReport();
