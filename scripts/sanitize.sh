@@ -11,4 +11,6 @@ cmake --build build-sanitize -j"$(nproc)"
 export ASAN_OPTIONS="detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1"
 export UBSAN_OPTIONS="print_stacktrace=1"
 export LSAN_OPTIONS="suppressions=$PWD/tests/sanitize/lsan.supp"
-ctest --test-dir build-sanitize --output-on-failure -j"$(nproc)"
+# SANITIZE_JUNIT: a file (relative to build-sanitize/) for the results in JUnit form.
+ctest --test-dir build-sanitize --output-on-failure -j"$(nproc)" \
+  ${SANITIZE_JUNIT:+--output-junit "$SANITIZE_JUNIT"}

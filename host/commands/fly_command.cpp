@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <iostream>
+#include <limits>
 #include <memory>
 #include <sstream>
 
@@ -12,6 +13,7 @@
 #include "host/compass/compass_trace.h"
 #include "host/compass/default_layout.h"
 #include "host/compass/flight_record.h"
+#include "host/files/data_folder.h"
 #include "host/files/files.h"
 #include "host/render/panel_picture.h"
 #include "host/report/report.h"
@@ -25,7 +27,7 @@ namespace fs = std::filesystem;
 namespace {
 
 struct FlyOptions {
-    fs::path scenario = fs::path(PANELHOST_SCENARIO_DIR) / "demo.toml";
+    fs::path scenario = dataFolder() / "scenarios" / "demo.toml";
     fs::path out;  // empty: out/SCENARIO
     fs::path module;
     double frameSeconds = 1.0;  // a frame of the panel this often
@@ -54,8 +56,12 @@ fs::path flyAndReport(const FlyOptions& options) {
     const long every = std::max(
         1L, std::lround(std::min(options.frameSeconds, FlyOptions::kMaxFrameSeconds) *
                         scenario.updatesPerSecond));
-    // Frames are drawn at updates 0, every, 2 every...: so many frames take this many updates.
-    const long updatesForFrames = options.maxFrames * every;
+    // Frames are drawn at updates 0, every, 2 every...: so many frames take this many
+    // updates, or more than any flight may take.
+    long updatesForFrames = 0;
+    if (__builtin_mul_overflow(options.maxFrames, every, &updatesForFrames)) {
+        updatesForFrames = std::numeric_limits<long>::max();
+    }
     UpdateLimit limit;
     if (updatesForFrames < options.maxUpdates) {
         limit = {updatesForFrames, counted(options.maxFrames, "frame") +
@@ -106,7 +112,7 @@ fs::path flyAndReport(const FlyOptions& options) {
             shownPanel.gauges.push_back({g.gauge->name, g.x, g.y, g.width, g.height});
         }
     }
-    writeReport(output.path(), scenario, records, frames, shownPanel, PANELHOST_WEB_DIR);
+    writeReport(output.path(), scenario, records, frames, shownPanel, dataFolder() / "web");
     output.commit();
     std::cerr << scenario.name << ": " << counted(static_cast<long long>(records.size()), "update") << " ("
               << records.back().aircraft.timeSec << " s), " << counted(static_cast<long long>(frames.size()), "frame") << ", in "

@@ -1,6 +1,7 @@
 #include "files.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #if defined(_WIN32)
 #include <io.h>
@@ -12,6 +13,7 @@
 #include <cerrno>
 #include <charconv>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -137,22 +139,47 @@ int writeAll(int fd, const std::function<void(std::ostream&)>& write) {
     throw InputError(path.string() + ": cannot write " + what + " (" + reason(error) + ")");
 }
 
+// The entries of a folder; one that cannot be read is an InputError naming it.
+std::vector<fs::directory_entry> folderEntries(const fs::path& dir) {
+    std::vector<fs::directory_entry> entries;
+    std::error_code ec;
+    fs::directory_iterator it(dir, ec);
+    for (; !ec && it != fs::directory_iterator(); it.increment(ec)) entries.push_back(*it);
+    if (ec) throw InputError(dir.string() + ": cannot read the folder (" + ec.message() + ")");
+    return entries;
+}
+
+// A folder of ours and everything in it, read-only folders in it too.
+void removeTree(const fs::path& root) {
+    std::error_code ec;
+    if (!fs::is_directory(fs::symlink_status(root, ec))) {
+        fs::remove(root, ec);
+        return;
+    }
+    fs::permissions(root, fs::perms::owner_all, fs::perm_options::add, ec);
+    fs::directory_iterator it(root, ec);
+    for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+        if (it->is_directory(ec) && !it->is_symlink(ec)) removeTree(it->path());
+    }
+    fs::remove_all(root, ec);
+}
+
 // What a run killed outright (SIGKILL, a power cut) left beside the destination: the
 // temporaries of processes no longer running.
 void removeStalePartials(const fs::path& destination) {
 #if !defined(_WIN32)
     const std::string prefix = "." + destination.filename().string() + ".partial-";
     std::error_code ec;
-    for (const auto& entry : fs::directory_iterator(destination.parent_path(), ec)) {
-        const std::string name = entry.path().filename().string();
+    fs::directory_iterator it(destination.parent_path(), ec);
+    for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+        const std::string name = it->path().filename().string();
         if (!name.starts_with(prefix) || name.size() == prefix.size()) continue;
         long long pid = 0;
         const char* digits = name.data() + prefix.size();
         const auto [end, error] = std::from_chars(digits, name.data() + name.size(), pid);
         if (error != std::errc() || end != name.data() + name.size() || pid <= 0) continue;
         if (kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
-        std::error_code ignored;
-        fs::remove_all(entry.path(), ignored);
+        removeTree(it->path());
     }
 #else
     (void)destination;
@@ -270,18 +297,25 @@ OutputFolder::OutputFolder(fs::path destination,
     destination = fs::absolute(destination).lexically_normal();
     if (destination.filename().empty()) destination = destination.parent_path();
     destination_ = destination;
+    place_ = destination;
     std::error_code ec;
     const fs::file_status status = fs::status(destination_, ec);
     if (fs::exists(status) && !fs::is_directory(status)) {
         throw InputError(destination_.string() + ": not a folder");
     }
-    fs::create_directories(destination_.parent_path(), ec);
+    // A symbolic link to a folder keeps pointing there: the folder it names is the one
+    // written, and made anew beside itself.
+    if (fs::is_symlink(fs::symlink_status(destination_, ec)) && fs::is_directory(status)) {
+        place_ = fs::canonical(destination_, ec);
+        if (ec) throw InputError(destination_.string() + ": cannot follow the link (" + ec.message() + ")");
+    }
+    fs::create_directories(place_.parent_path(), ec);
     if (ec) {
-        throw InputError(destination_.parent_path().string() + ": cannot make the folder (" +
+        throw InputError(place_.parent_path().string() + ": cannot make the folder (" +
                          ec.message() + ")");
     }
-    removeStalePartials(destination_);
-    staging_ = partialName(destination_);
+    removeStalePartials(place_);
+    staging_ = partialName(place_);
     if (!fs::create_directory(staging_, ec)) {
         throw InputError(destination_.string() + ": cannot make the folder beside it (" +
                          ec.message() + ")");
@@ -290,60 +324,231 @@ OutputFolder::OutputFolder(fs::path destination,
 
 OutputFolder::~OutputFolder() {
     if (committed_) return;
-    std::error_code ignored;
-    fs::remove_all(staging_, ignored);
+    removeTree(staging_);
 }
 
 void OutputFolder::commit() {
     throwIfInterrupted();
     std::error_code ec;
-    if (!fs::exists(destination_)) {
-        fs::rename(staging_, destination_, ec);
+    if (!fs::exists(fs::symlink_status(place_, ec))) {
+        fs::rename(staging_, place_, ec);
         if (ec) throw InputError(destination_.string() + ": cannot make the folder (" + ec.message() + ")");
         committed_ = true;
         return;
     }
-    // Into an existing folder: first make sure nothing of the user's is in the way.
-    std::vector<fs::path> files;  // relative
-    std::vector<fs::path> folders{fs::path()};
-    for (auto it = fs::recursive_directory_iterator(staging_); it != fs::recursive_directory_iterator(); ++it) {
-        const fs::path relative = it->path().lexically_relative(staging_);
-        const fs::path there = destination_ / relative;
-        const fs::file_status existing = fs::status(there, ec);
-        if (it->is_directory()) {
-            if (fs::exists(existing) && !fs::is_directory(existing)) {
-                throw InputError(there.string() + ": a file stands where the folder goes; "
-                                 "move it away and run again");
-            }
-            folders.push_back(relative);
-        } else {
-            if (fs::is_directory(existing)) {
-                throw InputError(there.string() + ": a folder stands where the file goes; "
-                                 "move it away and run again");
-            }
-            files.push_back(relative);
-        }
-    }
-    // Then drop what earlier runs wrote that this one did not.
-    for (const fs::path& folder : folders) {
-        const fs::path there = destination_ / folder;
-        if (!fs::is_directory(there, ec)) continue;
-        for (const auto& entry : fs::directory_iterator(there, ec)) {
+    const Written written = listWritten();
+    if (!exchangeWhole(written)) publishOneByOne(written);
+    committed_ = true;
+}
+
+// What this run wrote, relative to the folder; throws when something of the user's
+// stands where it goes (a file where a folder goes, or the other way round).
+OutputFolder::Written OutputFolder::listWritten() const {
+    Written written;
+    written.folders.insert(fs::path());
+    std::vector<fs::path> pending{fs::path()};
+    while (!pending.empty()) {
+        const fs::path folder = pending.back();
+        pending.pop_back();
+        for (const fs::directory_entry& entry : folderEntries(staging_ / folder)) {
             const fs::path relative = folder / entry.path().filename();
-            if (!entry.is_regular_file(ec) || entry.is_symlink(ec)) continue;
-            if (!earlierOutput_(relative) || fs::exists(staging_ / relative)) continue;
-            fs::remove(entry.path(), ec);
+            std::error_code ec;
+            const fs::file_status existing = fs::status(destination_ / relative, ec);
+            if (fs::is_directory(entry.symlink_status(ec))) {
+                if (fs::exists(existing) && !fs::is_directory(existing)) {
+                    throw InputError((destination_ / relative).string() +
+                                     ": a file stands where the folder goes; move it away and run again");
+                }
+                written.folders.insert(relative);
+                pending.push_back(relative);
+            } else {
+                if (fs::is_directory(existing)) {
+                    throw InputError((destination_ / relative).string() +
+                                     ": a folder stands where the file goes; move it away and run again");
+                }
+                written.files.insert(relative);
+            }
         }
     }
-    for (const fs::path& folder : folders) fs::create_directories(destination_ / folder, ec);
-    for (const fs::path& file : files) {
-        fs::rename(staging_ / file, destination_ / file, ec);
+    return written;
+}
+
+bool OutputFolder::isEarlierOutput(const Written& written, const fs::path& relative,
+                                   const fs::file_status& status) const {
+    return fs::is_regular_file(status) && written.folders.contains(relative.parent_path()) &&
+           !written.files.contains(relative) && earlierOutput_(relative);
+}
+
+#if defined(_WIN32)
+
+// Windows has no exchange of two folders in one move.
+bool OutputFolder::exchangeWhole(const Written&) { return false; }
+
+#else
+
+namespace {
+
+struct Identity {
+    dev_t device;
+    ino_t inode;
+    mode_t mode;
+};
+
+bool identify(const fs::path& path, Identity& id) {
+    struct stat s {};
+    if (::lstat(path.c_str(), &s) != 0) return false;
+    id = {s.st_dev, s.st_ino, s.st_mode};
+    return true;
+}
+
+bool sameFile(const Identity& a, const Identity& b) { return a.device == b.device && a.inode == b.inode; }
+
+}  // namespace
+
+// The new folder made whole beside the old one, holding hard links to everything of
+// the old one that stays, then the two exchanged in one rename and the old one
+// removed. False, with nothing moved, where the exchange cannot be whole: a folder of
+// ours that is a symbolic link or another file system's, a file that cannot be
+// linked (a file system without hard links, a file of another user's), a file
+// system that refuses the exchange; and where it should not be: the working folder
+// inside (it would be left in a removed one), or more of the user's entries than
+// kMaxLinkedEntries (a folder of theirs given as the output, not one of reports).
+bool OutputFolder::exchangeWhole(const Written& written) {
+    constexpr size_t kMaxLinkedEntries = 100'000;
+    Identity root{};
+    if (!identify(place_, root) || !S_ISDIR(root.mode)) return false;
+    std::error_code ec;
+    const fs::path working = fs::current_path(ec);
+    if (ec) return false;
+    for (fs::path p = working; !p.empty(); p = p.parent_path()) {
+        Identity id{};
+        if (identify(p, id) && sameFile(id, root)) return false;
+        if (p == p.root_path()) break;
+    }
+    size_t linked = 0;
+    // Folders' modes are set once they are filled: a read-only folder is filled too.
+    std::vector<std::pair<fs::path, mode_t>> modes{{fs::path(), root.mode}};
+    std::vector<fs::path> pending{fs::path()};
+    while (!pending.empty()) {
+        const fs::path folder = pending.back();
+        pending.pop_back();
+        std::vector<fs::directory_entry> entries;
+        try {
+            entries = folderEntries(place_ / folder);
+        } catch (const InputError&) {
+            return false;
+        }
+        for (const fs::directory_entry& entry : entries) {
+            const fs::path relative = folder / entry.path().filename();
+            Identity id{};
+            if (!identify(entry.path(), id) || id.device != root.device) return false;
+            if (++linked > kMaxLinkedEntries) return false;
+            if (S_ISDIR(id.mode)) {
+                fs::create_directory(staging_ / relative, ec);
+                if (ec) return false;
+                modes.emplace_back(relative, id.mode);
+                pending.push_back(relative);
+                continue;
+            }
+            if (written.folders.contains(relative)) return false;  // a link to a folder of ours
+            if (written.files.contains(relative)) continue;        // replaced by ours
+            if (isEarlierOutput(written, relative, entry.symlink_status(ec))) continue;
+            if (::linkat(AT_FDCWD, entry.path().c_str(), AT_FDCWD, (staging_ / relative).c_str(), 0) != 0) {
+                return false;
+            }
+        }
+    }
+    for (auto it = modes.rbegin(); it != modes.rend(); ++it) {
+        ::chmod((staging_ / it->first).c_str(), it->second & 07777);
+    }
+    if (::renameat2(AT_FDCWD, staging_.c_str(), AT_FDCWD, place_.c_str(), RENAME_EXCHANGE) != 0) {
+        return false;
+    }
+    // The folder exchanged must be the one linked from: one put there meanwhile goes back.
+    Identity old{};
+    if (!identify(staging_, old) || !sameFile(old, root)) {
+        // Neither is removed should the exchange back fail.
+        committed_ = ::renameat2(AT_FDCWD, staging_.c_str(), AT_FDCWD, place_.c_str(), RENAME_EXCHANGE) != 0;
+        throw InputError(destination_.string() + ": the folder was replaced while it was written; run again");
+    }
+    removeExchanged(written);
+    return true;
+}
+
+// The old folder, now at the staging path: what the new one links to, what ours
+// replaced and earlier output go; anything that came into it after it was linked from
+// moves into the new one. Should anything be left, the old folder stays beside the new
+// one under a name that says so.
+void OutputFolder::removeExchanged(const Written& written) {
+    bool left = false;
+    std::vector<fs::path> pending{fs::path()};
+    while (!pending.empty()) {
+        const fs::path folder = pending.back();
+        pending.pop_back();
+        ::chmod((staging_ / folder).c_str(), 0700);  // its entries removed, a read-only one too
+        std::vector<fs::directory_entry> entries;
+        try {
+            entries = folderEntries(staging_ / folder);
+        } catch (const InputError&) {
+            left = true;
+            continue;
+        }
+        for (const fs::directory_entry& entry : entries) {
+            const fs::path relative = folder / entry.path().filename();
+            Identity was{}, is{};
+            const bool there = identify(place_ / relative, is);
+            if (!identify(entry.path(), was)) continue;
+            if (S_ISDIR(was.mode) && there && S_ISDIR(is.mode)) {
+                pending.push_back(relative);
+                continue;
+            }
+            std::error_code ec;
+            const bool goes = !S_ISDIR(was.mode) &&
+                              ((there && sameFile(was, is)) || written.files.contains(relative) ||
+                               isEarlierOutput(written, relative, entry.symlink_status(ec)));
+            if (goes) continue;
+            if (there || ::renameat2(AT_FDCWD, entry.path().c_str(), AT_FDCWD, (place_ / relative).c_str(),
+                                     RENAME_NOREPLACE) != 0) {
+                left = true;
+            }
+        }
+    }
+    if (!left) {
+        removeTree(staging_);
+        return;
+    }
+    std::error_code ec;
+    fs::rename(staging_, place_.parent_path() / (place_.filename().string() + ".earlier-" +
+                                                 std::to_string(getpid())), ec);
+}
+
+#endif
+
+// File by file where the folder cannot be exchanged whole: this run's files first,
+// then the earlier output this run did not replace. A stop in between leaves this
+// run's files complete beside some earlier pictures.
+void OutputFolder::publishOneByOne(const Written& written) {
+    std::error_code ec;
+    for (const fs::path& folder : written.folders) {
+        fs::create_directories(place_ / folder, ec);
+        if (ec) {
+            throw InputError((destination_ / folder).string() + ": cannot make the folder (" +
+                             ec.message() + ")");
+        }
+    }
+    for (const fs::path& file : written.files) {
+        fs::rename(staging_ / file, place_ / file, ec);
         if (ec) {
             throw InputError((destination_ / file).string() + ": cannot write it (" + ec.message() + ")");
         }
     }
-    fs::remove_all(staging_, ec);
-    committed_ = true;
+    for (const fs::path& folder : written.folders) {
+        for (const fs::directory_entry& entry : folderEntries(place_ / folder)) {
+            const fs::path relative = folder / entry.path().filename();
+            if (isEarlierOutput(written, relative, entry.symlink_status(ec))) fs::remove(entry.path(), ec);
+        }
+    }
+    removeTree(staging_);
 }
 
 Interrupted::Interrupted(int s) : std::runtime_error("interrupted"), signal(s) {}

@@ -12,6 +12,7 @@
 #include <istream>
 #include <memory>
 #include <ostream>
+#include <set>
 #include <stdexcept>
 #include <string>
 
@@ -53,8 +54,13 @@ void writeFileAtomically(const std::filesystem::path& path, const char* what,
 // A folder of output made beside its destination and moved into it whole by
 // `commit`; dropped, with everything in it, when destroyed uncommitted. When the
 // destination already exists, its files of the same names are replaced, and files
-// of earlier runs that `earlierOutput` recognises (by path relative to the folder)
-// and this run did not write are removed; anything else in it stays.
+// of earlier runs that `earlierOutput` recognises (by path relative to the folder,
+// in the folders this run writes) and this run did not write are removed; anything
+// else in it stays. Into an existing folder the move is whole too: the new folder
+// holds hard links to what stays and takes the old one's place in one exchange;
+// where that cannot be (no hard links or no exchange on that file system, a folder
+// of ours that is a symbolic link or another file system's, Windows) the files move
+// one by one, this run's first.
 class OutputFolder {
 public:
     OutputFolder(std::filesystem::path destination,
@@ -70,7 +76,19 @@ public:
     void commit();
 
 private:
+    struct Written {  // relative to the folder
+        std::set<std::filesystem::path> files;
+        std::set<std::filesystem::path> folders;  // "" for the folder itself
+    };
+    Written listWritten() const;
+    bool isEarlierOutput(const Written& written, const std::filesystem::path& relative,
+                         const std::filesystem::file_status& status) const;
+    bool exchangeWhole(const Written& written);
+    void removeExchanged(const Written& written);
+    void publishOneByOne(const Written& written);
+
     std::filesystem::path destination_;
+    std::filesystem::path place_;  // the folder itself: where a link to it points
     std::filesystem::path staging_;
     std::function<bool(const std::filesystem::path&)> earlierOutput_;
     bool committed_ = false;

@@ -13,11 +13,17 @@ namespace {
 // Plots need no more points than a wide screen has pixels several times over.
 constexpr size_t kMaxPoints = 20000;
 
+// A file of the report's page or its charting library, copied beside the report.
 void copyInto(const fs::path& from, const fs::path& dir) {
-    if (!fs::exists(from)) {
-        throw InputError(from.string() + ": missing; install the web packages (npm ci)");
+    std::error_code ec;
+    const fs::file_status status = fs::status(from, ec);
+    if (!fs::is_regular_file(status)) {
+        throw InputError(from.string() + (fs::exists(status) ? ": not a file" : ": missing") +
+                         "; the host's data folder is incomplete (build or install it again)");
     }
-    fs::copy_file(from, dir / from.filename(), fs::copy_options::overwrite_existing);
+    const fs::path to = dir / from.filename();
+    fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
+    if (ec) throw InputError(to.string() + ": cannot copy " + from.string() + " there (" + ec.message() + ")");
 }
 
 }  // namespace
@@ -75,12 +81,12 @@ void writeReport(const fs::path& dir, const Scenario& scenario,
         {"panel", {{"width", panel.width}, {"height", panel.height}, {"gauges", gauges}}},
     };
 
-    fs::create_directories(dir);
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    if (ec) throw InputError(dir.string() + ": cannot make the folder (" + ec.message() + ")");
     writeFileAtomically(dir / "data.js", "the report's data",
                         [&](std::ostream& out) { out << "window.REPORT = " << data.dump() << ";\n"; });
-    copyInto(fs::path(PANELHOST_REPORT_TEMPLATE_DIR) / "index.html", dir);
-    copyInto(fs::path(PANELHOST_REPORT_TEMPLATE_DIR) / "report.js", dir);
-    copyInto(fs::path(PANELHOST_REPORT_TEMPLATE_DIR) / "report.css", dir);
-    copyInto(webDir / "uPlot.iife.min.js", dir);
-    copyInto(webDir / "uPlot.min.css", dir);
+    for (const char* file : {"index.html", "report.js", "report.css", "uPlot.iife.min.js", "uPlot.min.css"}) {
+        copyInto(webDir / file, dir);
+    }
 }

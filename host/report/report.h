@@ -26,9 +26,10 @@ struct ReportPanel {
     std::vector<ReportGauge> gauges;
 };
 
-// Writes DIR/index.html, its script, style and data, and the charting library
-// from `webDir` (the installed web packages). Throws InputError when a piece is
-// missing.
+// Writes DIR/index.html, its script, style and data, and the charting library,
+// copying the page, script, style and library from `webDir` (the web/ of the host's
+// data folder). Throws InputError naming the file when a piece is missing or cannot
+// be copied.
 void writeReport(const std::filesystem::path& dir, const Scenario& scenario,
                  const std::vector<UpdateRecord>& records, const std::vector<ReportFrame>& frames,
                  const ReportPanel& panel, const std::filesystem::path& webDir);

@@ -83,6 +83,38 @@ TEST_F(Commands, RenderReplacesOnlyItsOwnEarlierPictures) {
     EXPECT_EQ(files(dir).size(), 4u) << "nothing left beside the folder";
 }
 
+// Which files of a folder a render takes for an earlier render's pictures: the panel's
+// numbered pictures at the top of the folder, and nothing else whatever its name.
+TEST_F(Commands, RenderTellsItsEarlierPicturesByTheirWholeName) {
+    struct Name {
+        const char* path;
+        bool ours;
+    };
+    const Name names[] = {
+        {"panel_000001.png", true},      {"panel_000003.png", true},
+        {"panel_1234567.png", true},     {"chart_000001.png", false},
+        {"frame_000001.png", false},     {"xpanel_000001.png", false},
+        {"Panel_000001.png", false},     {"panel_00001.png", false},
+        {"panel_000001.jpg", false},     {"panel_000001.png.bak", false},
+        {"panel_00000a.png", false},     {"sub/panel_000001.png", false},
+    };
+    const fs::path flight = write("short.csv", "tick,mag_heading\n1,90\n2,90\n3,90\n4,90\n");
+    const fs::path out = dir / "pictures";
+    for (const Name& n : names) {
+        fs::create_directories((out / n.path).parent_path());
+        std::ofstream(out / n.path) << "earlier";
+    }
+    const CommandResult r = run("render " + flight.string() + " --out " + out.string() + " --every 2");
+    ASSERT_EQ(r.status, 0) << r.err;
+    for (const Name& n : names) {
+        EXPECT_EQ(fs::exists(out / n.path), !n.ours) << n.path;
+        if (!n.ours) {
+            EXPECT_EQ(slurp(out / n.path), "earlier") << n.path;
+        }
+    }
+    EXPECT_NE(slurp(out / "panel_000002.png"), "") << "this run's own";
+}
+
 // Where a folder of the user's stands in the way of the trace, the render stops with a
 // clear message and writes nothing at all.
 TEST_F(Commands, RenderThatCannotFinishLeavesNothing) {

@@ -81,6 +81,37 @@ TEST_F(CommandFixture, FlyAgainReplacesOnlyItsOwnFrames) {
     }
 }
 
+// Which files a flight takes for an earlier flight's frames: the numbered frames in
+// frames/, and nothing else whatever its name or folder.
+TEST_F(CommandFixture, FlyTellsItsEarlierFramesByTheirWholeName) {
+    struct Name {
+        const char* path;
+        bool ours;
+    };
+    const Name names[] = {
+        {"frames/frame_000001.png", true},   {"frames/frame_1234567.png", true},
+        {"frames/photo_000001.png", false},  {"frames/panel_000001.png", false},
+        {"frames/xframe_000001.png", false}, {"frames/frame_000001.jpg", false},
+        {"frames/frame_0001.png", false},    {"frames/album/frame_000001.png", false},
+        {"frame_000001.png", false},         {"other/frame_000001.png", false},
+    };
+    const fs::path scenario = write("short.toml", kGood);
+    const fs::path out = dir / "report";
+    for (const Name& n : names) {
+        fs::create_directories((out / n.path).parent_path());
+        std::ofstream(out / n.path) << "earlier";
+    }
+    const CommandResult r = panelhost("fly " + scenario.string() + " --out " + out.string());
+    ASSERT_EQ(r.status, 0) << r.err;
+    for (const Name& n : names) {
+        EXPECT_EQ(fs::exists(out / n.path), !n.ours) << n.path;
+        if (!n.ours) {
+            EXPECT_EQ(slurp(out / n.path), "earlier") << n.path;
+        }
+    }
+    EXPECT_NE(slurp(out / "frames" / "frame_000000.png"), "") << "this flight's own";
+}
+
 // The frames a flight would write are counted before any is drawn; the options that
 // raise the limits, and the frame interval, are checked as given.
 TEST_F(CommandFixture, FlyLimitsAndTheOptionsThatRaiseThem) {
@@ -100,6 +131,11 @@ TEST_F(CommandFixture, FlyLimitsAndTheOptionsThatRaiseThem) {
                                     ":2: this leg takes the flight beyond 4000 updates "
                                     "(--max-updates raises the limit)"},
         {" --max-frames 101 --max-updates 5001", ""},
+        // So many frames take more updates than a long can count: the updates' limit holds.
+        {" --max-frames 9223372036854775807 --max-updates 4000",
+         ":2: this leg takes the flight beyond 4000 updates"},
+        {" --max-frames 4611686018427387905 --frame-seconds 2 --max-updates 4000",
+         ":2: this leg takes the flight beyond 4000 updates"},
         {" --frame-seconds 50 --max-frames 3", ""},
         {" --frame-seconds nan", "--frame-seconds: must be a number of seconds above 0 and at most 86400, not nan"},
         {" --frame-seconds 1e300", "--frame-seconds: must be a number of seconds above 0 and at most 86400, not 1e300"},
