@@ -10,6 +10,7 @@
 
 #include "host/loader/bitmap.h"
 #include "host/loader/elf_image.h"
+#include "host/loader/resource_directory.h"
 #include "host/loader/gauge_module.h"
 
 namespace {

@@ -3,6 +3,7 @@
 #include "gauge_module.h"
 
 #include "elf_image.h"
+#include "resource_directory.h"
 
 #include <dlfcn.h>
 

@@ -1,6 +1,7 @@
 // The module file as the host reads it itself, before and after the loader: hostile
 // section tables and files cut short are refused without reading outside the file.
 #include "host/loader/elf_image.h"
+#include "host/loader/resource_directory.h"
 
 #include <elf.h>
 #include <gtest/gtest.h>
