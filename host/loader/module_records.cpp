@@ -23,6 +23,16 @@ const char* kindName(ElementKind kind) {
     return "unknown";
 }
 
+template <typename T>
+bool aligned(const void* record) {
+    return reinterpret_cast<uintptr_t>(record) % alignof(T) == 0;
+}
+
+template <typename T>
+constexpr RecordLayout layoutOf() {
+    return {sizeof(T), alignof(T)};
+}
+
 // A function pointer of the module: one that is set, named for messages.
 struct Routine {
     const char* name;
@@ -42,6 +52,7 @@ public:
 
     void importTable(const ImportEntry* table) const {
         if (!image_.holds(table, sizeof(ImportEntry))) fail("ImportTable lies outside the module's image");
+        if (!aligned<ImportEntry>(table)) fail("ImportTable is misaligned");
         if (!image_.holds(table, sizeof(ImportEntry), kImageRead | kImageWrite)) {
             fail("ImportTable is in read-only memory, where the host cannot write its services table");
         }
@@ -54,6 +65,7 @@ public:
 
     std::vector<GaugeHeader*> linkage(const ModuleHead* head) const {
         if (!image_.holds(head, sizeof(ModuleHead))) fail("Linkage lies outside the module's image");
+        if (!aligned<ModuleHead>(head)) fail("Linkage is misaligned");
         GaugeHeader* const* list = linkageGauges(head);
         std::vector<GaugeHeader*> gauges;
         for (int i = 0;; ++i) {
@@ -70,6 +82,10 @@ public:
             if (!image_.holds(*entry, sizeof(GaugeHeader))) {
                 fail("Linkage: gauge list entry " + std::to_string(i) +
                      " points outside the module's image");
+            }
+            if (!aligned<GaugeHeader>(*entry)) {
+                fail("Linkage: gauge list entry " + std::to_string(i) +
+                     " points to a misaligned gauge header");
             }
             gauges.push_back(*entry);
         }
@@ -117,6 +133,7 @@ private:
     // `what` names the list in messages ("element list", "child list").
     std::vector<ElementHeader*> list(ElementHeader* const* entries, const std::string& where,
                                      const std::string& what) const {
+        if (!aligned<ElementHeader*>(entries)) fail(where + "its " + what + " is misaligned");
         std::vector<ElementHeader*> elements;
         for (int i = 0;; ++i) {
             const std::optional<ElementHeader*> entry = image_.read<ElementHeader*>(entries + i);
@@ -189,6 +206,7 @@ private:
     ElementHeader element(const ElementHeader* e, const std::string& where) const {
         const std::optional<ElementHeader> header = image_.read<ElementHeader>(e);
         if (!header) fail(where + " points outside the module's image");
+        if (!aligned<ElementHeader>(e)) fail(where + " points to a misaligned element");
         const auto kind = static_cast<uint32_t>(header->kind);
         if (kind > kLastElementKind) {
             fail(where + ": kind " + std::to_string(kind) +
@@ -196,8 +214,12 @@ private:
                  std::to_string(kLastElementKind) + ")");
         }
         const std::string what = kindName(header->kind);
-        if (!image_.holds(e, elementRecordBytes(header->kind))) {
+        const RecordLayout layout = elementRecordLayout(header->kind);
+        if (!image_.holds(e, layout.bytes)) {
             fail(where + ": its " + what + " record reaches outside the module's image");
+        }
+        if (reinterpret_cast<uintptr_t>(e) % layout.alignment != 0) {
+            fail(where + " points to a misaligned " + what + " record");
         }
         if (header->kind == ElementKind::String &&
             !image_.holds(e, sizeof(StringElement), kImageRead | kImageWrite)) {
@@ -247,6 +269,7 @@ private:
 
     void mouseTable(const MouseRect* table) const {
         if (table == nullptr) fail("it has no mouse table");
+        if (!aligned<MouseRect>(table)) fail("its mouse table is misaligned");
         for (int i = 0;; ++i) {
             const std::optional<MouseRect> rect = image_.read<MouseRect>(table + i);
             if (!rect) {
@@ -280,17 +303,17 @@ private:
 
 }  // namespace
 
-size_t elementRecordBytes(ElementKind kind) {
+RecordLayout elementRecordLayout(ElementKind kind) {
     switch (kind) {
-        case ElementKind::StaticImage: return sizeof(StaticImageElement);
-        case ElementKind::Needle: return sizeof(NeedleElement);
-        case ElementKind::String: return sizeof(StringElement);
-        case ElementKind::Icon: return sizeof(IconElement);
-        case ElementKind::Sprite: return sizeof(SpriteElement);
+        case ElementKind::StaticImage: return layoutOf<StaticImageElement>();
+        case ElementKind::Needle: return layoutOf<NeedleElement>();
+        case ElementKind::String: return layoutOf<StringElement>();
+        case ElementKind::Icon: return layoutOf<IconElement>();
+        case ElementKind::Sprite: return layoutOf<SpriteElement>();
         case ElementKind::Slider:
-        case ElementKind::MovingImage: return sizeof(ElementHeader);
+        case ElementKind::MovingImage: return layoutOf<ElementHeader>();
     }
-    return sizeof(ElementHeader);
+    return layoutOf<ElementHeader>();
 }
 
 std::vector<GaugeHeader*> checkedGauges(const ModuleImage& image, const ImportEntry* importTable,

@@ -1,9 +1,10 @@
 // What the host follows in a loaded module before it drives it: the import table it
 // writes into, the linkage and every gauge header, element, element and child list,
-// mouse table and name they lead to. Each must lie inside the module's image, every
-// list must end within its bound, kinds must be the platform's codes and child lists
-// must not lead back to an ancestor. Only what passes is driven; a fault inside the
-// module's own code is beyond any such check.
+// mouse table, name and routine they lead to. Each must lie inside the module's
+// image (routines in its code), aligned for its type, as the host reads them in
+// place; every list must end within its bound, kinds must be the platform's codes
+// and child lists must not lead back to an ancestor. Only what passes is driven; a
+// fault inside the module's own code is beyond any such check.
 #pragma once
 
 #include <cstddef>
@@ -20,9 +21,14 @@ inline constexpr int kMaxTreeElements = 4096;
 inline constexpr int kMaxMouseRects = 256;
 inline constexpr size_t kMaxGaugeNameBytes = 255;
 
+struct RecordLayout {
+    size_t bytes;
+    size_t alignment;
+};
+
 // The whole record of an element of that kind as the host reads it: the header
 // alone for a slider or a moving image, of which it reads no more.
-size_t elementRecordBytes(ElementKind kind);
+RecordLayout elementRecordLayout(ElementKind kind);
 
 // The linkage's gauges in order, every record they lead to checked against the
 // image. Throws ModuleError saying what fails and where ("gauge 2 (DGMK_SoglKey):

@@ -140,6 +140,12 @@ T* outside() {
     return static_cast<T*>(kOutside);
 }
 
+// The same record one byte on.
+template <typename T>
+T* shifted(T* p) {
+    return reinterpret_cast<T*>(reinterpret_cast<char*>(p) + 1);
+}
+
 TEST(ModuleRecords, ASoundModuleIsAcceptedAndDriven) {
     const Module m;
     GaugeModule module = m.load();
@@ -206,6 +212,18 @@ TEST(ModuleRecords, EachWayARecordLeadsAstrayIsRefusedSayingWhatAndWhere) {
          "gauge 1 (Key): element list entry 0 points outside the module's image"},
         {"second root outside", [](Module& m) { m.r->keyElements[1] = outside<ElementHeader>(); },
          "gauge 1 (Key): element list entry 1 points outside the module's image"},
+        {"misaligned gauge",
+         [](Module& m) { m.r->linkage.gauges[1] = shifted(&m.r->key); },
+         "Linkage: gauge list entry 1 points to a misaligned gauge header"},
+        {"misaligned element list",
+         [](Module& m) { m.r->key.elementList = shifted(m.r->longList); },
+         "gauge 1 (Key): its element list is misaligned"},
+        {"misaligned child",
+         [](Module& m) { m.r->faceChildren[1] = shifted(&m.r->readout.header); },
+         "gauge 0 (Dial): element list entry 0, child 1 points to a misaligned element"},
+        {"misaligned mouse table",
+         [](Module& m) { m.r->dial.mouseTable = shifted(m.r->dialMouse); },
+         "gauge 0 (Dial): its mouse table is misaligned"},
         {"unknown kind", [](Module& m) { m.r->lamp.header.kind = static_cast<ElementKind>(7); },
          "gauge 0 (Dial): element list entry 0, child 3: kind 7 is not one of the platform's "
          "element kinds (0 to 6)"},
