@@ -25,8 +25,18 @@ void* requireSymbol(void* handle, const char* name, const std::filesystem::path&
     return symbol;
 }
 
+// A module's file is read whole: one larger than this is none.
+constexpr uintmax_t kMaxModuleFileBytes = uintmax_t{64} << 20;
+
 // The whole file; empty when it cannot be read (the loader then says why).
 std::vector<uint8_t> readFile(const std::filesystem::path& path) {
+    std::error_code ec;
+    const uintmax_t bytes = std::filesystem::file_size(path, ec);
+    if (!ec && bytes > kMaxModuleFileBytes) {
+        throw ModuleError(path.string() + ": not a gauge module: " + std::to_string(bytes) +
+                          " bytes, more than the " + std::to_string(kMaxModuleFileBytes >> 20) +
+                          " MiB a module may have");
+    }
     std::ifstream file(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(file), {}};
 }
