@@ -118,6 +118,11 @@ private:
             const std::optional<char> c = image_.read<char>(text + i);
             if (!c) fail("its name does not end inside the module's image");
             if (*c == '\0') return name;
+            // Names go into messages and panel files: printable text only.
+            const auto byte = static_cast<unsigned char>(*c);
+            if (byte < 0x20 || byte > 0x7E) {
+                fail("its name holds byte " + hex(byte) + ", which is not printable text");
+            }
             name += *c;
         }
         fail("its name is longer than " + std::to_string(kMaxGaugeNameBytes) + " characters");

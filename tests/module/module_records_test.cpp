@@ -189,6 +189,9 @@ TEST(ModuleRecords, EachWayARecordLeadsAstrayIsRefusedSayingWhatAndWhere) {
              std::fill_n(m.r->longName, kMaxGaugeNameBytes + 1, 'x');
          },
          "gauge 1: its name is longer than 255 characters"},
+        {"name with a control character",
+         [](Module& m) { m.r->keyName[1] = '\x1b'; },
+         "gauge 1: its name holds byte 0x1B, which is not printable text"},
         {"no gauge callback", [](Module& m) { m.r->key.callback = nullptr; },
          "gauge 1 (Key): it has no gauge callback"},
         {"gauge callback in data",
