@@ -10,14 +10,19 @@ namespace crafted {
 
 inline void GAUGE_CALL noService(GaugeHeader*, int32_t, uint32_t) {}
 
-inline constexpr MouseRect kEndOfMouseTable[] = {{.kind = MouseRectKind::EndOfList}};
+// The lists' pointer types are the records' own, whatever their const-ness.
+using ChildList = decltype(ElementHeader::children);
+using ElementList = decltype(GaugeHeader::elementList);
+using MouseTable = decltype(GaugeHeader::mouseTable);
 
-constexpr StaticImageElement image(ElementHeader* const* children = nullptr) {
+inline MouseRect gEndOfMouseTable[] = {{.kind = MouseRectKind::EndOfList}};
+
+constexpr StaticImageElement image(ChildList children = nullptr) {
     return {.header = {.kind = ElementKind::StaticImage, .bitmapId = kNoBitmap, .children = children}};
 }
 
-constexpr GaugeHeader gauge(const char* name, ElementHeader* const* elements,
-                            const MouseRect* mouse = kEndOfMouseTable) {
+constexpr GaugeHeader gauge(const char* name, ElementList elements,
+                            MouseTable mouse = gEndOfMouseTable) {
     return {.version = kGaugeHeaderVersion,
             .name = name,
             .elementList = elements,

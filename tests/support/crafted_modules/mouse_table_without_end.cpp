@@ -16,7 +16,7 @@ constexpr Areas parents() {
     return areas;
 }
 
-constinit const Areas areas = parents();
+constinit Areas areas = parents();
 StaticImageElement root = crafted::image();
 ElementHeader* elements[2] = {&root.header, nullptr};
 GaugeHeader header = crafted::gauge("Mouse", elements, areas.rects);
