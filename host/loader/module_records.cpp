@@ -117,7 +117,10 @@ private:
         for (size_t i = 0; i <= kMaxGaugeNameBytes; ++i) {
             const std::optional<char> c = image_.read<char>(text + i);
             if (!c) fail("its name does not end inside the module's image");
-            if (*c == '\0') return name;
+            if (*c == '\0') {
+                if (name.empty()) fail("its name is empty");
+                return name;
+            }
             // Names go into messages and panel files: printable text only.
             const auto byte = static_cast<unsigned char>(*c);
             if (byte < 0x20 || byte > 0x7E) {

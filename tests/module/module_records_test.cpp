@@ -189,6 +189,7 @@ TEST(ModuleRecords, EachWayARecordLeadsAstrayIsRefusedSayingWhatAndWhere) {
              std::fill_n(m.r->longName, kMaxGaugeNameBytes + 1, 'x');
          },
          "gauge 1: its name is longer than 255 characters"},
+        {"empty name", [](Module& m) { m.r->keyName[0] = '\0'; }, "gauge 1: its name is empty"},
         {"name with a control character",
          [](Module& m) { m.r->keyName[1] = '\x1b'; },
          "gauge 1: its name holds byte 0x1B, which is not printable text"},
