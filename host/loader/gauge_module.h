@@ -28,8 +28,9 @@ public:
     // A module linked into the program: its import table, its linkage and its bitmaps
     // as a resources table (resource_directory.h), under `name` for messages. Its image
     // is the loaded object that holds the linkage, the program itself or a library
-    // of it; where the platform can tell none, the caller gives it. Checked as a
-    // loaded module is.
+    // of it; where the platform can tell none, the caller gives it (in WebAssembly the
+    // linear memory, readable, writable and runnable alike: a function pointer there
+    // is an index the machine checks at each call). Checked as a loaded module is.
     static GaugeModule linkedIn(const std::string& name, ImportEntry* importTable,
                                 ModuleHead* linkage, std::span<const uint8_t> bitmaps);
     static GaugeModule linkedIn(const std::string& name, ImportEntry* importTable,

@@ -1,6 +1,7 @@
 // The memory a loaded module occupies: the address ranges of its image and what
-// each allows (read, write, run). The host follows a module's pointers only into
-// these ranges, and reads its records only through them.
+// each allows (read, write, run). The checks of a module's records read it only
+// through these ranges, and the host follows a module's pointers only where the
+// checks found them inside.
 #pragma once
 
 #include <cstdint>
