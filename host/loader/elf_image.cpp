@@ -18,8 +18,6 @@ T readAt(std::span<const uint8_t> image, uint64_t at) {
     return value;
 }
 
-uint32_t read32(std::span<const uint8_t> b, uint64_t at) { return readAt<uint32_t>(b, at); }
-
 bool soundHeader(std::span<const uint8_t> image, Elf64_Ehdr& eh) {
     if (image.size() < sizeof eh) return false;
     eh = readAt<Elf64_Ehdr>(image, 0);
@@ -75,21 +73,4 @@ std::span<const uint8_t> elfResourceSection(std::span<const uint8_t> image) {
         return image.subspan(static_cast<size_t>(sh.sh_offset), static_cast<size_t>(sh.sh_size));
     }
     return {};
-}
-
-std::map<uint32_t, std::vector<uint8_t>> resourceDirectory(std::span<const uint8_t> s) {
-    std::map<uint32_t, std::vector<uint8_t>> resources;
-    constexpr uint64_t kEntry = 12;
-    if (s.size() < 8 || std::memcmp(s.data(), "GRSC", 4) != 0) return resources;
-    const uint32_t count = read32(s, 4);
-    if (count > (s.size() - 8) / kEntry) return resources;
-    for (uint64_t i = 0; i < count; ++i) {
-        const uint64_t entry = 8 + i * kEntry;
-        const uint32_t id = read32(s, entry), offset = read32(s, entry + 4), size = read32(s, entry + 8);
-        if (fits(offset, size, s.size())) {
-            const auto bytes = s.subspan(offset, size);
-            resources[id].assign(bytes.begin(), bytes.end());
-        }
-    }
-    return resources;
 }

@@ -1,9 +1,10 @@
 // Gauge modules on Windows: a DLL loaded with LoadLibrary, as the simulator loads a
-// ".gau", whose bitmaps are its bitmap resources.
+// ".gau", whose bitmaps are its bitmap resources and whose image is its sections.
 #include "gauge_module.h"
 
 #include <windows.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "bitmap.h"
@@ -61,9 +62,52 @@ std::vector<std::pair<uint32_t, std::span<const uint8_t>>> bitmapResources(HMODU
     return out;
 }
 
+// The image of a loaded PE file: its headers and each section, rounded up to the
+// section alignment as the loader maps it, with the access its characteristics
+// give, all inside SizeOfImage from the base. The headers are the ones the system's
+// loader has just accepted.
+ModuleImage peImage(HMODULE module) {
+    const auto base = reinterpret_cast<uintptr_t>(module);
+    const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
+    if (dos->e_magic != IMAGE_DOS_SIGNATURE) return {};
+    const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + uintptr_t(dos->e_lfanew));
+    if (nt->Signature != IMAGE_NT_SIGNATURE) return {};
+    const IMAGE_OPTIONAL_HEADER& optional = nt->OptionalHeader;
+    const uintptr_t imageBytes = optional.SizeOfImage;
+    const uintptr_t alignment = optional.SectionAlignment != 0 ? optional.SectionAlignment : 1;
+    auto clipped = [&](uintptr_t offset, uintptr_t bytes, unsigned access) {
+        offset = std::min(offset, imageBytes);
+        bytes = std::min(bytes, imageBytes - offset);
+        return ImageRange{base + offset, base + offset + bytes, access};
+    };
+    std::vector<ImageRange> ranges = {clipped(0, optional.SizeOfHeaders, kImageRead)};
+    const IMAGE_SECTION_HEADER* section = IMAGE_FIRST_SECTION(nt);
+    for (WORD i = 0; i < nt->FileHeader.NumberOfSections; ++i, ++section) {
+        const uintptr_t size = section->Misc.VirtualSize != 0 ? section->Misc.VirtualSize
+                                                              : section->SizeOfRawData;
+        const uintptr_t mapped = size / alignment * alignment + (size % alignment ? alignment : 0);
+        const DWORD c = section->Characteristics;
+        const unsigned access = ((c & IMAGE_SCN_MEM_READ) ? kImageRead : 0u) |
+                                ((c & IMAGE_SCN_MEM_WRITE) ? kImageWrite : 0u) |
+                                ((c & IMAGE_SCN_MEM_EXECUTE) ? kImageExecute : 0u);
+        ranges.push_back(clipped(section->VirtualAddress, mapped, access));
+    }
+    return ModuleImage(std::move(ranges));
+}
+
 }  // namespace
 
-GaugeModule::GaugeModule(const std::filesystem::path& path) : path_(path) {
+ModuleImage loadedImageHolding(const void* address) {
+    HMODULE module = nullptr;
+    if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
+                                GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                            static_cast<LPCWSTR>(address), &module)) {
+        return {};
+    }
+    return peImage(module);
+}
+
+GaugeModule::Parts GaugeModule::load(const std::filesystem::path& path) {
     // An absolute path, so the library is not searched for along the DLL search path.
     const std::filesystem::path file = std::filesystem::absolute(path);
     const HMODULE module = LoadLibraryExW(file.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
@@ -71,19 +115,15 @@ GaugeModule::GaugeModule(const std::filesystem::path& path) : path_(path) {
         throw ModuleError("cannot load gauge module " + path.string() + ": " +
                           lastErrorText(path.string()));
     }
-    handle_ = module;
-    try {
-        importTable_ = static_cast<ImportEntry*>(requireSymbol(module, "ImportTable", path));
-        linkage_ = static_cast<ModuleHead*>(requireSymbol(module, "Linkage", path));
-    } catch (...) {
-        FreeLibrary(module);
-        throw;
-    }
-
-    for (const auto& [id, dib] : bitmapResources(module)) resources_[id] = bitmapFileFromDib(dib);
+    Parts parts;
+    parts.path = path;
+    parts.library = std::shared_ptr<void>(module, [](void* m) { FreeLibrary(static_cast<HMODULE>(m)); });
+    parts.importTable = static_cast<ImportEntry*>(requireSymbol(module, "ImportTable", path));
+    parts.linkage = static_cast<ModuleHead*>(requireSymbol(module, "Linkage", path));
+    for (const auto& [id, dib] : bitmapResources(module)) parts.resources[id] = bitmapFileFromDib(dib);
+    parts.image = peImage(module);
+    return parts;
 }
-
-GaugeModule::~GaugeModule() { FreeLibrary(static_cast<HMODULE>(handle_)); }
 
 std::filesystem::path defaultModulePath() {
     std::vector<wchar_t> exe(MAX_PATH);

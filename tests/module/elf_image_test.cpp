@@ -1,6 +1,7 @@
 // The module file as the host reads it itself, before and after the loader: hostile
 // section tables and files cut short are refused without reading outside the file.
 #include "host/loader/elf_image.h"
+#include "host/loader/resource_directory.h"
 
 #include <elf.h>
 #include <gtest/gtest.h>
@@ -120,6 +121,21 @@ TEST_F(ModuleFiles, TruncatedModuleIsRefusedBeforeLoading) {
         EXPECT_EQ(r.status, 1) << "exit status (a crash is not 1)";
         EXPECT_NE(r.err.find(module.string() + ": " + c.error), std::string::npos) << r.err;
     }
+}
+
+// The host reads a module's file whole before the loader maps it: a file past the
+// limit is refused unread (sparse here, so it takes no room).
+TEST_F(ModuleFiles, AFileLargerThanAnyModuleIsRefusedUnread) {
+    const fs::path module = dir / "huge.so";
+    fs::copy_file(GAUGE_MODULE_PATH, module);
+    fs::resize_file(module, (uintmax_t{64} << 20) + 1);
+    const fs::path flight = write("f.csv", "tick\n1\n");
+    const CommandResult r = panelhost("replay " + flight.string() + " --module " + module.string());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find(module.string() +
+                         ": not a gauge module: 67108865 bytes, more than the 64 MiB a module may have"),
+              std::string::npos)
+        << r.err;
 }
 
 }  // namespace

@@ -1,0 +1,37 @@
+// What the host follows in a loaded module before it drives it: the import table it
+// writes into, the linkage and every gauge header, element, element and child list,
+// mouse table, name and routine they lead to. Each must lie inside the module's
+// image (routines in its code), aligned for its type, as the host reads them in
+// place; every list must end within its bound, kinds must be the platform's codes
+// and child lists must not lead back to an ancestor. Only what passes is driven; a
+// fault inside the module's own code is beyond any such check.
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+#include "host/loader/module_image.h"
+#include "panels/gauge_records.h"
+
+// The bounds of what a module may list.
+inline constexpr int kMaxModuleGauges = 256;
+inline constexpr int kMaxListEntries = 256;  // an element list or a child list
+inline constexpr int kMaxTreeDepth = 32;     // levels of child lists below a gauge's root
+inline constexpr int kMaxTreeElements = 4096;
+inline constexpr int kMaxMouseRects = 256;
+inline constexpr size_t kMaxGaugeNameBytes = 255;
+
+struct RecordLayout {
+    size_t bytes;
+    size_t alignment;
+};
+
+// The whole record of an element of that kind as the host reads it: the header
+// alone for a slider or a moving image, of which it reads no more.
+RecordLayout elementRecordLayout(ElementKind kind);
+
+// The linkage's gauges in order, every record they lead to checked against the
+// image. Throws ModuleError saying what fails and where ("gauge 2 (DGMK_SoglKey):
+// element list entry 0 points outside the module's image").
+std::vector<GaugeHeader*> checkedGauges(const ModuleImage& image, const ImportEntry* importTable,
+                                        const ModuleHead* linkage);

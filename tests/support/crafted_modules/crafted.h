@@ -1,0 +1,39 @@
+// The sound parts of a crafted gauge module: a gauge header with one static image
+// for its tree and a mouse table that ends, the import table and a way to declare
+// the linkage. Each crafted module is one source that includes this once and
+// spoils one thing the host follows.
+#pragma once
+
+#include "panels/gauge_records.h"
+
+namespace crafted {
+
+inline void GAUGE_CALL noService(GaugeHeader*, int32_t, uint32_t) {}
+
+// The lists' pointer types are the records' own, whatever their const-ness.
+using ChildList = decltype(ElementHeader::children);
+using ElementList = decltype(GaugeHeader::elementList);
+using MouseTable = decltype(GaugeHeader::mouseTable);
+
+inline MouseRect gEndOfMouseTable[] = {{.kind = MouseRectKind::EndOfList}};
+
+constexpr StaticImageElement image(ChildList children = nullptr) {
+    return {.header = {.kind = ElementKind::StaticImage, .bitmapId = kNoBitmap, .children = children}};
+}
+
+constexpr GaugeHeader gauge(const char* name, ElementList elements,
+                            MouseTable mouse = gEndOfMouseTable) {
+    return {.version = kGaugeHeaderVersion,
+            .name = name,
+            .elementList = elements,
+            .mouseTable = mouse,
+            .callback = noService};
+}
+
+constexpr ModuleHead kHead = {.id = 0x7E, .version = kModuleLinkVersion};
+
+}  // namespace crafted
+
+extern "C" {
+GAUGE_EXPORT ImportEntry ImportTable[2] = {{.id = kPanelsModuleId}, {}};
+}

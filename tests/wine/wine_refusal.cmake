@@ -1,0 +1,15 @@
+# Runs the Windows host under Wine on a crafted module and checks that it refuses
+# it: exit status 1 and "MODULE: EXPECTED" among what it says, no trace.
+# Usage: cmake -DWINE= -DWINDOWS= -DFLIGHT= -DMODULE= -DEXPECTED= -P this
+execute_process(COMMAND "${WINE}" "${WINDOWS}" replay "${FLIGHT}" --module "${MODULE}"
+                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT rc EQUAL 1)
+  message(FATAL_ERROR "exit status ${rc}, not 1 (a crash is not 1): ${err}")
+endif()
+string(FIND "${err}" "${MODULE}: ${EXPECTED}" at)
+if(at EQUAL -1)
+  message(FATAL_ERROR "expected \"${MODULE}: ${EXPECTED}\", got: ${err}")
+endif()
+if(NOT out STREQUAL "")
+  message(FATAL_ERROR "a trace of a refused module: ${out}")
+endif()
