@@ -2,7 +2,7 @@
 # compass and the recorder, pressed on and off); the Windows host replays the
 # inputs.csv it wrote on the same panel, the recorder writing into a folder of its
 # own; the recordings must hold the flight's rows, and the first, replayed by the
-# native host, must trace what the flight showed.
+# native host, must trace what the flight showed, and render.
 # Usage: cmake -DWINE= -DNATIVE= -DWINDOWS= -DCOMPARE= -DSCENARIO= -DPANEL= -DPRECISION= -DWORK= -P this
 file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}")
@@ -54,4 +54,12 @@ foreach(i RANGE 0 ${last})
     message(FATAL_ERROR "row ${i} of the replayed recording differs from the flight's trace:\n${a}\n${b}")
   endif()
 endforeach()
-message(STATUS "${first}: ${last} updates replayed, as flown")
+# And drawn: the panel's pictures of it.
+execute_process(COMMAND "${NATIVE}" render "${first}" --out "${WORK}/rendered" --every 50
+                RESULT_VARIABLE rc OUTPUT_QUIET ERROR_QUIET)
+file(GLOB pictures "${WORK}/rendered/panel_*.png")
+list(LENGTH pictures drawn)
+if(NOT rc EQUAL 0 OR drawn EQUAL 0)
+  message(FATAL_ERROR "the native render of ${first} failed (${rc}, ${drawn} pictures)")
+endif()
+message(STATUS "${first}: ${last} updates replayed, as flown; ${drawn} pictures")
