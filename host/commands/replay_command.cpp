@@ -44,7 +44,6 @@ int runReplay(const ReplayOptions& o) {
     Panel& panel = shown.panel();
     panel.setModuleX87Precision(o.x87Precision);
     const TraceColumns columns = compassTrace(module);
-    const bool saidAtStart = !flight.reader().hasColumn(0);  // the other warning waits for the end
     if (o.trace.empty()) {
 #if defined(_WIN32)
         _setmode(_fileno(stdout), _O_BINARY);  // the same bytes as elsewhere: no CR
@@ -59,7 +58,9 @@ int runReplay(const ReplayOptions& o) {
         });
         std::cerr << "trace of " << counted(updates, "update") << " written to " << o.trace << "\n";
     }
-    if (const std::string still = stillTickWarning(flight.reader()); !saidAtStart && !still.empty()) {
+    // A tick that never changed is known at the end (a missing column was said at the start).
+    if (const std::string still = stillTickWarning(flight.reader());
+        flight.reader().hasColumn(0) && !still.empty()) {
         std::cerr << still << "\n";
     }
     return 0;
