@@ -7,6 +7,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <ctime>
+#include <thread>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -296,6 +299,56 @@ TEST_F(RecorderPanel, ValuesBeyondEveryRangeAreRecordedAsServed) {
     const Flight recording = readFlight(recordingsIn(recordings).at(0));
     EXPECT_EQ(recording.rows.size(), std::size(odd));
     EXPECT_EQ(differences(recording, servedFrom(0), 0, false), "");
+}
+
+TEST_F(RecorderPanel, WhileItRecordsTheRowsReachTheFileAboutOnceASecond) {
+    press();
+    fly(5);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    fly(1);  // a second has passed: this update writes the six rows
+    const std::vector<fs::path> made = recordingsIn(recordings);
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_EQ(readFlight(made[0]).rows.size(), 6u) << "read while it records";
+    press();
+}
+
+// The names a recording begun in the next few seconds would take, by local time.
+std::vector<std::string> namesOfTheNextSeconds(int seconds) {
+    std::vector<std::string> names;
+    const std::time_t now = std::time(nullptr);
+    for (int s = 0; s < seconds; ++s) {
+        const std::time_t t = now + s;
+        std::tm local{};
+        localtime_r(&t, &local);
+        char name[64];
+        std::strftime(name, sizeof name, "flight_%Y-%m-%d_%H-%M-%S", &local);
+        names.push_back(name);
+    }
+    return names;
+}
+
+TEST_F(RecorderPanel, NoFileThereIsEverOpenedOrReplaced) {
+    fs::create_directories(recordings);
+    const std::vector<std::string> taken = namesOfTheNextSeconds(3);
+    for (const std::string& name : taken) {
+        std::ofstream(recordings / (name + ".csv")) << "not the recorder's\n";
+        std::ofstream(recordings / (name + "_2.txt")) << "not the recorder's\n";
+    }
+    press();
+    fly(3);
+    press();
+    size_t ours = 0;
+    for (const fs::directory_entry& e : fs::directory_iterator(recordings)) {
+        const std::string text = slurp(e.path());
+        if (text == "not the recorder's\n") continue;
+        ++ours;
+        if (e.path().extension() == ".csv") {
+            EXPECT_EQ(readFlight(e.path()).rows.size(), 3u);
+            const std::string stem = e.path().stem().string();
+            EXPECT_NE(stem.find("_3"), std::string::npos) << stem << ": _2's note was taken";
+        }
+    }
+    EXPECT_EQ(ours, 2u) << "its rows and its note, beside the others' files";
 }
 
 // The lamp's states over the next updates: whether it was ever lit, ever dark.
