@@ -17,8 +17,8 @@ bool appendText(char*& at, char* end, const char* text) {
 // products and quotients need nothing wider than 32 bits, which a 32-bit x86 does
 // without a library's help.
 struct Natural {
-    // 2^1024 and 2^53 * 5^1074 are both below 2^2600.
-    static constexpr int kWords = 164;
+    // A whole part below 2^1024; a fraction's bits below 2^1074, times 10^4.
+    static constexpr int kWords = 72;
     uint16_t words[kWords];
     int count;
 
@@ -45,7 +45,82 @@ struct Natural {
 };
 
 constexpr int kSignificantDigits = 17;  // enough for any double to read back exactly
-constexpr int kMaxDigits = 800;         // of the exact value: 2^1024 has 309, 2^-1074 767 after the point
+constexpr int kMaxDigits = 340;         // of a whole part (2^1024 has 309), and a fraction's few more
+
+// The significant digits of a positive value, most significant first, the decimal
+// exponent of the first, and whether nonzero digits follow those given.
+struct Digits {
+    char text[kMaxDigits];
+    int count;
+    int exponent;
+    bool beyond;
+};
+
+// The digits of a whole number, four at a time from the least significant.
+void appendWholeDigits(Natural& number, Digits& out) {
+    char reversed[kMaxDigits];
+    int n = 0;
+    while (number.count > 0 && n + 4 <= kMaxDigits) {
+        uint32_t group = number.divide(10000);
+        for (int i = 0; i < 4; ++i) {
+            reversed[n++] = static_cast<char>('0' + group % 10);
+            group /= 10;
+        }
+    }
+    while (n > 0 && reversed[n - 1] == '0') --n;
+    for (int i = n - 1; i >= 0; --i) out.text[out.count++] = reversed[i];
+}
+
+// fraction * 2^exponent, fraction below 2^53 and above 0, exactly: a whole part's
+// digits by division, a fraction's by multiplying it by 10^4 until the digits
+// needed are there (at most the 2^-k's k digits).
+void significantDigits(uint64_t fraction, int exponent, Digits& out) {
+    out.count = 0;
+    out.beyond = false;
+    Natural number{};
+    const int shift = exponent < 0 ? -exponent : 0;
+    const uint64_t whole = shift >= 53 ? 0 : fraction >> shift;
+    for (int i = 0; i < 4; ++i) number.words[i] = static_cast<uint16_t>((whole >> (16 * i)) & 0xFFFF);
+    number.count = 4;
+    while (number.count > 0 && number.words[number.count - 1] == 0) --number.count;
+    for (int left = exponent; left > 0; left -= 15) number.multiply(uint32_t{1} << (left < 15 ? left : 15));
+    appendWholeDigits(number, out);
+    out.exponent = out.count - 1;
+    if (shift == 0) return;
+
+    // The fraction's bits below 2^shift, over 2^shift.
+    Natural rest{};
+    const uint64_t below = shift >= 53 ? fraction : fraction & ((uint64_t{1} << shift) - 1);
+    for (int i = 0; i < 4; ++i) rest.words[i] = static_cast<uint16_t>((below >> (16 * i)) & 0xFFFF);
+    rest.count = 4;
+    while (rest.count > 0 && rest.words[rest.count - 1] == 0) --rest.count;
+    const int word = shift / 16, bit = shift % 16;
+    int leadingZeros = 0;
+    while (rest.count > 0 && out.count <= kSignificantDigits) {
+        rest.multiply(10000);
+        // The four digits now above the point, and the rest below it.
+        uint32_t group = 0;
+        if (rest.count > word) {
+            group = uint32_t{rest.words[word]} >> bit;
+            if (rest.count > word + 1) group |= uint32_t{rest.words[word + 1]} << (16 - bit);
+            rest.words[word] = static_cast<uint16_t>(rest.words[word] & ((1u << bit) - 1));
+            for (int i = word + 1; i < rest.count; ++i) rest.words[i] = 0;
+            rest.count = word + 1;
+            while (rest.count > 0 && rest.words[rest.count - 1] == 0) --rest.count;
+        }
+        const char digits[4] = {static_cast<char>('0' + group / 1000), static_cast<char>('0' + group / 100 % 10),
+                                static_cast<char>('0' + group / 10 % 10), static_cast<char>('0' + group % 10)};
+        for (const char d : digits) {
+            if (out.count == 0 && d == '0') {
+                ++leadingZeros;
+            } else {
+                out.text[out.count++] = d;
+            }
+        }
+    }
+    out.beyond = rest.count > 0;
+    if (whole == 0) out.exponent = -leadingZeros - 1;
+}
 
 // As printf's "%.17g" writes a finite double: its exact decimal value rounded to 17
 // significant digits, half to even, trailing zeros dropped, in exponent form below
@@ -67,46 +142,18 @@ bool appendFinite(char*& at, char* end, double value) {
     if (fraction == 0) {
         text[length++] = '0';
     } else {
-        // value = number * 10^point, number a whole number.
-        Natural number{};
-        for (int i = 0; i < 4; ++i) number.words[i] = static_cast<uint16_t>((fraction >> (16 * i)) & 0xFFFF);
-        number.count = 4;
-        while (number.count > 0 && number.words[number.count - 1] == 0) --number.count;
-        int point = 0;
-        if (exponent >= 0) {
-            for (int left = exponent; left > 0; left -= 15) number.multiply(uint32_t{1} << (left < 15 ? left : 15));
-        } else {
-            // f / 2^k = f * 5^k / 10^k
-            for (int left = -exponent; left > 0; left -= 6) {
-                uint32_t five = 1;
-                for (int i = 0; i < (left < 6 ? left : 6); ++i) five *= 5;
-                number.multiply(five);
-            }
-            point = exponent;
-        }
-        // Its digits, four at a time from the least significant.
-        char digits[kMaxDigits];
-        int count = 0;
-        while (number.count > 0 && count + 4 <= kMaxDigits) {
-            uint32_t group = number.divide(10000);
-            for (int i = 0; i < 4; ++i) {
-                digits[kMaxDigits - 1 - count++] = static_cast<char>('0' + group % 10);
-                group /= 10;
-            }
-        }
-        const char* first = digits + kMaxDigits - count;
-        while (count > 1 && *first == '0') {
-            ++first;
-            --count;
-        }
-        int decimalExponent = count - 1 + point;  // of the first digit
+        Digits digits;
+        significantDigits(fraction, exponent, digits);
+        const char* first = digits.text;
+        const int count = digits.count;
+        int decimalExponent = digits.exponent;
         // Rounded to 17 digits, half to even.
         char kept[kSignificantDigits + 1];
         int keep = count < kSignificantDigits ? count : kSignificantDigits;
         std::memcpy(kept, first, static_cast<size_t>(keep));
         if (count > kSignificantDigits) {
             const char next = first[kSignificantDigits];
-            bool beyond = false;
+            bool beyond = digits.beyond;
             for (int i = kSignificantDigits + 1; i < count; ++i) beyond = beyond || first[i] != '0';
             const bool up = next > '5' || (next == '5' && (beyond || ((kept[keep - 1] - '0') % 2 == 1)));
             if (up) {

@@ -55,6 +55,18 @@ TEST(RecordedNumbers, MatchPrintfOnRandomBitPatterns) {
     EXPECT_GT(compared, 47000);
 }
 
+TEST(RecordedNumbers, MatchPrintfOnTheMagnitudesASimulatorServesAndOnSubnormals) {
+    std::mt19937_64 random(1975);
+    for (int i = 0; i < 50000; ++i) {
+        const uint64_t mantissa = random() & ((uint64_t{1} << 52) - 1);
+        const uint64_t sign = (random() & 1) << 63;
+        // Binary exponents of 2^-40 to 2^40, then none (subnormal).
+        const uint64_t exponent = i % 2 == 0 ? static_cast<uint64_t>(1023 - 40 + static_cast<int>(random() % 81)) : 0;
+        const double value = fromBits(sign | (exponent << 52) | mantissa);
+        ASSERT_EQ(recorded(value), printed(value)) << printed(value);
+    }
+}
+
 TEST(RecordedNumbers, ReadBackToTheSameDoubleAndNameTheNonFinite) {
     for (const double value : {0.1, 1.0 / 3, 6.02214076e23, 5e-324}) {
         EXPECT_EQ(std::strtod(recorded(value).c_str(), nullptr), value);
