@@ -20,6 +20,7 @@ namespace {
 constexpr uint32_t kBitmapButton = 0x3000;   // the button, its lamp dark
 constexpr uint32_t kBitmapLampLit = 0x3010;  // the lamp's lit lens, over it
 
+// The id every gauge module's linkage carries, as the compass's does.
 constexpr uint32_t kFlightRecorderModuleId = 0x13;
 
 // The buffer is written at least this often while recording.
