@@ -33,6 +33,7 @@ struct FlyOptions {
     double frameSeconds = 1.0;  // a frame of the panel this often
     Lighting lighting = Lighting::Day;
     PanelChoice panel;  // the panel the frames show
+    fs::path recordings;
     long maxUpdates = UpdateLimit::kDefaultMaxUpdates;
     long maxFrames = kDefaultMaxFrames;
     // A frame is some 130 KB of PNG: 2000 of them about 260 MB.
@@ -47,6 +48,7 @@ constexpr std::string_view kFramePrefix = "frame_";
 // Returns the report's path.
 fs::path flyAndReport(const FlyOptions& options) {
     const Scenario scenario = readScenario(options.scenario);
+    tellRecordingsFolder(options.recordings);
     GaugeModule module(options.module);
     // A panel file or window that is not there stops the flight before it is flown.
     ShownPanel window(module, options.panel, defaultLayout, std::cerr);
@@ -153,6 +155,7 @@ Subcommand addFlyCommand(CLI::App& app) {
         ->check(wholeNumberOf("frames"));
     addLightingOption(fly, o->lighting);
     addPanelOptions(fly, o->panel);
+    addRecordingsOption(fly, o->recordings);
     addModuleOption(fly, o->module);
     return {fly, [o] {
                 const fs::path report = flyAndReport(*o);

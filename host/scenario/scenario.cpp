@@ -142,11 +142,13 @@ ScenarioAction readAction(const Reader& r, const toml::table& t, int index) {
     } else if (*kind == "sync") {
         a.kind = ScenarioAction::Kind::Sync;
         keys.insert({"times", "hold"});
-    } else if (*kind == "readout") {
+    } else if (*kind == "readout" || *kind == "press") {
+        // Both a click on the gauge's first area with the hand cursor: a dial's
+        // readout, or a push-button such as the flight recorder.
         a.kind = ScenarioAction::Kind::Readout;
         keys.insert("gauge");
     } else {
-        r.fail(*t.get("do"), "unknown action '" + *kind + "' (known: attach, click, sync, readout)");
+        r.fail(*t.get("do"), "unknown action '" + *kind + "' (known: attach, click, sync, readout, press)");
     }
     r.onlyKeys(t, keys, where);
     a.at = r.number(t, "at", 0, 1e6, t);
