@@ -8,6 +8,14 @@
 //   const executor = new CanvasExecutor(bitmaps);
 //   executor.draw(drawing, canvas);   // a panel's or a gauge's drawing
 
+// Deliberate faults, for the test that shows the comparison with Cairo catches each:
+//   rotation      turned images turn the other way (about the point their centre lands on)
+//   pivot         turned images turn about their top left corner instead of their pivot
+//   mask          sprites drawn without their masks
+//   transparency  pure black drawn black where it should be left out
+//   lighting      images drawn in daylight whatever the drawing's light
+export const FAULTS = ["rotation", "pivot", "mask", "transparency", "lighting"];
+
 function newCanvas(width, height) {
   if (typeof OffscreenCanvas !== "undefined") return new OffscreenCanvas(width, height);
   const c = document.createElement("canvas");
@@ -76,9 +84,25 @@ function padded(imageData) {
 
 const cssFont = (font, size) => `${font.weight} ${size}px "${font.family}"`;
 
+// The faults' changes to an image's map [xx, yx, xy, yy, x0, y0]; a turned image is
+// one whose map is not a plain move.
+function faultyTransform(fault, op) {
+  const [a, b, c, d, e, f] = op.transform;
+  if (a === 1 && b === 0 && c === 0 && d === 1) return op.transform;
+  const cx = op.width / 2, cy = op.height / 2;
+  const px = a * cx + c * cy + e, py = b * cx + d * cy + f;  // where the centre lands
+  if (fault === "rotation") {  // the linear part transposed: the turn reversed
+    return [a, c, b, d, px - (a * cx + b * cy), py - (c * cx + d * cy)];
+  }
+  if (fault === "pivot") return [a, b, c, d, px, py];  // the corner where the pivot belongs
+  return op.transform;
+}
+
 export class CanvasExecutor {
-  constructor(bitmaps) {
+  constructor(bitmaps, { fault = null } = {}) {
+    if (fault !== null && !FAULTS.includes(fault)) throw new Error(`no fault "${fault}"`);
     this.bitmaps = bitmaps;
+    this.fault = fault;
     this.prepared = new Map();  // lit, transparent-black variants of the bitmaps
     this.masks = new Map();
     this.maxAdvance = new Map();  // of each font at 100 pixels
@@ -107,7 +131,8 @@ export class CanvasExecutor {
 
   // The bitmap as drawn: each channel lit, pure black left out where asked.
   preparedImage(op) {
-    const { light, transparentBlack } = op;
+    const light = this.fault === "lighting" ? [1, 1, 1] : op.light;
+    const transparentBlack = op.transparentBlack && this.fault !== "transparency";
     const image = op.image;
     const key = `${image.source}:${image.module}:${image.id}:${transparentBlack}:${light}`;
     let canvas = this.prepared.get(key);
@@ -171,10 +196,10 @@ export class CanvasExecutor {
   // The image through its map; only its part shows, and with a mask only where the
   // mask covers: the image drawn into a layer, cut by the mask, then laid on.
   image(ctx, op, frame) {
-    const transform = op.transform;
+    const transform = this.fault ? faultyTransform(this.fault, op) : op.transform;
     if (!invertible(transform)) return;
     const source = this.preparedImage(op);
-    const masked = op.mask && invertible(op.mask.transform);
+    const masked = op.mask && this.fault !== "mask" && invertible(op.mask.transform);
     let target = ctx;
     if (masked) {
       target = newCanvas(ctx.canvas.width, ctx.canvas.height).getContext("2d");

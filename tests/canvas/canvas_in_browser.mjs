@@ -1,8 +1,11 @@
 // Draws each panel state of CASES_DIR (written by write_canvas_cases: the drawing as
 // JSON, its bitmaps, and the Cairo executor's picture of the same drawing) with the
 // Canvas executor in headless Chromium, and compares the two pictures pixel by
-// pixel. A picture that fails is written to FAILURES_DIR with a
-// diff: the Cairo picture in grey, the differing pixels in red.
+// pixel. Then draws them again with each of the executor's deliberate faults
+// (rotation, pivot, mask, transparency, lighting), each of which must fail the
+// comparison in some state. A picture that fails is written to FAILURES_DIR with a
+// diff: the Cairo picture in grey, the differing pixels in red; the diffs the faults
+// make go to FAILURES_DIR/faults/FAULT/, to show what each one is caught by.
 // Usage: node canvas_in_browser.mjs CASES_DIR FAILURES_DIR
 //
 // The tolerance. Cairo (pixman) and Chromium (Skia) sample turned and scaled
@@ -57,7 +60,7 @@ const cases = JSON.parse(read("cases.json")).map((c) => ({
 async function drawAndCompare({ drawing, bitmaps, cairoUrl, fault, channel, textChannel, strayFraction, always }) {
   const { decodeBitmaps, CanvasExecutor } = window.drawOpsCanvas;
   const decoded = await decodeBitmaps(bitmaps);
-  const canvas = new CanvasExecutor(decoded).draw(drawing, document.createElement("canvas"));
+  const canvas = new CanvasExecutor(decoded, { fault }).draw(drawing, document.createElement("canvas"));
   const w = canvas.width, h = canvas.height;
   const actual = canvas.getContext("2d").getImageData(0, 0, w, h).data;
 
@@ -209,6 +212,7 @@ try {
   tab.on("pageerror", (e) => errors.push(String(e)));
   await tab.goto(pathToFileURL(page).href);
   await tab.waitForFunction(() => window.drawOpsCanvas !== undefined, null, { timeout: 10000 });
+  const faults = await tab.evaluate(() => window.drawOpsCanvas.FAULTS);
 
   const compare = (c, fault) => tab.evaluate(drawAndCompare, {
     drawing: c.drawingJson, bitmaps: c.bitmapsJson, cairoUrl: c.cairoUrl, fault,
@@ -236,6 +240,22 @@ try {
     }
   }
 
+  // Each fault must be caught: some state fails with it.
+  for (const fault of faults) {
+    const caught = [];
+    for (const c of cases) {
+      const r = await compare(c, fault);
+      if (r.error) throw new Error(`${c.name} with the ${fault} fault: ${r.error}`);
+      if (!r.matches) {
+        caught.push(`${c.name} ${r.differing}`);
+        save(path.join(failuresDir, "faults", fault), `${c.name}.diff.png`, r.diffUrl);
+      }
+    }
+    const line = `the ${fault} fault fails the comparison` +
+      (caught.length ? ` (pixels off: ${caught.join(", ")})` : " in no state");
+    if (caught.length === 0) failed = true;
+    console.log((caught.length ? "ok - " : "not ok - ") + line);
+  }
   if (errors.length) {
     failed = true;
     console.log("not ok - the page ran with errors: " + errors.join("; "));
