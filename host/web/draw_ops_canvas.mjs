@@ -106,6 +106,21 @@ export class CanvasExecutor {
     this.prepared = new Map();  // lit, transparent-black variants of the bitmaps
     this.masks = new Map();
     this.maxAdvance = new Map();  // of each font at 100 pixels
+    this.scratch = new Map();  // canvases to draw layers and gauges in, by size and use
+  }
+
+  // A cleared canvas of that size, the same one each frame for the same use.
+  scratchContext(use, width, height) {
+    const key = `${use}:${width}x${height}`;
+    let ctx = this.scratch.get(key);
+    if (!ctx) {
+      ctx = newCanvas(width, height).getContext("2d");
+      this.scratch.set(key, ctx);
+    }
+    ctx.setTransform(1, 0, 0, 1, 0, 0);
+    ctx.globalCompositeOperation = "source-over";
+    ctx.clearRect(0, 0, width, height);
+    return ctx;
   }
 
   // Draws the drawing into the canvas, which takes its size.
@@ -202,7 +217,7 @@ export class CanvasExecutor {
     const masked = op.mask && this.fault !== "mask" && invertible(op.mask.transform);
     let target = ctx;
     if (masked) {
-      target = newCanvas(ctx.canvas.width, ctx.canvas.height).getContext("2d");
+      target = this.scratchContext("mask layer", ctx.canvas.width, ctx.canvas.height);
       target.setTransform(...frame.base);
     }
     target.save();
@@ -230,12 +245,12 @@ export class CanvasExecutor {
     const gauge = gauges[op.gauge];
     if (!gauge) throw new Error("a gauge placed that the drawing does not hold");
     if (!invertible(op.transform)) return;
-    const picture = newCanvas(gauge.width + 2 * kPad, gauge.height + 2 * kPad);
-    this.run(picture.getContext("2d"), gauge.ops, [],
+    const picture = this.scratchContext(`gauge ${op.gauge}`, gauge.width + 2 * kPad, gauge.height + 2 * kPad);
+    this.run(picture, gauge.ops, [],
              { base: [1, 0, 0, 1, kPad, kPad], width: gauge.width, height: gauge.height });
     ctx.transform(...op.transform);
     setFilter(ctx, op.filter);
-    ctx.drawImage(picture, -kPad, -kPad);
+    ctx.drawImage(picture.canvas, -kPad, -kPad);
   }
 
   rect(ctx, op) {

@@ -48,19 +48,30 @@ const executablePath = process.env.CHROMIUM ||
 const page = path.join(path.dirname(new URL(import.meta.url).pathname), "canvas_page.html");
 
 const read = (name) => fs.readFileSync(path.join(casesDir, name));
-const cases = JSON.parse(read("cases.json")).map((c) => ({
-  ...c,
-  drawingJson: JSON.parse(read(c.drawing)),
-  bitmapsJson: JSON.parse(read(c.bitmaps)),
-  cairoUrl: "data:image/png;base64," + read(c.cairo).toString("base64"),
-}));
+const bitmapsOf = new Map();  // each panel's, read once
+const cases = JSON.parse(read("cases.json")).map((c) => {
+  if (!bitmapsOf.has(c.bitmaps)) bitmapsOf.set(c.bitmaps, JSON.parse(read(c.bitmaps)));
+  return {
+    ...c,
+    drawingJson: JSON.parse(read(c.drawing)),
+    bitmapsJson: bitmapsOf.get(c.bitmaps),
+    cairoUrl: "data:image/png;base64," + read(c.cairo).toString("base64"),
+  };
+});
 
 // In the page: the case drawn by the Canvas executor (with a fault, or none) and
-// compared with Cairo's picture; the pictures come back when it fails.
-async function drawAndCompare({ drawing, bitmaps, cairoUrl, fault, channel, textChannel, strayFraction, always }) {
+// compared with Cairo's picture; the pictures come back when it fails. One executor
+// and one canvas serve each panel's states, as frames one after another.
+async function drawAndCompare({ drawing, bitmapsName, bitmaps, cairoUrl, fault, channel, textChannel, strayFraction, always }) {
   const { decodeBitmaps, CanvasExecutor } = window.drawOpsCanvas;
-  const decoded = await decodeBitmaps(bitmaps);
-  const canvas = new CanvasExecutor(decoded, { fault }).draw(drawing, document.createElement("canvas"));
+  window.executors ||= new Map();
+  const key = `${bitmapsName} ${fault}`;
+  if (!window.executors.has(key)) {
+    window.executors.set(key, { executor: new CanvasExecutor(await decodeBitmaps(bitmaps), { fault }),
+                                canvas: document.createElement("canvas") });
+  }
+  const { executor, canvas: target } = window.executors.get(key);
+  const canvas = executor.draw(drawing, target);
   const w = canvas.width, h = canvas.height;
   const actual = canvas.getContext("2d").getImageData(0, 0, w, h).data;
 
@@ -215,7 +226,7 @@ try {
   const faults = await tab.evaluate(() => window.drawOpsCanvas.FAULTS);
 
   const compare = (c, fault) => tab.evaluate(drawAndCompare, {
-    drawing: c.drawingJson, bitmaps: c.bitmapsJson, cairoUrl: c.cairoUrl, fault,
+    drawing: c.drawingJson, bitmapsName: c.bitmaps, bitmaps: c.bitmapsJson, cairoUrl: c.cairoUrl, fault,
     channel: kChannel, textChannel: kTextChannel, strayFraction: kStrayFraction, always: fault === null && keepDiffs,
   });
 

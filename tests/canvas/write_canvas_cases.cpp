@@ -1,9 +1,11 @@
 // Writes the panel states the Canvas executor is compared in: for each, the drawing
-// as JSON and the Cairo executor's picture of the very same drawing, and for each
-// panel the bitmaps its drawings name. cases.json lists them.
+// as JSON and the Cairo executor's picture of the very same drawing, and once for
+// each panel the bitmaps its drawings name. cases.json lists them, each panel's in
+// the order a page would draw them as frames.
 // Usage: write_canvas_cases OUT_DIR
 #include <filesystem>
 #include <iostream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -26,6 +28,7 @@ struct CanvasCase {
     const char* name;
     const char* what;
     const char* window;  // of the designer's panel; null: the default panel
+    const char* bitmaps;  // the panel's bitmaps' file, written once
     Flown flown;
     Lighting lighting;
     void (*alter)(PanelDrawing&) = nullptr;  // a drawing no panel makes, for the executors
@@ -46,18 +49,19 @@ void cardsPastTheirWindows(PanelDrawing& drawing) {
 }
 
 const CanvasCase kCases[] = {
-    {"at_load", "the default panel at load", nullptr, Flown::AtLoad, Lighting::Day},
-    {"sample_flight", "after the sample flight", nullptr, Flown::SampleFlight, Lighting::Day},
-    {"readouts", "after the sample flight, both readouts shown", nullptr,
+    {"at_load", "the default panel at load", nullptr, "default", Flown::AtLoad, Lighting::Day},
+    {"sample_flight", "after the sample flight", nullptr, "default", Flown::SampleFlight,
+     Lighting::Day},
+    {"readouts", "after the sample flight, both readouts shown", nullptr, "default",
      Flown::SampleFlightReadouts, Lighting::Day},
-    {"readouts_night", "the same by night", nullptr, Flown::SampleFlightReadouts,
+    {"readouts_night", "the same by night", nullptr, "default", Flown::SampleFlightReadouts,
      Lighting::Night},
-    {"designer_main", "the designer's main window over its 8-bit bitmap, other makers' outlines",
-     "Main Panel", Flown::SampleFlightReadouts, Lighting::Day},
     {"cards_past_windows", "the cards drawn larger than the dials' windows, masked by them",
-     nullptr, Flown::SampleFlightReadouts, Lighting::Day, cardsPastTheirWindows},
+     nullptr, "default", Flown::SampleFlightReadouts, Lighting::Day, cardsPastTheirWindows},
+    {"designer_main", "the designer's main window over its 8-bit bitmap, other makers' outlines",
+     "Main Panel", "designer_main", Flown::SampleFlightReadouts, Lighting::Day},
     {"designer_vc_night", "the designer's virtual cockpit over its 24-bit texture, by night",
-     "VCockpit00", Flown::SampleFlight, Lighting::Night},
+     "VCockpit00", "designer_vc", Flown::SampleFlight, Lighting::Night},
 };
 
 void writeText(const fs::path& path, const std::string& text) {
@@ -76,6 +80,7 @@ int main(int argc, char** argv) {
     const fs::path out = argv[1];
     fs::create_directories(out);
     std::string index = "[\n";
+    std::set<std::string> bitmapsWritten;
     try {
         for (const CanvasCase& c : kCases) {
             GaugeModule module(GAUGE_MODULE_PATH);
@@ -107,12 +112,15 @@ int main(int argc, char** argv) {
 
             const std::string name = c.name;
             writeText(out / (name + ".drawing.json"), drawingJson(drawing));
-            writeText(out / (name + ".bitmaps.json"), bitmapsJson(panel, background));
+            const std::string bitmaps = std::string(c.bitmaps) + ".bitmaps.json";
+            if (bitmapsWritten.insert(bitmaps).second) {
+                writeText(out / bitmaps, bitmapsJson(panel, background));
+            }
             writePng(picture.get(), out / (name + ".cairo.png"));
             index += std::string(index.size() > 2 ? ",\n" : "") + "{\"name\":" + quoted(name) +
                      ",\"what\":" + quoted(c.what) + ",\"drawing\":" +
                      quoted(name + ".drawing.json") + ",\"bitmaps\":" +
-                     quoted(name + ".bitmaps.json") + ",\"cairo\":" + quoted(name + ".cairo.png") +
+                     quoted(bitmaps) + ",\"cairo\":" + quoted(name + ".cairo.png") +
                      "}";
         }
         writeText(out / "cases.json", index + "\n]\n");
