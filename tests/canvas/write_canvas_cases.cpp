@@ -32,6 +32,7 @@ struct CanvasCase {
     Flown flown;
     Lighting lighting;
     void (*alter)(PanelDrawing&) = nullptr;  // a drawing no panel makes, for the executors
+    const char* gauge = nullptr;  // a gauge's drawing alone rather than the panel's
 };
 
 // The cards drawn a quarter larger about their centres: their rims then reach past
@@ -58,6 +59,8 @@ const CanvasCase kCases[] = {
      Lighting::Night},
     {"cards_past_windows", "the cards drawn larger than the dials' windows, masked by them",
      nullptr, "default", Flown::SampleFlightReadouts, Lighting::Day, cardsPastTheirWindows},
+    {"dgmk_alone_night", "the DGMK's own drawing, by night, on a transparent picture", nullptr,
+     "default", Flown::SampleFlightReadouts, Lighting::Night, nullptr, "DGMK"},
     {"designer_main", "the designer's main window over its 8-bit bitmap, other makers' outlines",
      "Main Panel", "designer_main", Flown::SampleFlightReadouts, Lighting::Day},
     {"designer_vc_night", "the designer's virtual cockpit over its 24-bit texture, by night",
@@ -104,14 +107,20 @@ int main(int argc, char** argv) {
                 replayFlight(flight, panel, trace, compassTrace(module));
             }
             const PanelLayout& layout = shown.layout();
-            PanelDrawing drawing = paintPanel(panel, layout, c.lighting);
-            if (c.alter != nullptr) c.alter(drawing);
             const Bitmap* background = layout.background ? &*layout.background : nullptr;
             ElementPainter painter(panel, c.lighting);
-            const Surface picture = painter.executor().draw(drawing, background);
-
             const std::string name = c.name;
-            writeText(out / (name + ".drawing.json"), drawingJson(drawing));
+            Surface picture;
+            if (c.gauge != nullptr) {
+                const GaugeDrawing drawing = paintGauge(panel, module.findGauge(c.gauge), c.lighting);
+                picture = painter.executor().draw(drawing);
+                writeText(out / (name + ".drawing.json"), drawingJson(drawing));
+            } else {
+                PanelDrawing drawing = paintPanel(panel, layout, c.lighting);
+                if (c.alter != nullptr) c.alter(drawing);
+                picture = painter.executor().draw(drawing, background);
+                writeText(out / (name + ".drawing.json"), drawingJson(drawing));
+            }
             const std::string bitmaps = std::string(c.bitmaps) + ".bitmaps.json";
             if (bitmapsWritten.insert(bitmaps).second) {
                 writeText(out / bitmaps, bitmapsJson(panel, background));
