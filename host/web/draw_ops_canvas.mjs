@@ -94,7 +94,7 @@ function faultyTransform(fault, op) {
   if (fault === "rotation") {  // the linear part transposed: the turn reversed
     return [a, c, b, d, px - (a * cx + b * cy), py - (c * cx + d * cy)];
   }
-  if (fault === "pivot") return [a, b, c, d, px, py];  // the corner where the pivot belongs
+  if (fault === "pivot") return [a, b, c, d, px, py];  // its corner put where its centre goes
   return op.transform;
 }
 
