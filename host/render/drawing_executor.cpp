@@ -159,22 +159,8 @@ const Bitmap& DrawingExecutor::bitmap(const ImageRef& image, Frame& frame) {
     }
     auto found = moduleBitmaps_.find(key(image));
     if (found == moduleBitmaps_.end()) {
-        // The bitmaps the panel loaded for its gauges, by the ids their elements name.
-        const std::vector<const GaugeModule*> modules = servedModules(panel_);
-        for (size_t m = 0; m < modules.size(); ++m) {
-            for (int i = 0; i < modules[m]->gaugeCount(); ++i) {
-                for (const ElementHeader* e : panel_.tree(modules[m]->gauge(i)->elementList[0])) {
-                    const Panel::ElementImages* images = panel_.images(e);
-                    if (images == nullptr) continue;
-                    const auto module = static_cast<uint32_t>(m);
-                    moduleBitmaps_[key({ImageSource::ModuleBitmap, module, e->bitmapId})] =
-                        &images->image;
-                    if (images->mask) {
-                        moduleBitmaps_[key({ImageSource::ModuleBitmap, module, e->bitmapId + 1})] =
-                            &*images->mask;
-                    }
-                }
-            }
+        for (const NamedBitmap& named : namedBitmaps(panel_)) {
+            moduleBitmaps_.emplace(key(named.image), named.bitmap);
         }
         found = moduleBitmaps_.find(key(image));
     }
