@@ -1,6 +1,7 @@
 #include "panel_layout.h"
 
 #include "host/files/files.h"
+#include "host/text.h"
 
 #include <algorithm>
 #include <cctype>
@@ -159,6 +160,12 @@ bool isOurs(const PanelGaugeLine& line, const GaugeModule& module) {
     return lower(line.file) == ours || lower(fs::path(line.file).stem().string()) == ours;
 }
 
+// A panel file's text, or a file's name, as UTF-8: the panel files of the simulator's
+// time are mostly in the Windows code page, any of them that is not UTF-8 is read so.
+std::string panelText(const std::string& text) {
+    return isUtf8(text) ? text : windows1252ToUtf8(text);
+}
+
 std::string sectionName(const PanelSection& s) {
     return s.key.empty() ? "(the lines before any section)" : s.key;
 }
@@ -173,9 +180,10 @@ std::optional<fs::path> findBeside(const fs::path& folder, const std::string& na
     if (fs::is_regular_file(wanted, ec)) return wanted;
     const fs::path parent = wanted.parent_path();
     if (!fs::is_directory(parent, ec)) return std::nullopt;
+    // Names read as the panel file's text is: what is not UTF-8 is the Windows code page.
     const std::string leaf = lower(wanted.filename().string());
     for (const auto& entry : fs::directory_iterator(parent, ec)) {
-        if (lower(entry.path().filename().string()) == leaf && entry.is_regular_file(ec)) {
+        if (lower(panelText(entry.path().filename().string())) == leaf && entry.is_regular_file(ec)) {
             return entry.path();
         }
     }
@@ -183,13 +191,7 @@ std::optional<fs::path> findBeside(const fs::path& folder, const std::string& na
 }
 
 Bitmap readBackground(const fs::path& path) {
-    std::error_code ec;
-    const std::uintmax_t bytes = fs::file_size(path, ec);
-    if (!ec && bytes > kMaxBitmapBytes) {
-        throw InputError(path.string() + ": a background bitmap larger than " +
-                         std::to_string(kMaxBitmapBytes >> 20) + " MiB");
-    }
-    const std::string data = readTextFile(path, "background bitmap");
+    const std::string data = readTextFile(path, "background bitmap", {kMaxBitmapBytes, ""});
     return decodePanelBitmap(
         std::span(reinterpret_cast<const uint8_t*>(data.data()), data.size()), path.string());
 }
@@ -270,8 +272,9 @@ PanelLayout placeSection(const PanelFile& file, const PanelSection& section, con
 
 }  // namespace
 
-PanelFile parsePanelFile(const std::string& text, const std::string& source,
+PanelFile parsePanelFile(const std::string& bytes, const std::string& source,
                          const fs::path& folder) {
+    const std::string text = panelText(bytes);
     PanelFile file{source, folder, {}, {}};
     std::map<std::string, int> sectionLines;  // by key in lower case
     std::map<std::string, int> keyLines;      // of the current section
@@ -372,13 +375,8 @@ PanelFile parsePanelFile(const std::string& text, const std::string& source,
 }
 
 PanelFile readPanelFile(const fs::path& path) {
-    std::error_code ec;
-    const std::uintmax_t bytes = fs::file_size(path, ec);
-    if (!ec && bytes > kMaxPanelFileBytes) {
-        throw InputError(path.string() + ": a panel file larger than " +
-                         std::to_string(kMaxPanelFileBytes >> 20) + " MiB");
-    }
-    return parsePanelFile(readTextFile(path, "panel file"), path.string(), path.parent_path());
+    return parsePanelFile(readTextFile(path, "panel file", {kMaxPanelFileBytes, ""}),
+                          shownName(path.string()), path.parent_path());
 }
 
 std::string passedOverNote(const PanelFile& file) {

@@ -15,6 +15,13 @@
 #include "panels/gauge_records.h"
 #include "host/errors.h"
 
+// The largest module file the host loads: the compass's is under 1 MB, and a module
+// is read whole to be checked before the platform's loader maps it.
+inline constexpr std::uintmax_t kMaxModuleFileBytes = std::uintmax_t{256} << 20;
+
+// "PATH: not a gauge module: larger than 256 MiB" when the file is larger.
+void checkModuleFileSize(const std::filesystem::path& path, std::uintmax_t bytes);
+
 class GaugeModule {
 public:
     // Throws ModuleError when the library cannot be opened or lacks an export.

@@ -7,7 +7,6 @@
 #include <dlfcn.h>
 
 #include <fstream>
-#include <iterator>
 
 namespace {
 
@@ -21,10 +20,20 @@ void* requireSymbol(void* handle, const char* name, const std::filesystem::path&
     return symbol;
 }
 
-// The whole file; empty when it cannot be read (the loader then says why).
+// The whole file, refused unread when larger than a module may be (a device read up
+// to that); empty when it cannot be read (the loader then says why).
 std::vector<uint8_t> readFile(const std::filesystem::path& path) {
+    std::error_code ec;
+    const std::uintmax_t size = std::filesystem::file_size(path, ec);
+    if (!ec) checkModuleFileSize(path, size);
     std::ifstream file(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), {}};
+    std::vector<uint8_t> bytes;
+    std::vector<char> chunk(1 << 16);
+    while (file.read(chunk.data(), static_cast<std::streamsize>(chunk.size())) || file.gcount() > 0) {
+        bytes.insert(bytes.end(), chunk.data(), chunk.data() + file.gcount());
+        checkModuleFileSize(path, bytes.size());
+    }
+    return bytes;
 }
 
 }  // namespace

@@ -266,7 +266,7 @@ struct DesignerPanel : DrawnPanel, testing::Test {
 
     static PanelFile readAs(const std::string& module) {
         const std::filesystem::path cfg = DESIGNER_PANEL_DIR "/panel.cfg";
-        std::string text = readTextFile(cfg, "panel file");
+        std::string text = readTextFile(cfg, "panel file", {1 << 20, ""});
         for (size_t at = 0; (at = text.find("remote_compass!", at)) != std::string::npos;
              at += module.size()) {
             text.replace(at, 14, module);
@@ -368,7 +368,7 @@ namespace {
 
 // The README's install lines give each gauge the size a line without one gives it.
 TEST_F(Placing, InstallLinesOfTheReadmeGiveTheDefaultSizes) {
-    const std::string readme = readTextFile(README_PATH, "README");
+    const std::string readme = readTextFile(README_PATH, "README", {1 << 20, ""});
     const size_t intro = readme.find("At their default sizes:");
     ASSERT_NE(intro, std::string::npos);
     const size_t begin = readme.find("```ini\n", intro) + 7;
@@ -393,7 +393,7 @@ namespace {
 // The README's table of where to click is the module's mouse tables at the
 // gauges' default sizes.
 TEST_F(Placing, ReadmeClickAreasAreTheMouseTablesAtTheDefaultSizes) {
-    const std::string readme = readTextFile(README_PATH, "README");
+    const std::string readme = readTextFile(README_PATH, "README", {1 << 20, ""});
     const size_t table = readme.find("| Gauge | Area | Rectangle | Cursor | Click |");
     ASSERT_NE(table, std::string::npos);
     std::map<std::string, std::vector<std::array<int, 4>>> written;
