@@ -240,7 +240,7 @@ PanelLayout placeSection(const PanelFile& file, const PanelSection& section, con
     }
     layout.backgroundColor = section.backgroundColor;
     if (const auto found = findBeside(file.folder, section.background)) {
-        layout.background = readBackground(*found);
+        layout.background = std::make_shared<const Bitmap>(readBackground(*found));
     }
     if (section.sizeMm[0]) {
         layout.width = *section.sizeMm[0];

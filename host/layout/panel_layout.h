@@ -94,7 +94,8 @@ struct PanelLayout {
     std::vector<PlacedGauge> gauges;  // drawn in this order
     // Drawn stretched over the picture under the gauges, pure black transparent;
     // without it the picture is painted in the background colour, or the panel's.
-    std::optional<Bitmap> background;
+    // Shared, so that a painter can keep it prepared for as long as it is drawn.
+    std::shared_ptr<const Bitmap> background;
     std::optional<uint32_t> backgroundColor;
     std::string sizeFrom;  // "size_mm", "the background bitmap" or "the gauges"
 };
