@@ -202,6 +202,30 @@ TEST_F(Placing, PanelPictureSetsEachGaugeInItsBox) {
     EXPECT_LT(night.r + night.g + night.b, (paint.r + paint.g + paint.b) / 4);
 }
 
+// A painter keeps a background prepared between frames, but draws the one it is
+// given: another bitmap, even one made where the last one stood, is drawn anew, by
+// day and by night.
+TEST_F(Placing, EachFrameShowsTheBackgroundItIsGiven) {
+    for (const Lighting lighting : {Lighting::Day, Lighting::Night}) {
+        painter.setLighting(lighting);
+        std::vector<Rgba> corners;
+        for (const uint32_t rgb : {0x808080u, 0x804020u, 0x808080u, 0x204080u}) {
+            PanelLayout layout = place("gauge00=" + module + "!DGMK, 0, 0");
+            layout.background = std::make_shared<const Bitmap>(
+                Bitmap{4, 4, std::vector<uint32_t>(16, rgb)});
+            const Picture first(drawPanel(painter, layout));
+            const Picture again(drawPanel(painter, layout));
+            const Rgba corner = first.at(first.width() - 2, first.height() - 2);
+            EXPECT_EQ(again.at(again.width() - 2, again.height() - 2), corner);
+            corners.push_back(corner);
+        }
+        EXPECT_EQ(corners[0], corners[2]);
+        EXPECT_NE(corners[0], corners[1]);
+        EXPECT_NE(corners[1], corners[3]);
+        EXPECT_NE(corners[0], corners[3]);
+    }
+}
+
 TEST(PanelPicture, PicturesReadBackAsWritten) {
     // A gauge over a part-transparent wash: every degree of coverage.
     DrawnPanel f;
