@@ -144,10 +144,32 @@ bool isWindowSection(const std::string& name) {
     return (startsWith(n, "window") && isDigits(n, 6)) || (startsWith(n, "vcockpit") && isDigits(n, 8));
 }
 
+// A panel file's text, or a file's name, as UTF-8: the panel files of the simulator's
+// time are mostly in the Windows code page, any of them that is not UTF-8 is read so.
+std::string panelText(const std::string& text) {
+    return isUtf8(text) ? text : windows1252ToUtf8(text);
+}
+
+// A gauge's name as the panel file's text reads, in any case: a module of the
+// simulator's time names its gauges in the Windows code page too.
 GaugeHeader* findGaugeNamed(const GaugeModule& module, const std::string& name) {
     if (GaugeHeader* exact = module.findGauge(name)) return exact;
     for (int i = 0; i < module.gaugeCount(); ++i) {
-        if (lower(module.gauge(i)->name) == lower(name)) return module.gauge(i);
+        if (lower(panelText(module.gauge(i)->name)) == lower(name)) return module.gauge(i);
+    }
+    return nullptr;
+}
+
+// The served module of the file a gauge line names, its file's name read as the
+// panel file's text.
+const GaugeModule* servedModule(const Panel& panel, const std::string& file) {
+    if (const GaugeModule* named = panel.findModule(file)) return named;
+    const std::string wanted = lower(file);
+    const std::string wantedStem = lower(fs::path(file).stem().string());
+    for (const GaugeModule* module : panel.modules()) {
+        const std::string name = lower(panelText(module->path().filename().string()));
+        const std::string stem = lower(panelText(module->path().stem().string()));
+        if (name == wanted || stem == wantedStem || stem == wanted) return module;
     }
     return nullptr;
 }
@@ -156,14 +178,8 @@ std::string moduleName(const GaugeModule& module) { return module.path().stem().
 
 // The gauge line names the loaded module's file, with or without its extension.
 bool isOurs(const PanelGaugeLine& line, const GaugeModule& module) {
-    const std::string ours = lower(moduleName(module));
+    const std::string ours = lower(panelText(moduleName(module)));
     return lower(line.file) == ours || lower(fs::path(line.file).stem().string()) == ours;
-}
-
-// A panel file's text, or a file's name, as UTF-8: the panel files of the simulator's
-// time are mostly in the Windows code page, any of them that is not UTF-8 is read so.
-std::string panelText(const std::string& text) {
-    return isUtf8(text) ? text : windows1252ToUtf8(text);
 }
 
 std::string sectionName(const PanelSection& s) {
@@ -204,7 +220,7 @@ PanelLayout placeSection(const PanelFile& file, const PanelSection& section, con
     int extentX = 0, extentY = 0;
     const PanelGaugeLine* widened = nullptr;  // the gauge that took the extent past the limit
     for (const PanelGaugeLine& line : section.gauges) {
-        const GaugeModule* served = panel.findModule(line.file);
+        const GaugeModule* served = servedModule(panel, line.file);
         GaugeHeader* gauge = served != nullptr ? findGaugeNamed(*served, line.gauge) : nullptr;
         if (gauge == nullptr && served != nullptr && !lenient) {
             throw inputError(file.source, line.line, line.gaugeColumn,
@@ -448,11 +464,11 @@ void describePanel(const PanelFile& file, const Panel& panel, std::ostream& out)
             const PlacedGauge& p = layout.gauges[i];
             out << "  " << g.key << " " << g.file << "!" << g.gauge << " at " << p.x << ", " << p.y
                 << ", " << p.width << " x " << p.height << ": ";
-            const GaugeModule* served = panel.findModule(g.file);
+            const GaugeModule* served = servedModule(panel, g.file);
             if (p.gauge != nullptr && served == &module) {
                 out << "ours, drawn";
             } else if (p.gauge != nullptr) {
-                out << "from " << served->path().string() << ", drawn";
+                out << "from " << shownName(served->path().string()) << ", drawn";
             } else if (served != nullptr) {
                 out << "not in " << moduleName(*served) << " (it has: " << served->gaugeNames()
                     << ")";

@@ -123,6 +123,24 @@ TEST_F(PanelInCodePage, IsListedAndDrawnWithItsBackgroundNamedEitherWay) {
     }
 }
 
+// A module of another maker's, its file named in either encoding, is found in the
+// gauges folder and served: its gauge is drawn, not outlined.
+TEST_F(CommandFixture, GaugeFileNamedInTheCodePageIsServed) {
+    for (const std::string module : {"z\xE4hler.so", "Z\xC3\xA4hler.so"}) {
+        const fs::path gauges = dir / "gauges";
+        fs::remove_all(gauges);
+        fs::create_directories(gauges);
+        fs::copy_file(TICK_COUNTER_PATH, gauges / module);
+        const fs::path cfg = write("panel.cfg", "[Window00]\r\ngauge00=remote_compass!DMK, 0, 0\r\n"
+                                                "gauge01=z\xE4hler!Counter, 310, 0\r\n");
+        const CommandResult listed = panelhost("panel " + cfg.string() + " --gauges " + gauges.string());
+        EXPECT_EQ(listed.status, 0) << listed.err;
+        EXPECT_NE(listed.out.find("z\xC3\xA4hler!Counter at 310, 0"), std::string::npos) << listed.out;
+        EXPECT_NE(listed.out.find("hler.so, drawn"), std::string::npos) << module << ":\n" << listed.out;
+        EXPECT_TRUE(isUtf8(listed.out)) << listed.out;
+    }
+}
+
 // A scenario whose file's name is not UTF-8 flies, and its report names it escaped:
 // the report's data is text.
 TEST_F(CommandFixture, ScenarioNamedInAnyBytesFliesAndItsReportIsText) {
