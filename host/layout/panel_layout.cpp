@@ -7,6 +7,7 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -208,6 +209,22 @@ std::optional<fs::path> findBeside(const fs::path& folder, const std::string& na
 
 Bitmap readBackground(const fs::path& path) {
     const std::string data = readTextFile(path, "background bitmap", {kMaxBitmapBytes, ""});
+    // Its pixels are kept 4 bytes each, however few bits the file gives them: a 4-bit
+    // file within the limit could hold half a gigabyte of them.
+    if (data.size() >= 26 && data.starts_with("BM")) {
+        const auto read32 = [&](size_t at) {
+            uint32_t v = 0;
+            for (size_t i = 0; i < 4; ++i) v |= uint32_t(static_cast<uint8_t>(data[at + i])) << (8 * i);
+            return static_cast<int32_t>(v);
+        };
+        const int64_t pixels = std::abs(int64_t{read32(18)}) * std::abs(int64_t{read32(22)});
+        if (pixels > kMaxPicturePixels) {
+            throw InputError(path.string() + ": the background bitmap is " + std::to_string(read32(18)) +
+                             " x " + std::to_string(std::abs(int64_t{read32(22)})) +
+                             " pixels, more than the " + std::to_string(kMaxPicturePixels / 1'000'000) +
+                             " million a panel picture may have");
+        }
+    }
     return decodePanelBitmap(
         std::span(reinterpret_cast<const uint8_t*>(data.data()), data.size()), path.string());
 }

@@ -73,6 +73,29 @@ INSTANTIATE_TEST_SUITE_P(
                  ":1:1: a line longer than 1048576 bytes"}),
     [](const auto& param) { return std::string(param.param.name); });
 
+// A background's pixels are kept four bytes each: one of few bits a pixel whose
+// header promises more than a panel picture may have is refused before it is decoded.
+TEST_F(CommandFixture, BackgroundOfTooManyPixelsIsRefusedBeforeItIsDecoded) {
+    std::string header(54, '\0');
+    const auto put = [&](size_t at, uint32_t v) {
+        for (size_t i = 0; i < 4; ++i) header[at + i] = char((v >> (8 * i)) & 0xFF);
+    };
+    header[0] = 'B';
+    header[1] = 'M';
+    put(14, 40);
+    put(18, 16384);
+    put(22, 16384);
+    put(26, 1 | (4 << 16));  // one plane, 4 bits
+    const fs::path bitmap = write("big.bmp", header);
+    const fs::path cfg = write("panel.cfg", "[Window00]\nfile=big.bmp\ngauge00=remote_compass!DMK, 0, 0\n");
+    const CommandResult r = panelhost("snapshot --panel " + cfg.string() + " --out " + (dir / "s.png").string());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find(bitmap.string() + ": the background bitmap is 16384 x 16384 pixels, more than "
+                                           "the 25 million a panel picture may have"),
+              std::string::npos)
+        << r.err;
+}
+
 struct ReadingFiles : CommandFixture {};
 
 // A FIFO has no size to ask: it is read until it gives more than the limit, and
