@@ -226,14 +226,16 @@ private:
 
 InputFile::InputFile(const fs::path& path, const char* what) {
     std::error_code ec;
-    if (fs::is_directory(path, ec)) throw InputError(path.string() + ": a directory, not a " + what);
+    // A name in bytes that are not UTF-8 is shown escaped.
+    const std::string shown = shownName(path.string());
+    if (fs::is_directory(path, ec)) throw InputError(shown + ": a directory, not a " + what);
     int fd = -1;
     do {
         fd = ::open(path.string().c_str(), O_RDONLY | kBinary);
     } while (fd < 0 && errno == EINTR && receivedSignal == 0);
     throwIfInterrupted();
-    if (fd < 0) throw InputError(path.string() + ": cannot open the " + what + " (" + reason(errno) + ")");
-    buffer_ = std::make_unique<Buffer>(fd, path.string());
+    if (fd < 0) throw InputError(shown + ": cannot open the " + what + " (" + reason(errno) + ")");
+    buffer_ = std::make_unique<Buffer>(fd, shown);
     stream_ = std::make_unique<std::istream>(buffer_.get());
     // An interruption inside a read comes out of the stream as itself.
     stream_->exceptions(std::ios::badbit);
@@ -249,7 +251,7 @@ InputError inputTooLarge(const fs::path& path, const char* what, const InputLimi
     constexpr std::uintmax_t kMiB = std::uintmax_t{1} << 20;
     const std::string size = limit.bytes % kMiB == 0 ? std::to_string(limit.bytes / kMiB) + " MiB"
                                                      : counted(static_cast<long long>(limit.bytes), "byte");
-    return InputError(path.string() + ": the " + what + " is larger than " + size +
+    return InputError(shownName(path.string()) + ": the " + what + " is larger than " + size +
                       (limit.raisedBy.empty() ? "" : " (" + limit.raisedBy + ")"));
 }
 

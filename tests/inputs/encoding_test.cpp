@@ -154,4 +154,33 @@ TEST_F(CommandFixture, ScenarioNamedInAnyBytesFliesAndItsReportIsText) {
     EXPECT_NE(data.find("\"dr\\\\xE9ft.toml\""), std::string::npos) << data.substr(0, 400);
 }
 
+// Messages name a file whose name is not UTF-8 with those bytes escaped, whatever
+// reads it.
+struct NamedInAnyBytes {
+    const char* name;
+    const char* command;  // FILE stands for the file
+    std::string text;     // what the file holds
+    const char* error;    // after the file's shown name
+};
+
+class MessagesNaming : public CommandFixture, public testing::WithParamInterface<NamedInAnyBytes> {};
+
+TEST_P(MessagesNaming, AFileInAnyBytesShowItEscaped) {
+    const fs::path file = write("b\xE4" "d", GetParam().text);
+    std::string command = GetParam().command;
+    command.replace(command.find("FILE"), 4, "'" + file.string() + "'");
+    const CommandResult r = panelhost(command + " --out " + (dir / "out").string());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find(shownName(file.string()) + GetParam().error), std::string::npos) << r.err;
+    EXPECT_TRUE(isUtf8(r.err)) << r.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Readers, MessagesNaming,
+    testing::Values(NamedInAnyBytes{"Scenario", "fly FILE", "[start]\n", ":1: "},
+                    NamedInAnyBytes{"PanelFile", "snapshot --panel FILE", "[Window00]\ngauge00=x\n",
+                                    ":2:"},
+                    NamedInAnyBytes{"Flight", "render FILE", "tick,time\n1,x\n", ":2:"}),
+    [](const auto& param) { return std::string(param.param.name); });
+
 }  // namespace
