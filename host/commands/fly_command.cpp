@@ -36,6 +36,7 @@ struct FlyOptions {
     fs::path recordings;
     long maxUpdates = UpdateLimit::kDefaultMaxUpdates;
     long maxFrames = kDefaultMaxFrames;
+    long maxPresses = UpdateLimit::kDefaultMaxPresses;
     // A frame is some 130 KB of PNG: 2000 of them about 260 MB.
     static constexpr long kDefaultMaxFrames = 2000;
     // Frames no further apart than a day.
@@ -72,6 +73,8 @@ fs::path flyAndReport(const FlyOptions& options) {
         limit = {options.maxUpdates, counted(options.maxUpdates, "update") +
                                          " (--max-updates raises the limit)"};
     }
+    limit.presses = options.maxPresses;
+    limit.pressesText = std::to_string(options.maxPresses) + " presses (--max-presses raises the limit)";
     const ScenarioFlight flown = flyScenario(scenario, panel, limit);
     const fs::path dir = options.out.empty() ? fs::path("out") / options.scenario.stem() : options.out;
     // Frames of an earlier flight into the same folder go; anything else in it stays.
@@ -153,6 +156,10 @@ Subcommand addFlyCommand(CLI::App& app) {
                     "the most frames of the panel a flight may write (a limit on disk space)")
         ->capture_default_str()
         ->check(wholeNumberOf("frames"));
+    fly->add_option("--max-presses", o->maxPresses,
+                    "the most presses of knobs and keys a scenario's actions may make in all")
+        ->capture_default_str()
+        ->check(wholeNumberOf("presses"));
     addLightingOption(fly, o->lighting);
     addPanelOptions(fly, o->panel);
     addRecordingsOption(fly, o->recordings);

@@ -267,7 +267,7 @@ bool FlightReader::next(FlightRow& row) {
 }
 
 FlightFile::FlightFile(const std::filesystem::path& path)
-    : file_(path, "flight file"), reader_(file_.stream(), path.string()) {}
+    : file_(path, "flight file"), reader_(file_.stream(), shownName(path.string())) {}
 
 Flight parseFlight(const std::string& text, const std::string& source) {
     std::istringstream in(text);

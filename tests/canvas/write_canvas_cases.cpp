@@ -118,7 +118,7 @@ int main(int argc, char** argv) {
             } else {
                 PanelDrawing drawing = paintPanel(panel, layout, c.lighting);
                 if (c.alter != nullptr) c.alter(drawing);
-                picture = painter.executor().draw(drawing, background);
+                picture = painter.executor().draw(drawing, layout.background);
                 writeText(out / (name + ".drawing.json"), drawingJson(drawing));
             }
             const std::string bitmaps = std::string(c.bitmaps) + ".bitmaps.json";
