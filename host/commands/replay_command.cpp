@@ -30,7 +30,7 @@ int runReplay(const ReplayOptions& o) {
     // Read row by row as the trace is written: memory stays the same however long the
     // flight, and a fault found late still leaves no trace file behind.
     FlightFile flight(o.flight);
-    GaugeModule module(o.module);
+    GaugeModule module = commandModule(o.module);
     Panel panel(module);
     panel.setModuleX87Precision(o.x87Precision);
     const TraceColumns columns = compassTrace(module);
@@ -61,6 +61,7 @@ Subcommand addReplayCommand(CLI::App& app) {
         ->required();
     replay->add_option("--trace", o->trace, "write the trace here instead of standard output");
     addModuleOption(replay, o->module);
+#if !defined(PANELHOST_LINKED_COMPASS)  // WebAssembly's arithmetic is 64-bit only
     replay
         ->add_option("--x87-precision", o->x87Precision,
                      "bits of x87 precision (24, 53 or 64) to leave the module in, as a "
@@ -72,5 +73,6 @@ Subcommand addReplayCommand(CLI::App& app) {
                            : "must be 24, 53 or 64 bits, not " + text;
             },
             "24|53|64"));
+#endif
     return {replay, [o] { return runReplay(*o); }};
 }
