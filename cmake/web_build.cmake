@@ -27,3 +27,7 @@ ExternalProject_Add(web
   INSTALL_COMMAND ""
   # Its own build decides what is out of date.
   BUILD_ALWAYS ON)
+
+if(BUILD_TESTING)
+  add_subdirectory(tests/web)
+endif()
