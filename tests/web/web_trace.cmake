@@ -1,6 +1,6 @@
 # Traces INPUT with the native host and with the WebAssembly host under Node, and
 # compares them (compare_traces): needles within 1e-9 degrees, everything else exactly.
-# KIND replay: INPUT is a flight, replayed by both. KIND fly: INPUT is a scenario, which
+# KIND replay: INPUT is a flight, replayed by both (in WebAssembly, to standard output too). KIND fly: INPUT is a scenario, which
 # the native host flies into a folder; the WebAssembly host replays that flight's
 # inputs.csv (the module given the very same inputs: within 1e-9 degrees of the native
 # trace.csv), then flies the scenario itself with --trace. Its flight model's headings
@@ -13,7 +13,8 @@ file(MAKE_DIRECTORY "${WORK}")
 get_filename_component(name "${INPUT}" NAME)
 
 function(compare native web label)
-  execute_process(COMMAND "${COMPARE}" "${native}" "${web}" "${label}" "in WebAssembly" ${ARGN}
+  execute_process(COMMAND "${COMPARE}" "${native}" "${web}" "${label} in WebAssembly"
+                          "in WebAssembly" ${ARGN}
                   RESULT_VARIABLE rc)
   if(NOT rc EQUAL 0)
     message(FATAL_ERROR "the traces differ: ${label}")
@@ -45,4 +46,11 @@ else()
   endif()
   web(replay "${INPUT}" --trace "${WORK}/web.csv")
   compare("${WORK}/native.csv" "${WORK}/web.csv" "${name}")
+  # Without --trace, the same trace on standard output.
+  execute_process(COMMAND "${NODE}" "${WEB}" replay "${INPUT}" OUTPUT_FILE "${WORK}/stdout.csv"
+                  RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "in WebAssembly, replay to standard output failed (${rc})")
+  endif()
+  compare("${WORK}/native.csv" "${WORK}/stdout.csv" "${name} to standard output")
 endif()
