@@ -15,7 +15,9 @@
 #   EXPORTS <file.def>)  the exported records; its LIBRARY line names <name>.gau
 #
 #   Natively: <name>.so, which exports the names of the .def and nothing else, with
-#   the bitmaps in a section of its own. For Windows: <name>.gau, a DLL with its
+#   the bitmaps in a section of its own. For WebAssembly (WEB_BUILD), where a module
+#   is linked into the program: a static library <name> of the same code, its
+#   bitmaps' resource table as data, `<name>_bitmaps` of `<name>_bitmaps_size` bytes. For Windows: <name>.gau, a DLL with its
 #   bitmaps as bitmap resources and a version resource, stripped of its symbols
 #   and debug sections, and beside it <name>.debug.gau, the same with them.
 
@@ -24,7 +26,7 @@ include(${GAUGE_CMAKE_DIR}/bitmap_list.cmake)
 # The bitmaps are compiled as Windows resources, or assembled into the native module.
 if(WIN32)
   enable_language(RC)
-else()
+elseif(NOT WEB_BUILD)
   enable_language(ASM)
 endif()
 
@@ -32,8 +34,13 @@ endif()
 set(GAUGE_PRODUCT_NAME "Remote compass system")
 
 function(gauge_module_code target)
+  # Linked into the program in WebAssembly: nothing to relocate at load.
+  set(pic ON)
+  if(WEB_BUILD)
+    set(pic OFF)
+  endif()
   set_target_properties(${target} PROPERTIES
-    POSITION_INDEPENDENT_CODE ON
+    POSITION_INDEPENDENT_CODE ${pic}
     CXX_VISIBILITY_PRESET hidden
     VISIBILITY_INLINES_HIDDEN ON)
   target_compile_options(${target} PRIVATE
@@ -86,7 +93,16 @@ function(add_gauge_module name)
     message(FATAL_ERROR "${exports}: its LIBRARY line must name ${name}.gau")
   endif()
 
-  if(WIN32)
+  if(WEB_BUILD)
+    set(resource_cpp ${CMAKE_CURRENT_BINARY_DIR}/${name}_resources.cpp)
+    add_custom_command(OUTPUT ${resource_cpp}
+      COMMAND ${CMAKE_COMMAND} -DLIST=${bitmaps} -DDIR=${bitmap_dir} -DOUT=${resource_cpp}
+              -DSYMBOL=${name}_bitmaps -P ${GAUGE_CMAKE_DIR}/embed_resources.cmake
+      DEPENDS ${bitmaps} ${bitmap_files} ${GAUGE_CMAKE_DIR}/embed_resources.cmake
+              ${GAUGE_CMAKE_DIR}/bitmap_list.cmake
+      COMMENT "Embedding ${name}'s bitmaps")
+    add_library(${name} STATIC ${M_SOURCES} ${resource_cpp})
+  elseif(WIN32)
     # Its bitmaps are bitmap resources, compiled by windres from a script written
     # from the list; the script names them, their bytes go in when it is compiled.
     set(resource_rc ${CMAKE_CURRENT_BINARY_DIR}/${name}_resources.rc)

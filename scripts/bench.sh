@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds everything, then runs the benchmarks (medians of five runs); the last lines
-# are one per goal: "goal NAME: ratio R (target T)". Arguments go to the benchmark.
+# Builds everything, then runs the benchmarks (medians of five runs); each ends with
+# one line per goal: "goal NAME: ratio R (target T)". Arguments go to the benchmark.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/build.sh
@@ -10,3 +10,5 @@ if [ $# -eq 0 ]; then
   node bench/canvas_frame_bench.mjs build/bin/write_canvas_cases build/bin/remote_compass_bench
 fi
 ./build/bin/remote_compass_bench "$@"
+# The WebAssembly update against the native one, under Node (bench/web_update_bench.mjs).
+./build/bin/web_update_bench "$@"

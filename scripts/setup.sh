@@ -12,6 +12,9 @@ packages=(
   g++-mingw-w64-i686 binutils-mingw-w64-i686 wine wine32:i386
   # Fuzzers and the sanitizers' runtime for clang, and the symbolizer for their reports.
   clang-14 libclang-rt-14-dev llvm-14
+  # The WebAssembly build (wasm32-wasi) with the same clang: the C library, the C++
+  # library, the compiler's runtime for the target, and the linker.
+  wasi-libc libc++-14-dev-wasm32 libc++abi-14-dev-wasm32 libclang-rt-14-dev-wasm32 lld-14
 )
 # Node.js with npm for the report's web packages, unless the machine has them already.
 command -v npm >/dev/null 2>&1 || packages+=(nodejs npm)

@@ -16,6 +16,9 @@
 #else
 #include <cstdlib>
 #endif
+#if defined(PANELHOST_LINKED_COMPASS)
+#include "host/compass/linked_compass.h"
+#endif
 
 namespace {
 
@@ -95,8 +98,22 @@ CLI::Validator oneOf(const std::vector<std::string>& words) {
 }
 
 void addModuleOption(CLI::App* command, std::filesystem::path& module) {
+#if defined(PANELHOST_LINKED_COMPASS)
+    (void)command;
+    (void)module;
+#else
     module = defaultModulePath();
     command->add_option("--module", module, "the gauge module to load")->capture_default_str();
+#endif
+}
+
+GaugeModule commandModule(const std::filesystem::path& path) {
+#if defined(PANELHOST_LINKED_COMPASS)
+    (void)path;
+    return linkedCompass();
+#else
+    return GaugeModule(path);
+#endif
 }
 
 void addGaugesOption(CLI::App* command, std::filesystem::path& gauges) {

@@ -16,8 +16,15 @@ CLI::Validator wholeNumberOf(const std::string& unit);
 // ("must be day or night, not dusk").
 CLI::Validator oneOf(const std::vector<std::string>& words);
 
+#include "host/loader/gauge_module.h"
+
 // --module PATH: the gauge module to load, by default the one built beside the host.
+// Not offered where the module is linked into the host (WebAssembly).
 void addModuleOption(CLI::App* command, std::filesystem::path& module);
+
+// The gauge module a command drives: the one at `path` (from --module), or the one
+// linked into the host.
+GaugeModule commandModule(const std::filesystem::path& path);
 
 // --gauges DIR: where a panel file's gauge files are looked for, as the simulator
 // looks in its Gauges folder; by default the folder of the module built beside the host.

@@ -20,6 +20,8 @@ int main(int argc, char** argv) {
     commands.push_back(addRenderCommand(app));
     commands.push_back(addSnapshotCommand(app));
     commands.push_back(addPanelCommand(app));
+#elif defined(PANELHOST_LINKED_COMPASS)
+    commands.push_back(addFlyTraceCommand(app));
 #endif
 
     if (const int status = parseCommandLine(app, argc, argv); status >= 0) return status;

@@ -39,7 +39,7 @@ int runReplay(const ReplayOptions& o) {
         std::cerr << still << "\n";
     }
     tellRecordingsFolder(o.recordings);
-    GaugeModule module(o.module);
+    GaugeModule module = commandModule(o.module);
     ShownPanel shown(module, o.panel, defaultLayout, std::cerr);
     Panel& panel = shown.panel();
     panel.setModuleX87Precision(o.x87Precision);
@@ -78,6 +78,7 @@ Subcommand addReplayCommand(CLI::App& app) {
     addPanelOptions(replay, o->panel);
     addRecordingsOption(replay, o->recordings);
     addModuleOption(replay, o->module);
+#if !defined(PANELHOST_LINKED_COMPASS)  // WebAssembly's arithmetic is 64-bit only
     replay
         ->add_option("--x87-precision", o->x87Precision,
                      "bits of x87 precision (24, 53 or 64) to leave the module in, as a "
@@ -89,5 +90,6 @@ Subcommand addReplayCommand(CLI::App& app) {
                            : "must be 24, 53 or 64 bits, not " + text;
             },
             "24|53|64"));
+#endif
     return {replay, [o] { return runReplay(*o); }};
 }

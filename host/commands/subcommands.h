@@ -18,3 +18,5 @@ Subcommand addFlyCommand(CLI::App& app);
 Subcommand addRenderCommand(CLI::App& app);
 Subcommand addSnapshotCommand(CLI::App& app);
 Subcommand addPanelCommand(CLI::App& app);
+// Where nothing is drawn (WebAssembly): fly SCENARIO --trace OUT, the scenario's trace only.
+Subcommand addFlyTraceCommand(CLI::App& app);

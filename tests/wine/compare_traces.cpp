@@ -1,7 +1,8 @@
-// Compares a trace of the Windows host with the native host's: every field but the
-// needles exactly as written, the needles within 1e-9 degrees of arc. Prints the
-// largest needle difference.
-// Usage: compare_traces NATIVE.csv WINDOWS.csv LABEL
+// Compares a trace of the Windows host (or another build's) with the native host's: every
+// field but the needles exactly as written, the needles within 1e-9 degrees of arc (or
+// the tolerance given). Prints the largest needle difference.
+// Usage: compare_traces NATIVE.csv OTHER.csv LABEL [HOW [TOLERANCE]]
+//   HOW names the other host in messages ("under Windows"); TOLERANCE is in degrees.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -12,7 +13,7 @@
 
 namespace {
 
-constexpr double kNeedleTolerance = 1e-9;  // degrees
+constexpr double kNeedleTolerance = 1e-9;  // degrees, unless told otherwise
 constexpr int kMismatchesShown = 10;
 
 std::vector<std::string> readLines(const char* path) {
@@ -52,8 +53,14 @@ bool parse(const std::string& text, double& out) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: compare_traces NATIVE.csv WINDOWS.csv LABEL\n");
+    if (argc < 4 || argc > 6) {
+        std::fprintf(stderr, "usage: compare_traces NATIVE.csv OTHER.csv LABEL [HOW [TOLERANCE]]\n");
+        return 2;
+    }
+    const std::string how = argc >= 5 ? argv[4] : "under Windows";
+    double tolerance = kNeedleTolerance;
+    if (argc == 6 && (!parse(argv[5], tolerance) || !(tolerance >= 0))) {
+        std::fprintf(stderr, "compare_traces: not a tolerance in degrees: %s\n", argv[5]);
         return 2;
     }
     const std::vector<std::string> native = readLines(argv[1]);
@@ -64,8 +71,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (native.size() != windows.size()) {
-        std::printf("%s: %zu rows natively, %zu under Windows\n", label, native.size() - 1,
-                    windows.size() - 1);
+        std::printf("%s: %zu rows natively, %zu %s\n", label, native.size() - 1,
+                    windows.size() - 1, how.c_str());
         return 1;
     }
     const std::vector<std::string> columns = split(native[0]);
@@ -96,9 +103,9 @@ int main(int argc, char** argv) {
                     largest = d;
                     largestAt = columns[c] + ", row " + std::to_string(row);
                 }
-                if (d <= kNeedleTolerance) continue;
+                if (d <= tolerance) continue;
             }
-            mismatch(row, columns[c] + " is " + a[c] + " natively, " + b[c] + " under Windows");
+            mismatch(row, columns[c] + " is " + a[c] + " natively, " + b[c] + " " + how);
         }
     }
     std::printf("%s: largest needle difference %.3g degrees (%s) over %zu rows\n", label, largest,

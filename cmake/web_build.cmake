@@ -1,0 +1,33 @@
+# The WebAssembly build beside the native one: the compass module's sources linked
+# with the host's panel core, compiled for wasm32-wasi by clang 14
+# (cmake/wasm32-wasi.cmake) into web/ of this build: panelhost.wasm and its Node entry,
+# panelhost.mjs. Its tests run here, under Node (tests/web).
+option(WEB_BUILD_WASM "Also build the WebAssembly module and host core, and test them under Node" ON)
+if(NOT WEB_BUILD_WASM)
+  return()
+endif()
+
+find_program(WASM_CLANG clang++-14)
+find_program(WASM_LD wasm-ld-14)
+if(NOT WASM_CLANG OR NOT WASM_LD OR NOT EXISTS /usr/lib/wasm32-wasi/libc++.a
+   OR NOT EXISTS /usr/lib/wasm32-wasi/libc.a)
+  message(FATAL_ERROR "clang-14, lld-14, wasi-libc or the wasm32 libc++ not found: run "
+                      "scripts/setup.sh, or configure with -DWEB_BUILD_WASM=OFF")
+endif()
+
+include(ExternalProject)
+set(WEB_BINARY_DIR ${CMAKE_BINARY_DIR}/web)
+ExternalProject_Add(web
+  SOURCE_DIR ${PROJECT_SOURCE_DIR}
+  BINARY_DIR ${WEB_BINARY_DIR}
+  CMAKE_ARGS
+    -DCMAKE_TOOLCHAIN_FILE=${PROJECT_SOURCE_DIR}/cmake/wasm32-wasi.cmake
+    -DCMAKE_BUILD_TYPE=${CMAKE_BUILD_TYPE}
+    -DWARNINGS_AS_ERRORS=${WARNINGS_AS_ERRORS}
+  INSTALL_COMMAND ""
+  # Its own build decides what is out of date.
+  BUILD_ALWAYS ON)
+
+if(BUILD_TESTING)
+  add_subdirectory(tests/web)
+endif()
