@@ -51,13 +51,15 @@ void FlightModel::step() {
                                     std::cos(lat) * std::sin(distance) * std::cos(hdg));
     const double dLon = std::atan2(std::sin(hdg) * std::sin(distance) * std::cos(lat),
                                    std::cos(distance) - std::sin(lat) * std::sin(newLat));
-    // The heading at the far end of the arc, then the turn of this step.
-    const double back = std::atan2(std::sin(-dLon) * std::cos(lat),
-                                   std::cos(newLat) * std::sin(lat) -
-                                       std::sin(newLat) * std::cos(lat) * std::cos(-dLon));
+    // The heading at the far end of the arc, then the turn of this step. Taken from the
+    // start point's heading and latitude: no difference of near-equal products, so a
+    // step's last bits of sine and cosine stay last bits of the heading.
+    const double arriving = std::atan2(std::sin(hdg) * std::cos(lat),
+                                       std::cos(hdg) * std::cos(distance) * std::cos(lat) -
+                                           std::sin(lat) * std::sin(distance));
     s.latitudeDeg = newLat / kDeg;
     s.longitudeDeg = std::remainder((lon + dLon) / kDeg, 360.0);
-    const double arrivingHeading = distance > 0 ? wrapHeading(back / kDeg + 180.0) : s.headingDeg;
+    const double arrivingHeading = distance > 0 ? wrapHeading(arriving / kDeg) : s.headingDeg;
     s.headingDeg = wrapHeading(arrivingHeading + s.turnRateDps * dt_);
 
     s.timeSec += dt_;

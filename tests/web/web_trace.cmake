@@ -3,11 +3,10 @@
 # KIND replay: INPUT is a flight, replayed by both (in WebAssembly, to standard output too). KIND fly: INPUT is a scenario, which
 # the native host flies into a folder; the WebAssembly host replays that flight's
 # inputs.csv (the module given the very same inputs: within 1e-9 degrees of the native
-# trace.csv), then flies the scenario itself with --trace. Its flight model's headings
-# and positions come from wasi-libc's sines and arctangents, not glibc's, and differ in
-# their last bits: that trace's needles are held within FLY_TOLERANCE degrees.
-# Usage: cmake -DNODE= -DWEB= -DNATIVE= -DCOMPARE= -DKIND=replay|fly -DINPUT=
-#              [-DFLY_TOLERANCE=] -DWORK= -P this
+# trace.csv), then flies the scenario itself with --trace, its flight model's headings
+# and positions through wasi-libc's sines and arctangents rather than glibc's: within
+# 1e-9 degrees too.
+# Usage: cmake -DNODE= -DWEB= -DNATIVE= -DCOMPARE= -DKIND=replay|fly -DINPUT= -DWORK= -P this
 file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}")
 get_filename_component(name "${INPUT}" NAME)
@@ -37,7 +36,7 @@ if(KIND STREQUAL "fly")
   web(replay "${WORK}/flown/inputs.csv" --trace "${WORK}/replayed.csv")
   compare("${WORK}/flown/trace.csv" "${WORK}/replayed.csv" "inputs.csv of ${name}")
   web(fly "${INPUT}" --trace "${WORK}/flown.csv")
-  compare("${WORK}/flown/trace.csv" "${WORK}/flown.csv" "${name} flown" ${FLY_TOLERANCE})
+  compare("${WORK}/flown/trace.csv" "${WORK}/flown.csv" "${name} flown")
 else()
   execute_process(COMMAND "${NATIVE}" replay "${INPUT}" --trace "${WORK}/native.csv"
                   RESULT_VARIABLE rc)
