@@ -6,6 +6,7 @@
 #include <iostream>
 #include <limits>
 #include <memory>
+#include <set>
 #include <sstream>
 
 #include "command_line.h"
@@ -46,6 +47,17 @@ constexpr std::string_view kFramePrefix = "frame_";
 
 // Returns the report's path.
 fs::path flyAndReport(const FlyOptions& options) {
+    const fs::path dir = options.out.empty() ? fs::path("out") / options.scenario.stem() : options.out;
+    const auto ours = [](const fs::path& written) {
+        static const std::set<fs::path> kNames = {"flight.csv", "inputs.csv",        "trace.csv",
+                                                  "data.js",    "index.html",        "report.js",
+                                                  "report.css", "uPlot.iife.min.js", "uPlot.min.css"};
+        return kNames.contains(written) ||
+               (written.parent_path() == "frames" && isNumberedPicture(kFramePrefix, written.filename().string()));
+    };
+    refuseInputsInOutputFolder(dir, {"", "frames"}, ours,
+                               {{options.scenario, "scenario"}, {options.module, "module"},
+                                {options.panel.file, "panel file"}});
     const Scenario scenario = readScenario(options.scenario);
     GaugeModule module(options.module);
     // A panel file or window that is not there stops the flight before it is flown.
@@ -71,7 +83,6 @@ fs::path flyAndReport(const FlyOptions& options) {
                                          " (--max-updates raises the limit)"};
     }
     const ScenarioFlight flown = flyScenario(scenario, panel, limit);
-    const fs::path dir = options.out.empty() ? fs::path("out") / options.scenario.stem() : options.out;
     // Frames of an earlier flight into the same folder go; anything else in it stays.
     OutputFolder output(dir, [](const fs::path& earlier) {
         return earlier.parent_path() == "frames" &&

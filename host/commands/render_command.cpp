@@ -38,6 +38,11 @@ struct RenderOptions {
 constexpr std::string_view kPicturePrefix = "panel_";
 
 int runRender(const RenderOptions& o) {
+    const auto ours = [](const fs::path& written) {
+        return written == "trace.csv" || isNumberedPicture(kPicturePrefix, written.string());
+    };
+    refuseInputsInOutputFolder(o.out, {""}, ours,
+                               {{o.flight, "flight"}, {o.module, "module"}, {o.panel.file, "panel file"}});
     FlightFile flight(o.flight);
     GaugeModule module(o.module);
     ShownPanel shown(module, o.panel, defaultLayout, std::cerr);
