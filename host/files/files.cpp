@@ -118,9 +118,10 @@ int openForWriting(const fs::path& path, int flags) {
     }
 }
 
-// Writes everything into the open descriptor and closes it; returns the reason it
-// failed, 0 when it did not.
-int writeAll(int fd, const std::function<void(std::ostream&)>& write) {
+// Writes everything into the open descriptor and closes it, calling `written` before
+// it closes when all went well; returns the reason it failed, 0 when it did not.
+int writeAll(int fd, const std::function<void(std::ostream&)>& write,
+             const std::function<void()>& written = {}) {
     DescriptorBuffer buffer(fd);
     std::ostream out(&buffer);
     out.exceptions(std::ios::badbit);
@@ -134,9 +135,35 @@ int writeAll(int fd, const std::function<void(std::ostream&)>& write) {
         ::close(fd);
         throw;
     }
+    if (error == 0 && receivedSignal == 0 && written) written();
     if (::close(fd) != 0 && error == 0) error = errno;
     return error;
 }
+
+#if defined(_WIN32)
+// A temporary file marked to be deleted when its last handle closes, which the system
+// does however the process ends: TerminateProcess, the console closed, and under Wine
+// a SIGTERM or SIGKILL that no handler of a Windows program sees. The mark is taken
+// off once the file is complete, just before it is closed and moved into place.
+int openTemporary(const fs::path& path, HANDLE& handle) {
+    handle = CreateFileW(path.wstring().c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                         nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        errno = GetLastError() == ERROR_DISK_FULL ? ENOSPC : EACCES;
+        return -1;
+    }
+    FILE_DISPOSITION_INFO gone{TRUE};
+    SetFileInformationByHandle(handle, FileDispositionInfo, &gone, sizeof gone);
+    const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY | _O_BINARY);
+    if (fd < 0) CloseHandle(handle);
+    return fd;
+}
+
+void keepTemporary(HANDLE handle) {
+    FILE_DISPOSITION_INFO kept{FALSE};
+    SetFileInformationByHandle(handle, FileDispositionInfo, &kept, sizeof kept);
+}
+#endif
 
 [[noreturn]] void cannotWrite(const fs::path& path, const char* what, int error) {
     throwIfInterrupted();
@@ -379,10 +406,17 @@ void writeFileAtomically(const fs::path& path, const char* what,
     const fs::path target = fs::is_symlink(named) ? fs::canonical(path) : path;
     const fs::path partial = partialName(target);
     const TemporaryMark mark(partial);
+#if defined(_WIN32)
+    HANDLE handle = INVALID_HANDLE_VALUE;
+    const int fd = openTemporary(partial, handle);
+    const auto written = [handle] { keepTemporary(handle); };
+#else
     const int fd = openForWriting(partial, O_WRONLY | O_CREAT | O_TRUNC);
+    const std::function<void()> written;
+#endif
     if (fd < 0) cannotWrite(path, what, errno);
     try {
-        if (const int error = writeAll(fd, write); error != 0) cannotWrite(path, what, error);
+        if (const int error = writeAll(fd, write, written); error != 0) cannotWrite(path, what, error);
         throwIfInterrupted();
         fs::rename(partial, target, ec);
         if (ec) {
