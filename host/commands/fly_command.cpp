@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <iostream>
 #include <limits>
+#include <iterator>
 #include <memory>
-#include <set>
 #include <sstream>
 
 #include "command_line.h"
@@ -42,18 +42,23 @@ struct FlyOptions {
     static constexpr double kMaxFrameSeconds = 86400;
 };
 
+// The flight's files beside the report.
+constexpr const char* kFlightFile = "flight.csv";
+constexpr const char* kInputsFile = "inputs.csv";
+constexpr const char* kTraceFile = "trace.csv";
+
 // The panel's frames, frames/frame_NNNNNN.png by update number.
 constexpr std::string_view kFramePrefix = "frame_";
 
 // Returns the report's path.
 fs::path flyAndReport(const FlyOptions& options) {
     const fs::path dir = options.out.empty() ? fs::path("out") / options.scenario.stem() : options.out;
+    // What this run replaces or removes in the folder: none of it may be an input.
     const auto ours = [](const fs::path& written) {
-        static const std::set<fs::path> kNames = {"flight.csv", "inputs.csv",        "trace.csv",
-                                                  "data.js",    "index.html",        "report.js",
-                                                  "report.css", "uPlot.iife.min.js", "uPlot.min.css"};
-        return kNames.contains(written) ||
-               (written.parent_path() == "frames" && isNumberedPicture(kFramePrefix, written.filename().string()));
+        const std::string name = written.string();
+        if (written.parent_path() == "frames") return isNumberedPicture(kFramePrefix, written.filename().string());
+        return name == kFlightFile || name == kInputsFile || name == kTraceFile || name == kReportDataFile ||
+               std::find(std::begin(kReportWebFiles), std::end(kReportWebFiles), name) != std::end(kReportWebFiles);
     };
     refuseInputsInOutputFolder(dir, {"", "frames"}, ours,
                                {{options.scenario, "scenario"}, {options.module, "module"},
@@ -110,11 +115,11 @@ fs::path flyAndReport(const FlyOptions& options) {
         });
     progress.finish();
 
-    const fs::path csv = output.path() / "flight.csv";
+    const fs::path csv = output.path() / kFlightFile;
     writeFileAtomically(csv, "the flight record", [&](std::ostream& out) { writeFlightCsv(records, out); });
-    writeFileAtomically(output.path() / "inputs.csv", "the flight's inputs",
+    writeFileAtomically(output.path() / kInputsFile, "the flight's inputs",
                         [&](std::ostream& out) { writeReplayInputs(flown.flight, out); });
-    writeFileAtomically(output.path() / "trace.csv", "the trace",
+    writeFileAtomically(output.path() / kTraceFile, "the trace",
                         [&](std::ostream& out) { out << trace.str(); });
     ReportPanel shownPanel{layout.width, layout.height, {}};
     // The report names the compass's gauges on the frames, not another module's.
