@@ -149,7 +149,15 @@ int openTemporary(const fs::path& path, HANDLE& handle) {
     handle = CreateFileW(path.wstring().c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_READ | FILE_SHARE_DELETE,
                          nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
-        errno = GetLastError() == ERROR_DISK_FULL ? ENOSPC : EACCES;
+        switch (GetLastError()) {
+        case ERROR_FILE_NOT_FOUND:
+        case ERROR_PATH_NOT_FOUND: errno = ENOENT; break;
+        case ERROR_ACCESS_DENIED: errno = EACCES; break;
+        case ERROR_DISK_FULL:
+        case ERROR_HANDLE_DISK_FULL: errno = ENOSPC; break;
+        case ERROR_FILENAME_EXCED_RANGE: errno = ENAMETOOLONG; break;
+        default: errno = EIO;
+        }
         return -1;
     }
     FILE_DISPOSITION_INFO gone{TRUE};
@@ -305,19 +313,23 @@ unsigned long long deviceOf(const fs::path& path) {
     return static_cast<unsigned long long>(s.st_dev);
 }
 
+// The mount a folder is on, as far as a rename can go: two mounts of one file system
+// (a bind mount) have one device but no rename between them.
+unsigned long long mountOf(const fs::path& path) {
+#if defined(__linux__)
+    struct statx s {};
+    if (::statx(AT_FDCWD, path.c_str(), 0, STATX_MNT_ID, &s) == 0 && (s.stx_mask & STATX_MNT_ID) != 0) {
+        return s.stx_mnt_id;
+    }
+#endif
+    return deviceOf(path);
+}
+
 // A folder at the root of a file system's mount (a volume, a disk, a bind mount):
 // nothing can be renamed onto it or exchanged with it.
 bool isMountRoot(const fs::path& dir) {
-#if defined(__linux__)
-    struct statx self {}, parent {};
-    if (::statx(AT_FDCWD, dir.c_str(), 0, STATX_MNT_ID, &self) == 0 &&
-        ::statx(AT_FDCWD, (dir / "..").c_str(), 0, STATX_MNT_ID, &parent) == 0 &&
-        (self.stx_mask & parent.stx_mask & STATX_MNT_ID) != 0) {
-        return self.stx_mnt_id != parent.stx_mnt_id;
-    }
-#endif
-    const unsigned long long here = deviceOf(dir);
-    return here != 0 && here != deviceOf(dir / "..");
+    const unsigned long long here = mountOf(dir);
+    return here != 0 && here != mountOf(dir / "..");
 }
 
 }  // namespace
@@ -792,10 +804,10 @@ void OutputFolder::publishOneByOne(const Written& written) {
             }
             made.push_back(folder);
         }
-        const unsigned long long here = deviceOf(staging_);
+        const unsigned long long here = mountOf(staging_);
         for (const fs::path& file : written.files) {
             const fs::path to = place_ / file;
-            if (deviceOf(to.parent_path()) == here) {
+            if (mountOf(to.parent_path()) == here) {
                 moves.emplace_back(staging_ / file, to);
                 continue;
             }
