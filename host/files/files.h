@@ -3,8 +3,10 @@
 // What a command writes appears whole or not at all: a file is written beside its
 // destination and moved into place when complete, a folder of output is made beside
 // its destination and moved in at the end. Nothing the command did not write is
-// removed or replaced: a device, a FIFO or a symbolic link is written through in
-// place, never replaced by a file.
+// removed or replaced: a device, a FIFO or a symbolic link given as the output is
+// written through in place, never replaced by a file. A run locks the folder it
+// writes; an output that is one of its inputs is refused; the temporaries go however
+// the run ends, but for SIGKILL.
 #pragma once
 
 #include <filesystem>
