@@ -140,6 +140,31 @@ int writeAll(int fd, const std::function<void(std::ostream&)>& write,
     return error;
 }
 
+// Copies FROM into a new file TO; returns the reason it failed, 0 when it did not.
+int copyFile(const fs::path& from, const fs::path& to) {
+    const int in = ::open(from.string().c_str(), O_RDONLY | kBinary);
+    if (in < 0) return errno;
+    const int out = openForWriting(to, O_WRONLY | O_CREAT | O_TRUNC);
+    if (out < 0) {
+        const int error = errno;
+        ::close(in);
+        return error;
+    }
+    int readError = 0;
+    const int error = writeAll(out, [&](std::ostream& copy) {
+        std::array<char, 1 << 16> buffer;
+        for (;;) {
+            const auto n = ::read(in, buffer.data(), static_cast<unsigned>(buffer.size()));
+            if (n < 0 && errno == EINTR && receivedSignal == 0) continue;
+            if (n < 0) readError = errno;
+            if (n <= 0) return;
+            copy.write(buffer.data(), n);
+        }
+    });
+    ::close(in);
+    return readError != 0 ? readError : error;
+}
+
 #if defined(_WIN32)
 // A temporary file marked to be deleted when its last handle closes, which the system
 // does however the process ends: TerminateProcess, the console closed, and under Wine
@@ -815,8 +840,10 @@ void OutputFolder::publishOneByOne(const Written& written) {
             const fs::path copy = partialName(to);
             markTemporary(copy);
             copies.push_back(copy);
-            fs::copy_file(staging_ / file, copy, fs::copy_options::overwrite_existing, ec);
-            if (ec) throw InputError((destination_ / file).string() + ": cannot write it (" + ec.message() + ")");
+            if (const int error = copyFile(staging_ / file, copy); error != 0) {
+                throwIfInterrupted();
+                throw InputError((destination_ / file).string() + ": cannot write it (" + reason(error) + ")");
+            }
             moves.emplace_back(copy, to);
         }
         throwIfInterrupted();

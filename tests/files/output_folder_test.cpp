@@ -417,23 +417,49 @@ INSTANTIATE_TEST_SUITE_P(
                   "report"}),
     [](const auto& param) { return std::string(param.param.name); });
 
-// A mount point too full for the new report keeps the earlier one whole.
-TEST_F(MountedFolders, TooFullKeepTheEarlierReportWhole) {
-    earlierOn(disk);
-    const auto before = tree(disk);
-    try {
-        OutputFolder folder(disk, isEarlierFrame);
-        write(folder);
-        writeFileAtomically(folder.path() / "trace.csv", "the trace",
-                            [](std::ostream& o) { o << std::string(1 << 20, 'x'); });
-        folder.commit();
-        ADD_FAILURE() << "written";
-    } catch (const InputError& e) {
-        EXPECT_NE(std::string(e.what()).find("cannot write the trace (No space left on device)"),
-                  std::string::npos)
-            << e.what();
+// A mount point too full for the new report keeps the earlier one whole, or stays
+// empty: no folder of ours is left there.
+TEST_F(MountedFolders, TooFullKeepTheEarlierReportWholeOrStayEmpty) {
+    for (const bool earlier : {true, false}) {
+        SCOPED_TRACE(earlier ? "over an earlier report" : "empty");
+        if (earlier) earlierOn(disk);
+        const auto before = tree(disk);
+        try {
+            OutputFolder folder(disk, isEarlierFrame);
+            write(folder);
+            writeFileAtomically(folder.path() / "trace.csv", "the trace",
+                                [](std::ostream& o) { o << std::string(1 << 20, 'x'); });
+            folder.commit();
+            ADD_FAILURE() << "written";
+        } catch (const InputError& e) {
+            EXPECT_NE(std::string(e.what()).find("cannot write the trace (No space left on device)"),
+                      std::string::npos)
+                << e.what();
+        }
+        EXPECT_EQ(tree(disk), before);
+        for (const auto& e : fs::directory_iterator(disk)) fs::remove_all(e.path());
     }
-    EXPECT_EQ(tree(disk), before);
+}
+
+// A folder of ours on another file system too full for this run's files: they are
+// all copied there before any is moved in, so the earlier report stays whole.
+TEST_F(MountedFolders, OfOursTooFullKeepTheEarlierReportWhole) {
+    put(out / "index.html", "earlier page");
+    put(disk / "frame_000036.png", "earlier frame 36");
+    mountAlso(out / "frames");
+    const auto before = tree(out);
+    try {
+        OutputFolder folder(out, isEarlierFrame);
+        put(folder.path() / "index.html", "new page");
+        put(folder.path() / "frames" / "frame_000000.png", std::string(1 << 19, 'x'));
+        folder.commit();
+        ADD_FAILURE() << "committed";
+    } catch (const InputError& e) {
+        EXPECT_EQ(std::string(e.what()), (out / "frames" / "frame_000000.png").string() +
+                                             ": cannot write it (No space left on device)");
+    }
+    EXPECT_EQ(tree(out), before) << "no copy left beside the frames";
+    EXPECT_EQ(beside(), (std::set<std::string>{"disk", "report"}));
 }
 
 }  // namespace
