@@ -36,8 +36,8 @@ inline std::string quotedInput(const std::string& text) {
 // The length of the well-formed UTF-8 sequence at `text[at]` (no overlong forms, no
 // surrogates, nothing past U+10FFFF), or 0 when none starts there.
 inline size_t utf8SequenceAt(std::string_view text, size_t at) {
-    const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[at + i]); };
-    const unsigned char lead = byte(0);
+    const auto octet = [&](size_t i) { return static_cast<unsigned char>(text[at + i]); };
+    const unsigned char lead = octet(0);
     if (lead < 0x80) return 1;
     size_t length = 0;
     unsigned char low = 0x80, high = 0xBF;  // the second byte's range
@@ -55,9 +55,9 @@ inline size_t utf8SequenceAt(std::string_view text, size_t at) {
         return 0;
     }
     if (text.size() - at < length) return 0;
-    if (byte(1) < low || byte(1) > high) return 0;
+    if (octet(1) < low || octet(1) > high) return 0;
     for (size_t i = 2; i < length; ++i) {
-        if (byte(i) < 0x80 || byte(i) > 0xBF) return 0;
+        if (octet(i) < 0x80 || octet(i) > 0xBF) return 0;
     }
     return length;
 }

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <iostream>
 #include <limits>
+#include <iterator>
 #include <memory>
 #include <sstream>
 
@@ -43,11 +44,27 @@ struct FlyOptions {
     static constexpr double kMaxFrameSeconds = 86400;
 };
 
+// The flight's files beside the report.
+constexpr const char* kFlightFile = "flight.csv";
+constexpr const char* kInputsFile = "inputs.csv";
+constexpr const char* kTraceFile = "trace.csv";
+
 // The panel's frames, frames/frame_NNNNNN.png by update number.
 constexpr std::string_view kFramePrefix = "frame_";
 
 // Returns the report's path.
 fs::path flyAndReport(const FlyOptions& options) {
+    const fs::path dir = options.out.empty() ? fs::path("out") / options.scenario.stem() : options.out;
+    // What this run replaces or removes in the folder: none of it may be an input.
+    const auto ours = [](const fs::path& written) {
+        const std::string name = written.string();
+        if (written.parent_path() == "frames") return isNumberedPicture(kFramePrefix, written.filename().string());
+        return name == kFlightFile || name == kInputsFile || name == kTraceFile || name == kReportDataFile ||
+               std::find(std::begin(kReportWebFiles), std::end(kReportWebFiles), name) != std::end(kReportWebFiles);
+    };
+    refuseInputsInOutputFolder(dir, {"", "frames"}, ours,
+                               {{options.scenario, "scenario"}, {options.module, "module"},
+                                {options.panel.file, "panel file"}});
     const Scenario scenario = readScenario(options.scenario);
     tellRecordingsFolder(options.recordings);
     GaugeModule module(options.module);
@@ -76,7 +93,6 @@ fs::path flyAndReport(const FlyOptions& options) {
     limit.presses = options.maxPresses;
     limit.pressesText = std::to_string(options.maxPresses) + " presses (--max-presses raises the limit)";
     const ScenarioFlight flown = flyScenario(scenario, panel, limit);
-    const fs::path dir = options.out.empty() ? fs::path("out") / options.scenario.stem() : options.out;
     // Frames of an earlier flight into the same folder go; anything else in it stays.
     OutputFolder output(dir, [](const fs::path& earlier) {
         return earlier.parent_path() == "frames" &&
@@ -104,11 +120,11 @@ fs::path flyAndReport(const FlyOptions& options) {
         });
     progress.finish();
 
-    const fs::path csv = output.path() / "flight.csv";
+    const fs::path csv = output.path() / kFlightFile;
     writeFileAtomically(csv, "the flight record", [&](std::ostream& out) { writeFlightCsv(records, out); });
-    writeFileAtomically(output.path() / "inputs.csv", "the flight's inputs",
+    writeFileAtomically(output.path() / kInputsFile, "the flight's inputs",
                         [&](std::ostream& out) { writeReplayInputs(flown.flight, out); });
-    writeFileAtomically(output.path() / "trace.csv", "the trace",
+    writeFileAtomically(output.path() / kTraceFile, "the trace",
                         [&](std::ostream& out) { out << trace.str(); });
     ReportPanel shownPanel{layout.width, layout.height, {}};
     // The report names the compass's gauges on the frames, not another module's.

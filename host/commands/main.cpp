@@ -35,6 +35,12 @@ int main(int argc, char** argv) {
         std::cerr << "panelhost: stopped by a signal; unfinished output removed\n";
         endByInterrupt(e);
     } catch (const std::exception& e) {
+        // A write that failed because a signal came (a reader gone: SIGPIPE) ends by it.
+        try {
+            throwIfInterrupted();
+        } catch (const Interrupted& stopped) {
+            endByInterrupt(stopped);
+        }
         std::cerr << "panelhost: error: " << e.what() << "\n";
         return 1;
     }

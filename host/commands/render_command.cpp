@@ -35,10 +35,19 @@ struct RenderOptions {
     static constexpr long kDefaultMaxPictures = 10'000;
 };
 
+// The trace beside the pictures.
+constexpr const char* kTraceFile = "trace.csv";
+
 // Picture files by update number: "panel_000042.png".
 constexpr std::string_view kPicturePrefix = "panel_";
 
 int runRender(const RenderOptions& o) {
+    // What this run replaces or removes in the folder: none of it may be an input.
+    const auto ours = [](const fs::path& written) {
+        return written == kTraceFile || isNumberedPicture(kPicturePrefix, written.string());
+    };
+    refuseInputsInOutputFolder(o.out, {""}, ours,
+                               {{o.flight, "flight"}, {o.module, "module"}, {o.panel.file, "panel file"}});
     FlightFile flight(o.flight);
     if (const std::string still = stillTickWarning(flight.reader()); !still.empty()) {
         std::cerr << still << "\n";
@@ -58,7 +67,7 @@ int runRender(const RenderOptions& o) {
     std::error_code ec;
     const auto bytes = fs::is_regular_file(o.flight, ec) ? fs::file_size(o.flight, ec) : 0;
     ProgressBar progress(stderr, static_cast<long>(bytes), "bytes");
-    writeFileAtomically(out.path() / "trace.csv", "the trace", [&](std::ostream& trace) {
+    writeFileAtomically(out.path() / kTraceFile, "the trace", [&](std::ostream& trace) {
         updates = replayFlight(flight.reader(), panel, trace, columns, [&](int update) {
             if (update % o.every == 0) {
                 // The flight's length is known only as it is read: past the limit, the

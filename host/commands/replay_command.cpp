@@ -32,6 +32,7 @@ struct ReplayOptions {
 };
 
 int runReplay(const ReplayOptions& o) {
+    if (!o.trace.empty()) refuseInputAsOutput(o.trace, {{o.flight, "flight"}, {o.module, "module"}});
     // Read row by row as the trace is written: memory stays the same however long the
     // flight, and a fault found late still leaves no trace file behind.
     FlightFile flight(o.flight);

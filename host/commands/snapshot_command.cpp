@@ -12,6 +12,7 @@
 #include "drawing_options.h"
 #include "host/compass/default_layout.h"
 #include "host/compass/level_flight.h"
+#include "host/files/files.h"
 #include "host/flight/replay.h"
 #include "host/render/fonts.h"
 #include "host/render/panel_picture.h"
@@ -71,6 +72,7 @@ Surface captioned(const std::vector<std::pair<std::string, const Surface*>>& par
 }
 
 int runSnapshot(const SnapshotOptions& o) {
+    refuseInputAsOutput(o.out, {{o.module, "module"}, {o.panel.file, "panel file"}});
     GaugeModule module(o.module);
     ShownPanel shown(module, o.panel, defaultLayout, std::cerr);
     ElementPainter painter(shown.panel(), o.lighting);

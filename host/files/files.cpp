@@ -5,10 +5,13 @@
 #include <unistd.h>
 #if defined(_WIN32)
 #include <io.h>
+#include <windows.h>
 #else
 #include <poll.h>
+#include <sys/file.h>
 #endif
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <charconv>
@@ -17,6 +20,7 @@
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <string_view>
 #include <vector>
 
 #include "host/errors.h"
@@ -115,9 +119,10 @@ int openForWriting(const fs::path& path, int flags) {
     }
 }
 
-// Writes everything into the open descriptor and closes it; returns the reason it
-// failed, 0 when it did not.
-int writeAll(int fd, const std::function<void(std::ostream&)>& write) {
+// Writes everything into the open descriptor and closes it, calling `written` before
+// it closes when all went well; returns the reason it failed, 0 when it did not.
+int writeAll(int fd, const std::function<void(std::ostream&)>& write,
+             const std::function<void()>& written = {}) {
     DescriptorBuffer buffer(fd);
     std::ostream out(&buffer);
     out.exceptions(std::ios::badbit);
@@ -131,9 +136,68 @@ int writeAll(int fd, const std::function<void(std::ostream&)>& write) {
         ::close(fd);
         throw;
     }
+    if (error == 0 && receivedSignal == 0 && written) written();
     if (::close(fd) != 0 && error == 0) error = errno;
     return error;
 }
+
+// Copies FROM into a new file TO; returns the reason it failed, 0 when it did not.
+int copyFile(const fs::path& from, const fs::path& to) {
+    const int in = ::open(from.string().c_str(), O_RDONLY | kBinary);
+    if (in < 0) return errno;
+    const int out = openForWriting(to, O_WRONLY | O_CREAT | O_TRUNC);
+    if (out < 0) {
+        const int error = errno;
+        ::close(in);
+        return error;
+    }
+    int readError = 0;
+    const int error = writeAll(out, [&](std::ostream& copy) {
+        std::array<char, 1 << 16> buffer;
+        for (;;) {
+            const auto n = ::read(in, buffer.data(), static_cast<unsigned>(buffer.size()));
+            if (n < 0 && errno == EINTR && receivedSignal == 0) continue;
+            if (n < 0) readError = errno;
+            if (n <= 0) return;
+            copy.write(buffer.data(), n);
+        }
+    });
+    ::close(in);
+    return readError != 0 ? readError : error;
+}
+
+#if defined(_WIN32)
+// A temporary file marked to be deleted when its last handle closes, which the system
+// does however the process ends: TerminateProcess, the console closed, and under Wine
+// a SIGTERM or SIGKILL that no handler of a Windows program sees. The mark is taken
+// off once the file is complete, just before it is closed and moved into place.
+int openTemporary(const fs::path& path, HANDLE& handle) {
+    handle = CreateFileW(path.wstring().c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                         nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        switch (GetLastError()) {
+        case ERROR_FILE_NOT_FOUND:
+        case ERROR_PATH_NOT_FOUND: errno = ENOENT; break;
+        case ERROR_ACCESS_DENIED: errno = EACCES; break;
+        case ERROR_DISK_FULL:
+        case ERROR_HANDLE_DISK_FULL: errno = ENOSPC; break;
+        case ERROR_FILENAME_EXCED_RANGE: errno = ENAMETOOLONG; break;
+        default: errno = EIO;
+        }
+        return -1;
+    }
+    FILE_DISPOSITION_INFO gone{TRUE};
+    SetFileInformationByHandle(handle, FileDispositionInfo, &gone, sizeof gone);
+    const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY | _O_BINARY);
+    if (fd < 0) CloseHandle(handle);
+    return fd;
+}
+
+void keepTemporary(HANDLE handle) {
+    FILE_DISPOSITION_INFO kept{FALSE};
+    SetFileInformationByHandle(handle, FileDispositionInfo, &kept, sizeof kept);
+}
+#endif
 
 [[noreturn]] void cannotWrite(const fs::path& path, const char* what, int error) {
     throwIfInterrupted();
@@ -165,13 +229,35 @@ void removeTree(const fs::path& root) {
     fs::remove_all(root, ec);
 }
 
-// What a run killed outright (SIGKILL, a power cut) left beside the destination: the
-// temporaries of processes no longer running.
-void removeStalePartials(const fs::path& destination) {
+// A temporary's name: a dot, the destination's name, the kind and the process. A name
+// that would pass the longest a file system takes (255 bytes) is cut, at a whole
+// character, and a hash of the whole name added, so that it stays its own.
+constexpr size_t kMaxNameBytes = 255;
+constexpr std::string_view kPartial = ".partial-";
+constexpr size_t kPidDigits = 10;
+
+std::string temporaryStem(const std::string& name, size_t reserved) {
+    if (1 + name.size() + reserved <= kMaxNameBytes) return "." + name;
+    uint32_t hash = 2166136261u;  // FNV-1a
+    for (const char c : name) hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+    char hex[10];
+    std::snprintf(hex, sizeof hex, "~%08x", static_cast<unsigned>(hash));
+    size_t keep = kMaxNameBytes - 1 - reserved - 9;
+    while (keep > 0 && (static_cast<unsigned char>(name[keep]) & 0xC0) == 0x80) --keep;
+    return "." + name.substr(0, keep) + hex;
+}
+
+std::string partialPrefix(const fs::path& path) {
+    return temporaryStem(path.filename().string(), kPartial.size() + kPidDigits) + std::string(kPartial);
+}
+
+// What a run killed outright (SIGKILL, a power cut) left in FOLDER for the destination:
+// the temporaries of processes no longer running.
+void removeStalePartials(const fs::path& folder, const fs::path& destination) {
 #if !defined(_WIN32)
-    const std::string prefix = "." + destination.filename().string() + ".partial-";
+    const std::string prefix = partialPrefix(destination);
     std::error_code ec;
-    fs::directory_iterator it(destination.parent_path(), ec);
+    fs::directory_iterator it(folder, ec);
     for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
         const std::string name = it->path().filename().string();
         if (!name.starts_with(prefix) || name.size() == prefix.size()) continue;
@@ -183,13 +269,93 @@ void removeStalePartials(const fs::path& destination) {
         removeTree(it->path());
     }
 #else
+    (void)folder;
     (void)destination;
 #endif
 }
 
 fs::path partialName(const fs::path& path) {
-    return path.parent_path() / ("." + path.filename().string() + ".partial-" +
-                                 std::to_string(getpid()));
+    return path.parent_path() / (partialPrefix(path) + std::to_string(getpid()));
+}
+
+// The temporaries this process has made and not yet moved into place or removed:
+// what an ending that cannot unwind removes.
+std::vector<fs::path>& liveTemporaries() {
+    static std::vector<fs::path> paths;
+    return paths;
+}
+
+void markTemporary(const fs::path& path) { liveTemporaries().push_back(path); }
+
+void unmarkTemporary(const fs::path& path) {
+    auto& all = liveTemporaries();
+    if (const auto it = std::find(all.rbegin(), all.rend(), path); it != all.rend()) {
+        all.erase(std::next(it).base());
+    }
+}
+
+// A temporary known while it lives.
+class TemporaryMark {
+public:
+    explicit TemporaryMark(fs::path path) : path_(std::move(path)) { markTemporary(path_); }
+    ~TemporaryMark() { unmarkTemporary(path_); }
+    TemporaryMark(const TemporaryMark&) = delete;
+    TemporaryMark& operator=(const TemporaryMark&) = delete;
+
+private:
+    fs::path path_;
+};
+
+// A file as the system knows it, whatever name or link reaches it: device and inode,
+// on Windows the volume and file index.
+struct FileKey {
+    unsigned long long volume = 0, index = 0;
+    bool operator==(const FileKey&) const = default;
+};
+
+bool fileKey(const fs::path& path, FileKey& key) {
+#if defined(_WIN32)
+    const HANDLE h = CreateFileW(path.wstring().c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                 nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    BY_HANDLE_FILE_INFORMATION info{};
+    const bool known = GetFileInformationByHandle(h, &info) != 0;
+    CloseHandle(h);
+    key = {info.dwVolumeSerialNumber,
+           (static_cast<unsigned long long>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+    return known;
+#else
+    struct stat s {};
+    if (::stat(path.c_str(), &s) != 0) return false;
+    key = {static_cast<unsigned long long>(s.st_dev), static_cast<unsigned long long>(s.st_ino)};
+    return true;
+#endif
+}
+
+// The file system a folder is on; 0 when it cannot be told.
+unsigned long long deviceOf(const fs::path& path) {
+    struct stat s {};
+    if (::stat(path.string().c_str(), &s) != 0) return 0;
+    return static_cast<unsigned long long>(s.st_dev);
+}
+
+// The mount a folder is on, as far as a rename can go: two mounts of one file system
+// (a bind mount) have one device but no rename between them.
+unsigned long long mountOf(const fs::path& path) {
+#if defined(__linux__)
+    struct statx s {};
+    if (::statx(AT_FDCWD, path.c_str(), 0, STATX_MNT_ID, &s) == 0 && (s.stx_mask & STATX_MNT_ID) != 0) {
+        return s.stx_mnt_id;
+    }
+#endif
+    return deviceOf(path);
+}
+
+// A folder at the root of a file system's mount (a volume, a disk, a bind mount):
+// nothing can be renamed onto it or exchanged with it.
+bool isMountRoot(const fs::path& dir) {
+    const unsigned long long here = mountOf(dir);
+    return here != 0 && here != mountOf(dir / "..");
 }
 
 }  // namespace
@@ -267,10 +433,18 @@ void writeFileAtomically(const fs::path& path, const char* what,
     }
     const fs::path target = fs::is_symlink(named) ? fs::canonical(path) : path;
     const fs::path partial = partialName(target);
+    const TemporaryMark mark(partial);
+#if defined(_WIN32)
+    HANDLE handle = INVALID_HANDLE_VALUE;
+    const int fd = openTemporary(partial, handle);
+    const auto written = [handle] { keepTemporary(handle); };
+#else
     const int fd = openForWriting(partial, O_WRONLY | O_CREAT | O_TRUNC);
+    const std::function<void()> written;
+#endif
     if (fd < 0) cannotWrite(path, what, errno);
     try {
-        if (const int error = writeAll(fd, write); error != 0) cannotWrite(path, what, error);
+        if (const int error = writeAll(fd, write, written); error != 0) cannotWrite(path, what, error);
         throwIfInterrupted();
         fs::rename(partial, target, ec);
         if (ec) {
@@ -281,6 +455,97 @@ void writeFileAtomically(const fs::path& path, const char* what,
         throw;
     }
 }
+
+// A lock on a destination: a file of ours beside it, locked for the run's whole time
+// and removed at its end. A run that finds it locked waits; one that locked a file the
+// holder removed meanwhile locks the one there now.
+class OutputFolder::Lock {
+public:
+    Lock(fs::path path, const fs::path& destination) : path_(std::move(path)) {
+        bool told = false;
+        for (;;) {
+            if (tryLock(destination)) break;
+            if (!told) {
+                std::fprintf(stderr, "panelhost: %s: another run is writing it; waiting for it to end\n",
+                             destination.string().c_str());
+                told = true;
+            }
+            sleepOrStop();
+        }
+        markTemporary(path_);
+    }
+    ~Lock() {
+        unmarkTemporary(path_);
+        release();
+    }
+    Lock(const Lock&) = delete;
+    Lock& operator=(const Lock&) = delete;
+
+private:
+#if defined(_WIN32)
+    bool tryLock(const fs::path& destination) {
+        // Deleted once the last handle closes: no lock file outlives its runs.
+        handle_ = CreateFileW(path_.wstring().c_str(), GENERIC_READ | GENERIC_WRITE,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
+                              FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+        if (handle_ == INVALID_HANDLE_VALUE) {
+            throw InputError(destination.string() + ": cannot make its lock file " + path_.string());
+        }
+        OVERLAPPED whole{};
+        if (LockFileEx(handle_, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &whole)) return true;
+        release();
+        return false;
+    }
+    void release() {
+        if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
+        handle_ = INVALID_HANDLE_VALUE;
+    }
+    static void sleepOrStop() {
+        Sleep(100);
+        throwIfInterrupted();
+    }
+    HANDLE handle_ = INVALID_HANDLE_VALUE;
+#else
+    bool tryLock(const fs::path& destination) {
+        int fd = -1;
+        do {
+            fd = ::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        } while (fd < 0 && errno == EINTR && receivedSignal == 0);
+        throwIfInterrupted();
+        if (fd < 0) {
+            throw InputError(destination.string() + ": cannot make its lock file " + path_.string() + " (" +
+                             reason(errno) + ")");
+        }
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            const int error = errno;
+            ::close(fd);
+            if (error == EWOULDBLOCK || error == EINTR) return false;
+            throw InputError(destination.string() + ": cannot lock it (" + reason(error) + ")");
+        }
+        struct stat held {}, named {};
+        if (::fstat(fd, &held) != 0 || ::stat(path_.c_str(), &named) != 0 || held.st_dev != named.st_dev ||
+            held.st_ino != named.st_ino) {
+            ::close(fd);  // removed by the run that held it
+            return false;
+        }
+        fd_ = fd;
+        return true;
+    }
+    void release() {
+        if (fd_ < 0) return;
+        ::unlink(path_.c_str());  // while still held: a waiter then finds it gone
+        ::close(fd_);
+        fd_ = -1;
+    }
+    static void sleepOrStop() {
+        throwIfInterrupted();
+        ::poll(nullptr, 0, 100);
+        throwIfInterrupted();
+    }
+    int fd_ = -1;
+#endif
+    fs::path path_;
+};
 
 OutputFolder::OutputFolder(fs::path destination,
                            std::function<bool(const fs::path&)> earlierOutput)
@@ -305,15 +570,23 @@ OutputFolder::OutputFolder(fs::path destination,
         throw InputError(place_.parent_path().string() + ": cannot make the folder (" +
                          ec.message() + ")");
     }
-    removeStalePartials(place_);
-    staging_ = partialName(place_);
+    // A mount point (a volume, another disk) is a file system of its own: the new
+    // folder is made inside it, so that nothing moves from one file system to another.
+    inside_ = fs::is_directory(status) && isMountRoot(place_);
+    const fs::path home = inside_ ? place_ : place_.parent_path();
+    const std::string name = place_.filename().string();
+    lock_ = std::make_unique<Lock>(home / (temporaryStem(name, 5) + ".lock"), destination_);
+    removeStalePartials(home, place_);
+    staging_ = home / (partialPrefix(place_) + std::to_string(getpid()));
     if (!fs::create_directory(staging_, ec)) {
         throw InputError(destination_.string() + ": cannot make the folder beside it (" +
                          ec.message() + ")");
     }
+    markTemporary(staging_);
 }
 
 OutputFolder::~OutputFolder() {
+    unmarkTemporary(staging_);
     if (committed_) return;
     removeTree(staging_);
 }
@@ -321,14 +594,14 @@ OutputFolder::~OutputFolder() {
 void OutputFolder::commit() {
     throwIfInterrupted();
     std::error_code ec;
-    if (!fs::exists(fs::symlink_status(place_, ec))) {
+    if (!inside_ && !fs::exists(fs::symlink_status(place_, ec))) {
         fs::rename(staging_, place_, ec);
         if (ec) throw InputError(destination_.string() + ": cannot make the folder (" + ec.message() + ")");
         committed_ = true;
         return;
     }
     const Written written = listWritten();
-    if (!exchangeWhole(written)) publishOneByOne(written);
+    if (inside_ || !exchangeWhole(written)) publishOneByOne(written);
     committed_ = true;
 }
 
@@ -356,6 +629,12 @@ OutputFolder::Written OutputFolder::listWritten() const {
                 if (fs::is_directory(existing)) {
                     throw InputError((destination_ / relative).string() +
                                      ": a folder stands where the file goes; move it away and run again");
+                }
+                // Replaced, it would lose where it points; written through, the file it
+                // names would change with the folder's files put in one by one.
+                if (fs::is_symlink(fs::symlink_status(destination_ / relative, ec))) {
+                    throw InputError((destination_ / relative).string() +
+                                     ": a symbolic link stands where the file goes; move it away and run again");
                 }
                 written.files.insert(relative);
             }
@@ -515,24 +794,65 @@ void OutputFolder::removeExchanged(const Written& written) {
 
 #endif
 
-// File by file where the folder cannot be exchanged whole: this run's files first,
-// then the earlier output this run did not replace. A stop in between leaves this
-// run's files complete beside some earlier pictures.
+// File by file where the folder cannot be exchanged whole: every file of this run made
+// ready on its folder's own file system first (copied beside its place where that is
+// another than the new folder's), then this run's files moved in, then the earlier
+// output this run did not replace removed. A failure before the moves leaves the
+// destination as it was; a stop between moves, this run's files beside earlier ones.
 void OutputFolder::publishOneByOne(const Written& written) {
     std::error_code ec;
-    for (const fs::path& folder : written.folders) {
-        fs::create_directories(place_ / folder, ec);
+    std::vector<fs::path> made;  // folders of ours that were not there
+    std::vector<std::pair<fs::path, fs::path>> moves;
+    std::vector<fs::path> copies;
+    const auto dropCopies = [&] {
+        for (const fs::path& copy : copies) {
+            fs::remove(copy, ec);
+            unmarkTemporary(copy);
+        }
+        copies.clear();
+    };
+    try {
+        for (const fs::path& folder : written.folders) {  // a parent before its children
+            if (fs::exists(fs::symlink_status(place_ / folder, ec))) continue;
+            if (!fs::create_directory(place_ / folder, ec)) {
+                throw InputError((destination_ / folder).string() + ": cannot make the folder (" +
+                                 ec.message() + ")");
+            }
+            made.push_back(folder);
+        }
+        const unsigned long long here = mountOf(staging_);
+        for (const fs::path& file : written.files) {
+            const fs::path to = place_ / file;
+            if (mountOf(to.parent_path()) == here) {
+                moves.emplace_back(staging_ / file, to);
+                continue;
+            }
+            throwIfInterrupted();
+            const fs::path copy = partialName(to);
+            markTemporary(copy);
+            copies.push_back(copy);
+            if (const int error = copyFile(staging_ / file, copy); error != 0) {
+                throwIfInterrupted();
+                throw InputError((destination_ / file).string() + ": cannot write it (" + reason(error) + ")");
+            }
+            moves.emplace_back(copy, to);
+        }
+        throwIfInterrupted();
+    } catch (...) {
+        dropCopies();
+        for (auto it = made.rbegin(); it != made.rend(); ++it) fs::remove(place_ / *it, ec);  // only if empty
+        throw;
+    }
+    for (const auto& [from, to] : moves) {
+        fs::rename(from, to, ec);
         if (ec) {
-            throw InputError((destination_ / folder).string() + ": cannot make the folder (" +
-                             ec.message() + ")");
+            const std::string message = ec.message();
+            dropCopies();
+            throw InputError((destination_ / to.lexically_relative(place_)).string() + ": cannot write it (" +
+                             message + ")");
         }
     }
-    for (const fs::path& file : written.files) {
-        fs::rename(staging_ / file, place_ / file, ec);
-        if (ec) {
-            throw InputError((destination_ / file).string() + ": cannot write it (" + ec.message() + ")");
-        }
-    }
+    for (const fs::path& copy : copies) unmarkTemporary(copy);
     for (const fs::path& folder : written.folders) {
         for (const fs::directory_entry& entry : folderEntries(place_ / folder)) {
             const fs::path relative = folder / entry.path().filename();
@@ -542,19 +862,73 @@ void OutputFolder::publishOneByOne(const Written& written) {
     removeTree(staging_);
 }
 
+void refuseInputAsOutput(const fs::path& output, const std::vector<RunInput>& inputs) {
+    FileKey out{};
+    if (!fileKey(output, out)) return;  // not there yet: no input of the run
+    for (const RunInput& input : inputs) {
+        FileKey in{};
+        if (!input.path.empty() && fileKey(input.path, in) && in == out) {
+            throw InputError(output.string() + ": the output would replace the " + input.what + " it is made from (" +
+                             input.path.string() + "); write it elsewhere");
+        }
+    }
+}
+
+void refuseInputsInOutputFolder(const fs::path& folder, const std::vector<fs::path>& subfolders,
+                                const std::function<bool(const fs::path&)>& ours,
+                                const std::vector<RunInput>& inputs) {
+    for (const fs::path& sub : subfolders) {
+        std::error_code ec;
+        fs::directory_iterator it(folder / sub, ec);
+        for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+            const fs::path relative = sub / it->path().filename();
+            if (!it->is_directory(ec) && ours(relative)) refuseInputAsOutput(it->path(), inputs);
+        }
+    }
+}
+
+void removeTemporaries() {
+    auto& all = liveTemporaries();
+    for (auto it = all.rbegin(); it != all.rend(); ++it) removeTree(*it);
+    all.clear();
+}
+
 Interrupted::Interrupted(int s) : std::runtime_error("interrupted"), signal(s) {}
+
+#if defined(_WIN32)
+namespace {
+
+// Runs on a thread of its own. Ctrl-C and Ctrl-Break ask the command to stop; the
+// console closed (or the session ending) ends the process once this returns, so it
+// waits for the command to drop its temporaries and end first.
+BOOL WINAPI onConsoleEvent(DWORD event) {
+    switch (event) {
+    case CTRL_C_EVENT:
+    case CTRL_BREAK_EVENT:
+        receivedSignal = SIGINT;
+        return TRUE;
+    default:
+        receivedSignal = SIGTERM;
+        Sleep(4000);  // within the five seconds the system grants
+        return FALSE;
+    }
+}
+
+}  // namespace
+#endif
 
 void catchInterrupts() {
 #if defined(_WIN32)
     std::signal(SIGINT, onInterrupt);
     std::signal(SIGTERM, onInterrupt);
+    SetConsoleCtrlHandler(onConsoleEvent, TRUE);
 #else
     struct sigaction action {};
     action.sa_handler = onInterrupt;
     sigemptyset(&action.sa_mask);
     action.sa_flags = 0;  // no restart: a blocked write or open returns to be stopped
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
+    // The terminal closed (SIGHUP) or a reader gone (SIGPIPE) end a run as Ctrl-C does.
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) sigaction(signal, &action, nullptr);
 #endif
 }
 

@@ -3,8 +3,10 @@
 // What a command writes appears whole or not at all: a file is written beside its
 // destination and moved into place when complete, a folder of output is made beside
 // its destination and moved in at the end. Nothing the command did not write is
-// removed or replaced: a device, a FIFO or a symbolic link is written through in
-// place, never replaced by a file.
+// removed or replaced: a device, a FIFO or a symbolic link given as the output is
+// written through in place, never replaced by a file. A run locks the folder it
+// writes; an output that is one of its inputs is refused; the temporaries go however
+// the run ends, but for SIGKILL.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +18,7 @@
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "host/errors.h"
 
@@ -67,6 +70,28 @@ private:
 void writeFileAtomically(const std::filesystem::path& path, const char* what,
                          const std::function<void(std::ostream&)>& write);
 
+// A file a run reads, named as its messages name it ("the flight", "the panel file").
+struct RunInput {
+    std::filesystem::path path;
+    const char* what;
+};
+
+// Throws InputError when OUTPUT is one of the run's inputs, the same file through any
+// link or hard link (device and inode; on Windows volume and file index): to be
+// called before anything is read or written.
+void refuseInputAsOutput(const std::filesystem::path& output, const std::vector<RunInput>& inputs);
+
+// The same for a folder of output: any file in it, or in its SUBFOLDERS, that
+// `ours` (by path relative to the folder) says the run writes or removes.
+void refuseInputsInOutputFolder(const std::filesystem::path& folder,
+                                const std::vector<std::filesystem::path>& subfolders,
+                                const std::function<bool(const std::filesystem::path&)>& ours,
+                                const std::vector<RunInput>& inputs);
+
+// Removes every temporary this process still has, for an ending that cannot unwind
+// (a module's call through a trapped slot).
+void removeTemporaries();
+
 // A folder of output made beside its destination and moved into it whole by
 // `commit`; dropped, with everything in it, when destroyed uncommitted. When the
 // destination already exists, its files of the same names are replaced, and files
@@ -76,7 +101,10 @@ void writeFileAtomically(const std::filesystem::path& path, const char* what,
 // holds hard links to what stays and takes the old one's place in one exchange;
 // where that cannot be (no hard links or no exchange on that file system, a folder
 // of ours that is a symbolic link or another file system's, Windows) the files move
-// one by one, this run's first.
+// one by one, this run's first. A destination that is a file system's own (a mount
+// point) gets the new folder made inside it, and the files move in one by one. A run
+// holds a lock on its destination (a file `.NAME.lock` beside it, or inside a mount
+// point) from construction to destruction: a second run into it waits.
 class OutputFolder {
 public:
     OutputFolder(std::filesystem::path destination,
@@ -108,16 +136,20 @@ private:
     std::filesystem::path staging_;
     std::function<bool(const std::filesystem::path&)> earlierOutput_;
     bool committed_ = false;
+    bool inside_ = false;  // the new folder made inside the destination, a mount point
+    class Lock;
+    std::unique_ptr<Lock> lock_;  // released last, after the new folder is in or gone
 };
 
-// SIGINT or SIGTERM (Ctrl-C on Windows) received: the command stops, drops what it
-// had not finished writing and ends as the signal would have ended it.
+// SIGINT, SIGTERM, SIGHUP, SIGQUIT or SIGPIPE received (on Windows Ctrl-C, Ctrl-Break
+// or the console closed): the command stops, drops what it had not finished writing
+// and ends as the signal would have ended it.
 struct Interrupted : std::runtime_error {
     explicit Interrupted(int signal);
     int signal;
 };
 
-// Catches SIGINT and SIGTERM so that a command can stop cleanly.
+// Catches those signals so that a command can stop cleanly.
 void catchInterrupts();
 // Throws Interrupted once a caught signal arrived.
 void throwIfInterrupted();

@@ -137,6 +137,12 @@ std::istream& InputFile::stream() { return *stream_; }
 
 long long InputFile::position() const { return buffer_->position(); }
 
+namespace {
+// The one temporary being written, if any: a single-threaded program writes one at a
+// time. Removed by an ending that cannot unwind.
+std::string gPartial;
+}  // namespace
+
 void writeFileAtomically(const fs::path& path, const char* what,
                          const std::function<void(std::ostream&)>& write) {
     std::error_code ec;
@@ -154,14 +160,21 @@ void writeFileAtomically(const fs::path& path, const char* what,
     const fs::path partial = path.parent_path() / ("." + path.filename().string() + ".partial");
     const int fd = ::open(partial.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
     if (fd < 0) cannotWrite(path, what, errno);
+    gPartial = partial.string();
     try {
         if (const int error = writeAll(fd, write); error != 0) cannotWrite(path, what, error);
         fs::rename(partial, path, ec);
         if (ec) throw InputError(path.string() + ": cannot write " + what + " (" + ec.message() + ")");
     } catch (...) {
         fs::remove(partial, ec);
+        gPartial.clear();
         throw;
     }
+    gPartial.clear();
+}
+
+void removeTemporaries() {
+    if (!gPartial.empty()) ::unlink(gPartial.c_str());
 }
 
 Interrupted::Interrupted(int s) : std::runtime_error("interrupted"), signal(s) {}
@@ -171,3 +184,16 @@ void catchInterrupts() {}
 void throwIfInterrupted() {}
 
 void endByInterrupt(const Interrupted&) { std::abort(); }
+
+void refuseInputAsOutput(const fs::path& output, const std::vector<RunInput>& inputs) {
+    struct stat out{};
+    if (::stat(output.c_str(), &out) != 0) return;  // not there yet: no input of the run
+    for (const RunInput& input : inputs) {
+        struct stat in{};
+        if (!input.path.empty() && ::stat(input.path.c_str(), &in) == 0 && in.st_dev == out.st_dev &&
+            in.st_ino == out.st_ino) {
+            throw InputError(output.string() + ": the output would replace the " + input.what +
+                             " it is made from (" + input.path.string() + "); write it elsewhere");
+        }
+    }
+}

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <utility>
 
+#include "host/files/files.h"
 #include "host/text.h"
 #include "x87_mode.h"
 
@@ -67,13 +68,15 @@ constexpr uint32_t kFirstLaterSlot = 188;
 
 // A gauge that calls a service this host does not serve has been handed a wrong
 // table or reads it at a wrong offset: nothing it then does can be trusted, and
-// unwinding through its frames is not possible, so the host ends here.
+// unwinding through its frames is not possible, so the host ends here, with its
+// temporaries removed.
 [[noreturn]] void trapped(size_t slot) {
     std::fprintf(stderr,
                  "panelhost: the module called the panel service slot %s, which no gauge of "
                  "it may call\n",
                  serviceSlotName(slot).c_str());
     std::fflush(stderr);
+    removeTemporaries();
     std::_Exit(kTrappedServiceExit);
 }
 

@@ -84,9 +84,7 @@ void writeReport(const fs::path& dir, const Scenario& scenario,
     std::error_code ec;
     fs::create_directories(dir, ec);
     if (ec) throw InputError(dir.string() + ": cannot make the folder (" + ec.message() + ")");
-    writeFileAtomically(dir / "data.js", "the report's data",
+    writeFileAtomically(dir / kReportDataFile, "the report's data",
                         [&](std::ostream& out) { out << "window.REPORT = " << data.dump() << ";\n"; });
-    for (const char* file : {"index.html", "report.js", "report.css", "uPlot.iife.min.js", "uPlot.min.css"}) {
-        copyInto(webDir / file, dir);
-    }
+    for (const char* file : kReportWebFiles) copyInto(webDir / file, dir);
 }

@@ -26,6 +26,12 @@ struct ReportPanel {
     std::vector<ReportGauge> gauges;
 };
 
+// The files a report is made of in its folder: its data, and the page, script, style
+// and charting library copied beside it.
+inline constexpr const char* kReportDataFile = "data.js";
+inline constexpr const char* kReportWebFiles[] = {"index.html", "report.js", "report.css", "uPlot.iife.min.js",
+                                                  "uPlot.min.css"};
+
 // Writes DIR/index.html, its script, style and data, and the charting library,
 // copying the page, script, style and library from `webDir` (the web/ of the host's
 // data folder). Throws InputError naming the file when a piece is missing or cannot

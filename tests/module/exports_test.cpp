@@ -1,15 +1,18 @@
 // The module's exported records, read the way the simulator reads them.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <iterator>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "host/files/files.h"
 #include "support/fresh_module.h"
 #include "support/sim_state.h"
 
@@ -190,6 +193,26 @@ TEST(PanelServicesDeathTest, ACallThroughAnUnservedSlotEndsTheHostNamingIt) {
     for (const auto& [offset, name] : trapped) {
         EXPECT_EXIT(slotAt(offset)(), testing::ExitedWithCode(kTrappedServiceExit), name);
     }
+}
+
+// Ended through a trapped slot while it writes, the host leaves none of its
+// temporaries: neither the file it was writing nor the folder in the making.
+TEST(PanelServicesDeathTest, ACallThroughAnUnservedSlotLeavesNoTemporary) {
+    GTEST_FLAG_SET(death_test_style, "fast");  // the child writes into this process's folder
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                      ("trapped-slot-test-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    const auto writeAndCall = [&] {
+        OutputFolder folder(dir / "report", [](const std::filesystem::path&) { return false; });
+        writeFileAtomically(folder.path() / "trace.csv", "the trace", [](std::ostream& out) {
+            out << "half a trace";
+            out.flush();
+            slotAt(120)();
+        });
+    };
+    EXPECT_EXIT(writeAndCall(), testing::ExitedWithCode(kTrappedServiceExit), "element_list_erase");
+    EXPECT_TRUE(std::filesystem::is_empty(dir)) << "nothing left beside the folder";
+    std::filesystem::remove_all(dir);
 }
 
 // A host that records which element each element-list service was handed.
