@@ -70,6 +70,7 @@ fs::path flyAndReport(const FlyOptions& options) {
     GaugeModule module(options.module);
     // A panel file or window that is not there stops the flight before it is flown.
     ShownPanel window(module, options.panel, defaultLayout, std::cerr);
+    refuseInputsInOutputFolder(dir, {"", "frames"}, ours, window.filesRead());
     Panel& panel = window.panel();
     ElementPainter painter(panel, options.lighting);
     const PanelLayout& layout = window.layout();

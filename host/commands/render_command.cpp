@@ -55,6 +55,7 @@ int runRender(const RenderOptions& o) {
     tellRecordingsFolder(o.recordings);
     GaugeModule module(o.module);
     ShownPanel shown(module, o.panel, defaultLayout, std::cerr);
+    refuseInputsInOutputFolder(o.out, {""}, ours, shown.filesRead());
     Panel& panel = shown.panel();
     ElementPainter painter(panel, o.lighting);
     const PanelLayout& layout = shown.layout();

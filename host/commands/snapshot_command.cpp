@@ -75,6 +75,7 @@ int runSnapshot(const SnapshotOptions& o) {
     refuseInputAsOutput(o.out, {{o.module, "module"}, {o.panel.file, "panel file"}});
     GaugeModule module(o.module);
     ShownPanel shown(module, o.panel, defaultLayout, std::cerr);
+    refuseInputAsOutput(o.out, shown.filesRead());
     ElementPainter painter(shown.panel(), o.lighting);
     const PanelLayout& layout = shown.layout();
     const Flight flight = levelFlight(module);

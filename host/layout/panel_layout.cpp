@@ -274,6 +274,7 @@ PanelLayout placeSection(const PanelFile& file, const PanelSection& section, con
     layout.backgroundColor = section.backgroundColor;
     if (const auto found = findBeside(file.folder, section.background)) {
         layout.background = std::make_shared<const Bitmap>(readBackground(*found));
+        layout.backgroundFile = *found;
     }
     if (section.sizeMm[0]) {
         layout.width = *section.sizeMm[0];
@@ -552,4 +553,11 @@ ShownPanel::ShownPanel(GaugeModule& loaded, const PanelChoice& choice, Fallback 
         if (g.gauge != nullptr) window.push_back(g.gauge);
     }
     panel_->showWindow(std::move(window));
+}
+
+std::vector<RunInput> ShownPanel::filesRead() const {
+    std::vector<RunInput> files;
+    for (const auto& m : modules_) files.push_back({m->path(), "gauge module"});
+    if (!layout_.backgroundFile.empty()) files.push_back({layout_.backgroundFile, "background bitmap"});
+    return files;
 }

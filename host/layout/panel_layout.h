@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "host/files/files.h"
 #include "host/loader/bitmap.h"
 #include "host/errors.h"
 #include "host/panel/panel.h"
@@ -96,6 +97,7 @@ struct PanelLayout {
     // without it the picture is painted in the background colour, or the panel's.
     // Shared, so that a painter can keep it prepared for as long as it is drawn.
     std::shared_ptr<const Bitmap> background;
+    std::filesystem::path backgroundFile;  // where it was read from
     std::optional<uint32_t> backgroundColor;
     std::string sizeFrom;  // "size_mm", "the background bitmap" or "the gauges"
 };
@@ -151,6 +153,9 @@ public:
                std::ostream& notes);
     Panel& panel() { return *panel_; }
     const PanelLayout& layout() const { return layout_; }
+    // The files read for it beyond the panel file: the modules its lines named and
+    // the background bitmap, for a command to keep its outputs off them.
+    std::vector<RunInput> filesRead() const;
 
 private:
     std::vector<std::unique_ptr<GaugeModule>> modules_;  // outlive the panel serving them

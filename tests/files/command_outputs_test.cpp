@@ -75,6 +75,25 @@ std::string copyModule(const fs::path& dir) {
     return (dir / "module.so").string();
 }
 
+// A 2 x 2 bitmap file, 24 bits a pixel, all grey.
+std::string tinyBitmap() {
+    std::string b(54 + 16, '\0');
+    auto put32 = [&](size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i) b[at + size_t(i)] = char((v >> (8 * i)) & 0xFF);
+    };
+    b[0] = 'B';
+    b[1] = 'M';
+    put32(2, uint32_t(b.size()));
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, 2);
+    put32(22, 2);
+    b[26] = 1;
+    b[28] = 24;
+    for (size_t i = 54; i < b.size(); ++i) b[i] = char(0x80);
+    return b;
+}
+
 void put(const fs::path& p, const std::string& text) {
     fs::create_directories(p.parent_path());
     std::ofstream(p, std::ios::binary) << text;
@@ -116,6 +135,23 @@ INSTANTIATE_TEST_SUITE_P(
                       return "snapshot --panel " + (d / "p.cfg").string() + " --out " + (d / "p.cfg").string();
                   },
                   "p.cfg", "p.cfg: the output would replace the panel file it is made from ("},
+        OntoInput{"SnapshotOntoTheBackgroundItsPanelNames",
+                  [](const fs::path& d) {
+                      put(d / "bg.bmp", tinyBitmap());
+                      put(d / "p.cfg", "[Window00]\nfile=bg.bmp\ngauge00=remote_compass!DMK, 0, 0, 200\n");
+                      return "snapshot --panel " + (d / "p.cfg").string() + " --out " + (d / "bg.bmp").string();
+                  },
+                  "bg.bmp", "bg.bmp: the output would replace the background bitmap it is made from ("},
+        OntoInput{"RenderTraceOntoTheBackgroundItsPanelNames",
+                  [](const fs::path& d) {
+                      put(d / "f.csv", kFlight);
+                      put(d / "out" / "bg.bmp", tinyBitmap());
+                      fs::create_hard_link(d / "out" / "bg.bmp", d / "out" / "trace.csv");
+                      put(d / "out" / "p.cfg", "[Window00]\nfile=bg.bmp\ngauge00=remote_compass!DMK, 0, 0, 200\n");
+                      return "render " + (d / "f.csv").string() + " --panel " + (d / "out" / "p.cfg").string() +
+                             " --out " + (d / "out").string();
+                  },
+                  "out/bg.bmp", "out/trace.csv: the output would replace the background bitmap it is made from ("},
         OntoInput{"RenderTraceOntoItsFlight",
                   [](const fs::path& d) {
                       put(d / "out" / "f.csv", kFlight);
