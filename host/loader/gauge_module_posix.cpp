@@ -3,6 +3,7 @@
 #include "gauge_module.h"
 
 #include "elf_image.h"
+#include "module_file.h"
 #include "resource_directory.h"
 
 #include <dlfcn.h>
@@ -10,8 +11,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 namespace {
 
@@ -23,22 +22,6 @@ void* requireSymbol(void* handle, const char* name, const std::filesystem::path&
         throw ModuleError(path.string() + ": not a gauge module: it exports no " + name);
     }
     return symbol;
-}
-
-// A module's file is read whole: one larger than this is none.
-constexpr uintmax_t kMaxModuleFileBytes = uintmax_t{64} << 20;
-
-// The whole file; empty when it cannot be read (the loader then says why).
-std::vector<uint8_t> readFile(const std::filesystem::path& path) {
-    std::error_code ec;
-    const uintmax_t bytes = std::filesystem::file_size(path, ec);
-    if (!ec && bytes > kMaxModuleFileBytes) {
-        throw ModuleError(path.string() + ": not a gauge module: " + std::to_string(bytes) +
-                          " bytes, more than the " + std::to_string(kMaxModuleFileBytes >> 20) +
-                          " MiB a module may have");
-    }
-    std::ifstream file(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), {}};
 }
 
 unsigned segmentAccess(ElfW(Word) flags) {
@@ -128,7 +111,7 @@ ModuleImage loadedImageHolding(const void* address) {
 GaugeModule::Parts GaugeModule::load(const std::filesystem::path& path) {
     // The loader maps the file's segments as they claim to be: in a file cut short,
     // reading past its end would kill the host inside dlopen.
-    const std::vector<uint8_t> file = readFile(path);
+    const std::vector<uint8_t> file = readModuleFile(path);
     if (!file.empty()) {
         if (const std::string why = elfUnloadableReason(file); !why.empty()) {
             throw ModuleError(path.string() + ": not a gauge module: " + why);

@@ -1,0 +1,19 @@
+#include "module_file.h"
+
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "host/errors.h"
+
+std::vector<uint8_t> readModuleFile(const std::filesystem::path& path) {
+    std::error_code ec;
+    const uintmax_t bytes = std::filesystem::file_size(path, ec);
+    if (!ec && bytes > kMaxModuleFileBytes) {
+        throw ModuleError(path.string() + ": not a gauge module: " + std::to_string(bytes) +
+                          " bytes, more than the " + std::to_string(kMaxModuleFileBytes >> 20) +
+                          " MiB a module may have");
+    }
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), {}};
+}

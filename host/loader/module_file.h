@@ -1,0 +1,15 @@
+// A module's file as the host reads it itself, before the platform's loader maps it:
+// it must be there and be a file, and it is read whole, within a bound, for the
+// checks of its headers (elf_image.h, pe_image.h).
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <vector>
+
+// A module's file is read whole: one larger than this is none.
+inline constexpr uintmax_t kMaxModuleFileBytes = uintmax_t{64} << 20;
+
+// The whole file; empty when it cannot be read (the loader then says why). Throws
+// ModuleError when it is larger than a module may be.
+std::vector<uint8_t> readModuleFile(const std::filesystem::path& path);
