@@ -11,5 +11,6 @@
 inline constexpr uintmax_t kMaxModuleFileBytes = uintmax_t{64} << 20;
 
 // The whole file; empty when it cannot be read (the loader then says why). Throws
-// ModuleError when it is larger than a module may be.
+// ModuleError when there is none, when it is a folder or when it is larger than a
+// module may be.
 std::vector<uint8_t> readModuleFile(const std::filesystem::path& path);
