@@ -1,7 +1,6 @@
 #include "module_file.h"
 
 #include <fstream>
-#include <iterator>
 #include <string>
 
 #include "host/errors.h"
@@ -15,12 +14,22 @@ std::vector<uint8_t> readModuleFile(const std::filesystem::path& path) {
     if (!std::filesystem::exists(path, ec) && !ec) {
         throw ModuleError("cannot load gauge module " + path.string() + ": no such file");
     }
-    const uintmax_t bytes = std::filesystem::file_size(path, ec);
-    if (!ec && bytes > kMaxModuleFileBytes) {
-        throw ModuleError(path.string() + ": not a gauge module: " + std::to_string(bytes) +
+    const uintmax_t fileBytes = std::filesystem::file_size(path, ec);
+    if (!ec && fileBytes > kMaxModuleFileBytes) {
+        throw ModuleError(path.string() + ": not a gauge module: " + std::to_string(fileBytes) +
                           " bytes, more than the " + std::to_string(kMaxModuleFileBytes >> 20) +
                           " MiB a module may have");
     }
+    // In large reads: byte by byte, a stream of the Windows runtime takes a second.
     std::ifstream file(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), {}};
+    std::vector<uint8_t> bytes;
+    std::vector<char> chunk(size_t{1} << 16);
+    while (file.read(chunk.data(), static_cast<std::streamsize>(chunk.size())) || file.gcount() > 0) {
+        if (bytes.size() + static_cast<size_t>(file.gcount()) > kMaxModuleFileBytes) {
+            throw ModuleError(path.string() + ": not a gauge module: more than the " +
+                              std::to_string(kMaxModuleFileBytes >> 20) + " MiB a module may have");
+        }
+        bytes.insert(bytes.end(), chunk.data(), chunk.data() + file.gcount());
+    }
+    return bytes;
 }
