@@ -230,13 +230,15 @@ private:
                      " bytes) lies outside the image's sections");
             }
         }
-        if (entries[kExport].bytes != 0) exports(entries[kExport].rva, entries[kExport].bytes);
-        if (entries[kImport].bytes != 0) imports(entries[kImport].rva);
-        if (entries[kResource].bytes != 0) resources(entries[kResource].rva, entries[kResource].bytes);
+        // The loader follows a directory by its address, whatever size it claims; it
+        // walks the relocations by their size.
+        if (entries[kExport].rva != 0) exports(entries[kExport].rva, entries[kExport].bytes);
+        if (entries[kImport].rva != 0) imports(entries[kImport].rva);
+        if (entries[kResource].rva != 0) resources(entries[kResource].rva, entries[kResource].bytes);
         if (entries[kRelocation].bytes != 0) {
             relocations(entries[kRelocation].rva, entries[kRelocation].bytes);
         }
-        if (entries[kTls].bytes != 0) tls(entries[kTls].rva, entries[kTls].bytes);
+        if (entries[kTls].rva != 0) tls(entries[kTls].rva, entries[kTls].bytes);
     }
 
     void exports(uint64_t at, uint64_t bytes) const {
@@ -276,6 +278,7 @@ private:
                            bound = u(descriptor + 16, 4);
             if (lookup == 0 && name == 0 && bound == 0) return;
             const std::string dll = text(name, where + "'s DLL name");
+            if (bound == 0) fail(where + " (" + dll + ") has no address table");
             const uint64_t names = lookup != 0 ? lookup : bound;
             for (uint32_t i = 0;; ++i) {
                 if (i == kMaxImportsPerDll) {

@@ -298,8 +298,7 @@ void Panel::throwIfInstallFailed() {
     throw ModuleError(why);
 }
 
-// The module of a gauge's tree: the gauge whose first element it is, or the one its
-// elements point back to.
+// The module of an element of the served trees; the first module for any other.
 const GaugeModule& Panel::moduleOf(const ElementHeader* element) const {
     const auto it = elementGauge_.find(element);
     return it == elementGauge_.end() ? module() : *gauges_[it->second].module;
