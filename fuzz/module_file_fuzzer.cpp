@@ -1,5 +1,5 @@
-// Feeds the readers of a module's file any bytes: the check made before the loader
-// maps it, its resources section and directory, and the bitmap decoder on what they
+// Feeds the readers of a module's file any bytes: the checks made before the loader
+// maps it (as an ELF file and as a PE file), its resources section and directory, and the bitmap decoder on what they
 // give, on the input as a bitmap file and as a packed DIB. They return or throw
 // ModuleError; they never read outside what they were given.
 //
@@ -21,6 +21,7 @@
 #include "host/loader/resource_directory.h"
 #include "host/loader/gauge_module.h"
 #include "host/loader/module_records.h"
+#include "host/loader/pe_image.h"
 
 namespace {
 
@@ -96,6 +97,7 @@ void checkRecords(const uint8_t* data, size_t size) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::span<const uint8_t> image(data, size);
     (void)elfUnloadableReason(image);
+    (void)peUnloadableReason(image);
     const std::span<const uint8_t> section = elfResourceSection(image);
     if (!section.empty() && (section.data() < data || section.data() + section.size() > data + size)) {
         std::fprintf(stderr, "section outside the file\n");

@@ -3,6 +3,7 @@
 #include "gauge_module.h"
 
 #include "elf_image.h"
+#include "module_file.h"
 #include "resource_directory.h"
 
 #include <dlfcn.h>
@@ -10,7 +11,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
 
 namespace {
 
@@ -22,22 +22,6 @@ void* requireSymbol(void* handle, const char* name, const std::filesystem::path&
         throw ModuleError(path.string() + ": not a gauge module: it exports no " + name);
     }
     return symbol;
-}
-
-// The whole file, refused unread when larger than a module may be (a device read up
-// to that); empty when it cannot be read (the loader then says why).
-std::vector<uint8_t> readFile(const std::filesystem::path& path) {
-    std::error_code ec;
-    const std::uintmax_t size = std::filesystem::file_size(path, ec);
-    if (!ec) checkModuleFileSize(path, size);
-    std::ifstream file(path, std::ios::binary);
-    std::vector<uint8_t> bytes;
-    std::vector<char> chunk(1 << 16);
-    while (file.read(chunk.data(), static_cast<std::streamsize>(chunk.size())) || file.gcount() > 0) {
-        bytes.insert(bytes.end(), chunk.data(), chunk.data() + file.gcount());
-        checkModuleFileSize(path, bytes.size());
-    }
-    return bytes;
 }
 
 unsigned segmentAccess(ElfW(Word) flags) {
@@ -127,7 +111,7 @@ ModuleImage loadedImageHolding(const void* address) {
 GaugeModule::Parts GaugeModule::load(const std::filesystem::path& path) {
     // The loader maps the file's segments as they claim to be: in a file cut short,
     // reading past its end would kill the host inside dlopen.
-    const std::vector<uint8_t> file = readFile(path);
+    const std::vector<uint8_t> file = readModuleFile(path);
     if (!file.empty()) {
         if (const std::string why = elfUnloadableReason(file); !why.empty()) {
             throw ModuleError(path.string() + ": not a gauge module: " + why);

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "bitmap.h"
+#include "module_file.h"
+#include "pe_image.h"
 
 namespace {
 
@@ -110,9 +112,12 @@ ModuleImage loadedImageHolding(const void* address) {
 GaugeModule::Parts GaugeModule::load(const std::filesystem::path& path) {
     // An absolute path, so the library is not searched for along the DLL search path.
     const std::filesystem::path file = std::filesystem::absolute(path);
-    std::error_code ec;
-    if (const std::uintmax_t size = std::filesystem::file_size(file, ec); !ec) {
-        checkModuleFileSize(path, size);
+    // The system's loader follows the file's headers and directories as they claim
+    // to be: one that leads outside the file or the image faults inside it.
+    if (const std::vector<uint8_t> bytes = readModuleFile(path); !bytes.empty()) {
+        if (const std::string why = peUnloadableReason(bytes); !why.empty()) {
+            throw ModuleError(path.string() + ": not a gauge module: " + why);
+        }
     }
     const HMODULE module = LoadLibraryExW(file.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
     if (module == nullptr) {

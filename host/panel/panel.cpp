@@ -42,6 +42,19 @@ std::string fileName(const GaugeModule& module) { return module.path().stem().st
 // The resource handle the host passes when it installs a gauge's elements.
 void* const kResourceHandle = reinterpret_cast<void*>(uintptr_t{1});
 
+// No system maps memory in the lowest 64 KiB: a pointer there is null, or a field
+// of a null record.
+constexpr uintptr_t kNullRegionBytes = 0x10000;
+
+bool nullish(const void* p) { return reinterpret_cast<uintptr_t>(p) < kNullRegionBytes; }
+
+std::string address(const void* p) {
+    char text[24];
+    std::snprintf(text, sizeof text, "0x%llX",
+                  static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(p)));
+    return text;
+}
+
 // Names of the slots of the panel system's table, by their offset in its 32-bit form.
 struct SlotName {
     uint32_t offset;
@@ -153,7 +166,15 @@ Panel::Panel(std::vector<GaugeModule*> modules) : modules_(std::move(modules)) {
         }
         for (int i = 0; i < module->gaugeCount(); ++i) gauges_.push_back({module, module->gauge(i)});
     }
-    for (const ServedGauge& g : gauges_) window_.push_back(g.gauge);
+    for (size_t i = 0; i < gauges_.size(); ++i) {
+        const ServedGauge& g = gauges_[i];
+        window_.push_back(g.gauge);
+        gaugeIndex_.emplace(g.gauge, i);
+        ElementHeader* root = g.gauge->elementList[0];
+        for (const ElementHeader* e : trees_.emplace(root, treeElements(root)).first->second) {
+            elementGauge_.emplace(e, i);
+        }
+    }
     gServed = this;
     for (GaugeModule* module : modules_) module->importTable()[0].table = &kServices;
     for (const ServedGauge& g : gauges_) {
@@ -235,7 +256,43 @@ Panel::GaugeLookup Panel::lookUpGauge(const std::string& name) const {
                          "): name it as FILE!GAUGE"};
 }
 
+const ServedGauge* Panel::servedGauge(const GaugeHeader* gauge) const {
+    const auto it = gaugeIndex_.find(gauge);
+    return it == gaugeIndex_.end() ? nullptr : &gauges_[it->second];
+}
+
+void Panel::refuseCall(const std::string& why) {
+    if (!callError_.empty()) return;
+    callError_ = why;
+    if (calling_ != nullptr) {
+        const auto index = static_cast<size_t>(calling_ - gauges_.data());
+        size_t inModule = 0;  // the gauge's place in its own module's linkage
+        for (size_t i = 0; i < index; ++i) inModule += gauges_[i].module == calling_->module;
+        callError_ = calling_->module->path().string() + ": gauge " + std::to_string(inModule) +
+                     " (" + calling_->gauge->name + "): " + why;
+    }
+}
+
+bool Panel::acceptsVariable(const char* service, const ModuleVar* var) {
+    if (!nullish(var)) return true;
+    refuseCall(std::string("it called ") + service + " with a null variable (" + address(var) + ")");
+    return false;
+}
+
+bool Panel::acceptsElement(const char* service, const ElementHeader* element) {
+    if (elementGauge_.count(element) != 0) return true;
+    refuseCall(std::string("it called ") + service + " with " +
+               (nullish(element) ? "a null element list (" + address(element) + ")"
+                                 : std::string("an element that no gauge of the panel holds")));
+    return false;
+}
+
 void Panel::throwIfInstallFailed() {
+    if (!callError_.empty()) {
+        const std::string why = callError_;
+        callError_.clear();
+        throw ModuleError(why);
+    }
     if (installError_.empty()) return;
     std::string why = installError_;
     if (installFailedAt_ != nullptr) {
@@ -250,16 +307,10 @@ void Panel::throwIfInstallFailed() {
     throw ModuleError(why);
 }
 
-// The module of a gauge's tree: the gauge whose first element it is, or the one its
-// elements point back to.
+// The module of an element of the served trees; the first module for any other.
 const GaugeModule& Panel::moduleOf(const ElementHeader* element) const {
-    for (const ServedGauge& g : gauges_) {
-        if (g.gauge->elementList[0] == element) return *g.module;
-    }
-    for (const ServedGauge& g : gauges_) {
-        if (g.gauge == element->gauge) return *g.module;
-    }
-    return module();
+    const auto it = elementGauge_.find(element);
+    return it == elementGauge_.end() ? module() : *gauges_[it->second].module;
 }
 
 double Panel::variable(uint32_t token) const {
@@ -270,6 +321,7 @@ double Panel::variable(uint32_t token) const {
 void Panel::attach(GaugeHeader* gauge) {
     gServed = this;
     {
+        const Calling calling(*this, servedGauge(gauge));
         const X87PrecisionScope precision(moduleX87Precision_);
         gauge->callback(gauge, kServiceConnectToWindow, 0);
     }
@@ -277,15 +329,23 @@ void Panel::attach(GaugeHeader* gauge) {
 }
 
 void Panel::attachWindow() {
-    for (GaugeHeader* gauge : window_) attach(gauge);
+    for (GaugeHeader* gauge : window_) attach(gauge);  // each throws what its gauge did
 }
 
 void Panel::update() {
     gServed = this;
     {
         const X87PrecisionScope precision(moduleX87Precision_);
-        for (const ServedGauge& g : gauges_) g.gauge->callback(g.gauge, kServicePreUpdate, 0);
-        for (const ServedGauge& g : gauges_) updateElements(g.gauge->elementList[0]);
+        for (const ServedGauge& g : gauges_) {
+            if (!callError_.empty()) break;
+            const Calling calling(*this, &g);
+            g.gauge->callback(g.gauge, kServicePreUpdate, 0);
+        }
+        for (const ServedGauge& g : gauges_) {
+            if (!callError_.empty()) break;
+            const Calling calling(*this, &g);
+            updateElements(g.gauge->elementList[0]);
+        }
     }
     throwIfInstallFailed();
 }
@@ -297,6 +357,7 @@ bool Panel::click(GaugeHeader* gauge, int32_t x, int32_t y) {
         if (x >= r->left && x < r->left + r->width && y >= r->top && y < r->top + r->height) {
             const PixelPoint point = {x, y};
             {
+                const Calling calling(*this, servedGauge(gauge));
                 const X87PrecisionScope precision(moduleX87Precision_);
                 r->handler(&point, kMouseLeftSingle);
             }
@@ -410,24 +471,39 @@ void Panel::kill(ElementHeader* element) {
     }
 }
 
-void GAUGE_CALL Panel::lookupVar(ModuleVar* var) { var->value = gServed->variable(var->token); }
+// The host reads the token alone: every other field of the variable is its own to
+// write, so what the module left there is never followed.
+void GAUGE_CALL Panel::lookupVar(ModuleVar* var) {
+    if (gServed->acceptsVariable("lookup_var", var)) var->value = gServed->variable(var->token);
+}
 
-void GAUGE_CALL Panel::elementListQuery(ElementHeader*) {}
+// The element-list services act only on elements of the trees the loader checked.
+void GAUGE_CALL Panel::elementListQuery(ElementHeader* first) {
+    gServed->acceptsElement("element_list_query", first);
+}
 
 void GAUGE_CALL Panel::elementListInstall(ElementHeader* first, void* resources) {
-    gServed->install(first, resources);
+    if (gServed->acceptsElement("element_list_install", first)) gServed->install(first, resources);
 }
 
 void GAUGE_CALL Panel::elementListInitialize(ElementHeader* first) {
-    gServed->initialize(first);
+    if (gServed->acceptsElement("element_list_initialize", first)) gServed->initialize(first);
 }
 
-void GAUGE_CALL Panel::elementListUpdate(ElementHeader* first) { gServed->updateElements(first); }
+void GAUGE_CALL Panel::elementListUpdate(ElementHeader* first) {
+    if (gServed->acceptsElement("element_list_update", first)) gServed->updateElements(first);
+}
 
 // The host draws a gauge's tree itself when a picture of it is asked for (the
 // renderer reads the panel for that): a gauge's own draw routines add nothing.
-void GAUGE_CALL Panel::elementListGenerate(ElementHeader*, uint32_t) {}
+void GAUGE_CALL Panel::elementListGenerate(ElementHeader* first, uint32_t) {
+    gServed->acceptsElement("element_list_generate", first);
+}
 
-void GAUGE_CALL Panel::elementListPlot(ElementHeader*) {}
+void GAUGE_CALL Panel::elementListPlot(ElementHeader* first) {
+    gServed->acceptsElement("element_list_plot", first);
+}
 
-void GAUGE_CALL Panel::elementListKill(ElementHeader* first) { gServed->kill(first); }
+void GAUGE_CALL Panel::elementListKill(ElementHeader* first) {
+    if (gServed->acceptsElement("element_list_kill", first)) gServed->kill(first);
+}

@@ -75,9 +75,12 @@ public:
     // A left press at pixel (x, y) of the gauge: the first child area of its mouse
     // table that holds the point takes it. False when none does.
     bool click(GaugeHeader* gauge, int32_t x, int32_t y);
-    // attach, attachWindow, update and click throw ModuleError when a gauge called the
-    // element-list install service wrongly meanwhile: the service cannot throw
-    // through the module, so the panel says so once the module has returned.
+    // attach, attachWindow, update and click throw ModuleError when a gauge called a
+    // service wrongly meanwhile: the element-list install service with a bitmap it
+    // lacks or a handle it was not given, or any service with a null pointer or an
+    // element none of the panel's gauges has. Such a call does nothing: the service
+    // cannot throw through the module, so the panel says so once the module has
+    // returned, and calls no other gauge before.
 
     // The x87 precision (24, 53 or 64 bits) the panel leaves the module in while it
     // attaches, updates and clicks, as a Direct3D host leaves the unit; 0, the
@@ -117,6 +120,22 @@ private:
     void release();
     void install(ElementHeader* element, void* resources);
     void throwIfInstallFailed();
+    // Whether a service the module called may act on what it was handed; when not,
+    // the call is noted, naming the service and the calling gauge, for
+    // throwIfInstallFailed to refuse the module with.
+    bool acceptsVariable(const char* service, const ModuleVar* var);
+    bool acceptsElement(const char* service, const ElementHeader* element);
+    void refuseCall(const std::string& why);
+    // The gauge whose routines run, while they do: the one a faulty call came from.
+    struct Calling {
+        Calling(Panel& panel, const ServedGauge* gauge) : panel_(panel), was_(panel.calling_) {
+            panel.calling_ = gauge;
+        }
+        ~Calling() { panel_.calling_ = was_; }
+        Panel& panel_;
+        const ServedGauge* was_;
+    };
+    const ServedGauge* servedGauge(const GaugeHeader* gauge) const;
     const GaugeModule& moduleOf(const ElementHeader* element) const;
     Bitmap loadBitmap(const GaugeModule& module, uint32_t id) const;
     void initialize(ElementHeader* element);
@@ -133,6 +152,12 @@ private:
     mutable std::unordered_map<const ElementHeader*, std::vector<ElementHeader*>> trees_;
     std::string installError_;  // the first failure while installing, if any
     const ElementHeader* installFailedAt_ = nullptr;  // the tree it was installing
+    std::string callError_;  // the first service called wrongly, if any, whole
+    const ServedGauge* calling_ = nullptr;
+    // Each gauge header and each element of the served trees, by the index in
+    // gauges_ of the gauge that holds it: found at once, however many gauges there are.
+    std::unordered_map<const GaugeHeader*, size_t> gaugeIndex_;
+    std::unordered_map<const ElementHeader*, size_t> elementGauge_;
     int moduleX87Precision_ = 0;
 };
 

@@ -123,6 +123,18 @@ TEST_F(ModuleFiles, TruncatedModuleIsRefusedBeforeLoading) {
     }
 }
 
+// `--module` names a file: a folder or nothing there is said to be so, before any read.
+TEST_F(ModuleFiles, AFolderOrNothingAtThePathIsSaidToBeSo) {
+    const fs::path flight = write("f.csv", "tick\n1\n");
+    fs::create_directories(dir / "Gauges");
+    for (const auto& [module, why] : {std::pair{dir / "Gauges", "it is a folder, not a module's file"},
+                                      std::pair{dir / "none.so", "no such file"}}) {
+        const CommandResult r = panelhost("replay " + flight.string() + " --module " + module.string());
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "panelhost: error: cannot load gauge module " + module.string() + ": " + why + "\n");
+    }
+}
+
 // The host reads a module's file whole before the loader maps it: a file past the
 // limit is refused unread (sparse here, so it takes no room).
 TEST_F(ModuleFiles, AFileLargerThanAnyModuleIsRefusedUnread) {

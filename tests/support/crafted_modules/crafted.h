@@ -1,6 +1,6 @@
 // The sound parts of a crafted gauge module: a gauge header with one static image
-// for its tree and a mouse table that ends, the import table and a way to declare
-// the linkage. Each crafted module is one source that includes this once and
+// for its tree and a mouse table that ends, the import table, the panel's services
+// as the host wrote them, and a way to declare the linkage. Each crafted module is one source that includes this once and
 // spoils one thing the host follows.
 #pragma once
 
@@ -34,6 +34,14 @@ constexpr ModuleHead kHead = {.id = 0x7E, .version = kModuleLinkVersion};
 
 }  // namespace crafted
 
+// A module that spoils its import table declares its own.
+#ifndef CRAFTED_OWN_IMPORT_TABLE
 extern "C" {
 GAUGE_EXPORT ImportEntry ImportTable[2] = {{.id = kPanelsModuleId}, {}};
 }
+
+namespace crafted {
+// The services table the host wrote into the import table.
+inline const PanelServices* services() { return ImportTable[0].table; }
+}  // namespace crafted
+#endif

@@ -1,0 +1,17 @@
+// A gauge header whose gauge callback is null: the host would call address 0.
+#include "crafted.h"
+
+namespace {
+StaticImageElement root = crafted::image();
+ElementHeader* elements[2] = {&root.header, nullptr};
+GaugeHeader first = crafted::gauge("First", elements);
+GaugeHeader uncalled = [] {
+    GaugeHeader h = crafted::gauge("Uncalled", elements);
+    h.callback = nullptr;
+    return h;
+}();
+}  // namespace
+
+extern "C" {
+GAUGE_EXPORT ModuleLinkage<2> Linkage = {crafted::kHead, {&first, &uncalled, nullptr}};
+}

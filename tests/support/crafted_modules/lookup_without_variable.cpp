@@ -1,0 +1,21 @@
+// A gauge that asks the host for a simulator variable through a null pointer at
+// each update.
+#include "crafted.h"
+
+namespace {
+void GAUGE_CALL lookUpNothing(GaugeHeader*, int32_t service, uint32_t) {
+    if (service == kServicePreUpdate) crafted::services()->lookup_var(nullptr);
+}
+
+StaticImageElement root = crafted::image();
+ElementHeader* elements[2] = {&root.header, nullptr};
+GaugeHeader header = [] {
+    GaugeHeader h = crafted::gauge("Lookup", elements);
+    h.callback = lookUpNothing;
+    return h;
+}();
+}  // namespace
+
+extern "C" {
+GAUGE_EXPORT ModuleLinkage<1> Linkage = {crafted::kHead, {&header, nullptr}};
+}

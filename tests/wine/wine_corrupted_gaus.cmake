@@ -1,0 +1,36 @@
+# Writes each spoiled copy of the ".gau" (pe_corruptions.h) and runs the Windows host
+# under Wine on each: it must exit 1 within the timeout with "FILE: not a gauge
+# module: WHAT" among what it says, before LoadLibrary maps the file.
+# Usage: cmake -DWINE= -DWINDOWS= -DWRITER= -DGAU= -DFLIGHT= -DWORK= -P this
+file(REMOVE_RECURSE "${WORK}")
+file(MAKE_DIRECTORY "${WORK}")
+execute_process(COMMAND "${WRITER}" "${GAU}" "${WORK}" RESULT_VARIABLE rc OUTPUT_VARIABLE table
+                ERROR_VARIABLE err)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "cannot write the spoiled copies: ${err}")
+endif()
+string(REPLACE "\n" ";" lines "${table}")
+set(failures "")
+set(count 0)
+foreach(line IN LISTS lines)
+  if(line STREQUAL "")
+    continue()
+  endif()
+  string(REGEX REPLACE "^([a-z_0-9]+): (.*)$" "\\1" name "${line}")
+  string(REGEX REPLACE "^([a-z_0-9]+): (.*)$" "\\2" expected "${line}")
+  set(module "${WORK}/${name}.gau")
+  execute_process(COMMAND "${WINE}" "${WINDOWS}" replay "${FLIGHT}" --module "${module}" TIMEOUT 60
+                  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  math(EXPR count "${count} + 1")
+  string(FIND "${err}" "${module}: not a gauge module: ${expected}" at)
+  if(NOT rc EQUAL 1 OR at EQUAL -1 OR NOT out STREQUAL "")
+    string(APPEND failures "\n${name}: exit status ${rc} (1 expected), said: ${err}")
+  endif()
+endforeach()
+if(count LESS 10)
+  message(FATAL_ERROR "only ${count} spoiled copies were written")
+endif()
+if(NOT failures STREQUAL "")
+  message(FATAL_ERROR "spoiled copies not refused as expected:${failures}")
+endif()
+message(STATUS "${count} spoiled copies refused")
