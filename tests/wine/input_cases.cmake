@@ -1,7 +1,7 @@
 # Inputs of any size, given to the Windows host under Wine: 10 GB sparse files (a
-# module, a flight) refused naming the file and the limit, and the inputs of a
-# flight with the most events an update takes, written by the native fly, replayed.
-# The Windows host has no command that reads a panel file.
+# module, a flight, a panel file its replay shows) refused naming the file and the
+# limit, and the inputs of a flight with the most events an update takes, written by
+# the native fly, replayed.
 # Usage: cmake -DWINE= -DNATIVE= -DWINDOWS= -DFLIGHT= -DWORK= -P this
 file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}")
@@ -21,7 +21,8 @@ endfunction()
 # name | file made sparse | expected on standard error | the host's arguments, by commas
 set(cases
   "module|big.gau|big.gau: not a gauge module: larger than 256 MiB|replay,${FLIGHT},--module,FILE,--trace,${WORK}/t.csv"
-  "flight|big.csv|big.csv:1:1: a line longer than 1048576 bytes|replay,FILE,--trace,${WORK}/t.csv")
+  "flight|big.csv|big.csv:1:1: a line longer than 1048576 bytes|replay,FILE,--trace,${WORK}/t.csv"
+  "panel|big.cfg|big.cfg: the panel file is larger than 4 MiB|replay,${FLIGHT},--panel,FILE,--trace,${WORK}/t.csv")
 foreach(case IN LISTS cases)
   string(REPLACE "|" ";" fields "${case}")
   list(GET fields 0 name)
