@@ -1,7 +1,12 @@
 #!/usr/bin/env bash
-# Configures and builds the module, the panel host and the tests into build/.
+# scripts/build.sh [main|test]: configures and builds into build/. main: the module, the
+# panel host and the Windows .gau; test (the default): the tests and benchmarks too.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/setup.sh
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWARNINGS_AS_ERRORS=ON >/dev/null
+purpose="${1:-test}"
+bash scripts/setup.sh "$purpose"
+testing=ON
+[ "$purpose" = main ] && testing=OFF
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWARNINGS_AS_ERRORS=ON \
+  -DBUILD_TESTING=$testing -DBUILD_BENCHMARKS=$testing >/dev/null
 cmake --build build -j"$(nproc)"
