@@ -345,10 +345,10 @@ TEST_F(Commands, PanelListsEachSectionAndWhoseGaugesItHolds) {
           "background Panel_Main.bmp\n  gauge00 remote_compass!DMK at 10, 40, 150 x 175: ours, drawn\n",
           "\nWindow02 \"Compass Keys\" ident COMPASS_KEYS: 200 x 100 pixels from size_mm; background "
           "colour 20, 30, 40\n",
-          "\nVCockpit00: 512 x 512 pixels from size_mm; background VC_Back.bmp\n"}) {
+          "\nVCockpit00: 512 x 512 pixels from pixel_size; background VC_Back.bmp\n"}) {
         EXPECT_NE(r.out.find(line), std::string::npos) << line << "\nin:\n" << r.out;
     }
-    EXPECT_EQ(r.err, cfg + ": passed over a sixth field (line 25), unknown key pixel_size (line 40)\n");
+    EXPECT_EQ(r.err, cfg + ": passed over a sixth field (line 25)\n");
 }
 
 TEST_F(Commands, SnapshotAndFlyDrawTheChosenWindow) {
@@ -372,6 +372,45 @@ TEST_F(Commands, SnapshotAndFlyDrawTheChosenWindow) {
                                 " --panel " + cfg + " --window COMPASS_KEYS");
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(pngSize(dir / "flown" / "frames" / "frame_000000.png"), (PngSize{200, 100}));
+}
+
+// What the window cuts or lacks is said on standard error by every command that
+// draws or lists it, once, a line each; fly says so of a window without our gauges.
+TEST_F(Commands, NotesOnStandardErrorSayWhatTheWindowCutsOrLacks) {
+    const fs::path cfg = write("panel.cfg", "[Window00]\nfile=Missing.bmp\nsize_mm=300,200\n"
+                                            "gauge00=remote_compass!DGMK, -10, 0, 200 ; cut\n");
+    const std::string notes =
+        cfg.string() + ":2: background bitmap Missing.bmp not found beside the panel file: "
+                       "[Window00] is painted in the panel's paint, 300 x 200 pixels from size_mm\n" +
+        cfg.string() + ":4: gauge00 remote_compass!DGMK at -10, 0, 200 x 200 reaches past the "
+                       "window's left edge (300 x 200 pixels from size_mm): drawn clipped\n";
+    const fs::path flight = write("short.csv", "tick,mag_heading\n1,90\n2,90\n");
+    const fs::path scenario = write("short.toml", "[[legs]]\nkind = \"straight\"\nseconds = 1\n"
+                                                 "[start]\nlatitude = 50\nheading = 10\nspeed = 300\n");
+    for (const std::string& args :
+         {"snapshot --out " + (dir / "s.png").string() + " --panel " + cfg.string(),
+          "render " + flight.string() + " --out " + (dir / "r").string() + " --panel " + cfg.string(),
+          "fly " + scenario.string() + " --out " + (dir / "f").string() + " --panel " + cfg.string(),
+          "panel " + cfg.string()}) {
+        SCOPED_TRACE(args);
+        const CommandResult r = run(args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        const size_t at = r.err.find(notes);
+        EXPECT_NE(at, std::string::npos) << r.err;
+        EXPECT_EQ(r.err.rfind(notes), at) << r.err;
+    }
+    const std::string designer = DESIGNER_PANEL_DIR "/panel.cfg";
+    const CommandResult r = run("fly " + scenario.string() + " --out " + (dir / "gps").string() +
+                                " --panel " + designer + " --window GPS");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find(designer + ": window GPS holds none of remote_compass's gauges: its frames "
+                                    "show none, and the report's plots are of the gauges flown off "
+                                    "the window\n"),
+              std::string::npos)
+        << r.err;
+    const CommandResult main = run("fly " + scenario.string() + " --out " + (dir / "main").string() +
+                                   " --panel " + designer);
+    EXPECT_EQ(main.err.find("holds none"), std::string::npos) << main.err;
 }
 
 TEST_F(Commands, AWindowThatIsNotThereStopsTheCommandBeforeAnyOutput) {
