@@ -14,7 +14,7 @@ main_packages=(
   cmake g++ make pkg-config binutils                         # the native build
   libcairo2-dev libfontconfig-dev libpng-dev fontconfig fonts-liberation  # drawing the panel
   libcli11-dev libtomlplusplus-dev nlohmann-json3-dev        # panelhost's command line, scenarios, report
-  g++-mingw-w64-i686 binutils-mingw-w64-i686                 # the Windows .gau (Wine is for its tests only)
+  g++-mingw-w64-i686-win32 binutils-mingw-w64-i686           # the Windows .gau (Wine is for its tests only)
 )
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev python3-pil     # the tests and benchmarks
