@@ -478,6 +478,30 @@ TEST_F(Placing, InstallLinesOfTheReadmeGiveTheDefaultSizes) {
 
 namespace {
 
+// The install note's pop-up window, with the README's gauge lines in it, holds the
+// four gauges whole: nothing reaches past its edges.
+TEST_F(Placing, InstallNotesPopUpWindowHoldsTheFourGauges) {
+    const std::string note = readTextFile(std::filesystem::path(README_PATH).parent_path() /
+                                              "scripts" / "install_note.txt",
+                                          "install note");
+    const size_t begin = note.find("  [Window Titles]");
+    ASSERT_NE(begin, std::string::npos);
+    std::string window = note.substr(begin, note.find("\n\n", note.find("[WindowNN]", begin)) - begin);
+    for (size_t at = 0; (at = window.find("NN")) != std::string::npos;) window.replace(at, 2, "07");
+    const std::string readme = readTextFile(README_PATH, "README");
+    const size_t lines = readme.find("```ini\n", readme.find("At their default sizes:")) + 7;
+    std::string gauges = readme.substr(lines, readme.find("```", lines) - lines);
+    for (size_t at = 0; (at = gauges.find("remote_compass!", at)) != std::string::npos; at += module.size()) {
+        gauges.replace(at, 14, module);
+    }
+    const PanelFile file = parsePanelFile(window + "\n" + gauges, "install.txt");
+    const PanelLayout layout = placeGauges(file, panel, "Compass");
+    EXPECT_EQ(layout.gauges.size(), 4u);
+    EXPECT_EQ(layout.sizeFrom, "size_mm");
+    EXPECT_EQ(layout.notes, std::vector<std::string>{});
+    EXPECT_EQ(passedOverNote(file), "");
+}
+
 // The README's table of where to click is the module's mouse tables at the
 // gauges' default sizes.
 TEST_F(Placing, ReadmeClickAreasAreTheMouseTablesAtTheDefaultSizes) {
