@@ -45,9 +45,25 @@ if ((${#missing[@]} || fresh_architecture)); then
   why="the native build and the Windows .gau"
   [ "$purpose" = main ] || why="$why, and the tests under Wine, in Chromium and with clang's fuzzers"
   echo "setup ($purpose): installing ${#missing[@]} Debian packages for $why: ${missing[*]}"
-  # Another package manager at work (an upgrade, a second apt) is waited for up to 10 minutes.
-  apt=($sudo env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 -qq)
-  if ! "${apt[@]}" update || ! "${apt[@]}" install -y --no-install-recommends "${missing[@]}"; then
+  # Another package manager at work (an upgrade, a second apt) is waited for up to 10
+  # minutes: by apt itself for dpkg's lock, here for the package lists' lock, which
+  # apt-get update does not wait for.
+  wait_seconds="${SETUP_LOCK_WAIT_SECONDS:-600}"
+  apt=($sudo env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout="$wait_seconds" -qq)
+  update() {
+    local waited=0 out
+    while ! out="$("${apt[@]}" update 2>&1)"; do
+      if ! grep -q "Could not get lock" <<<"$out" || [ "$waited" -ge "$wait_seconds" ]; then
+        echo "$out" >&2
+        return 1
+      fi
+      [ "$waited" -gt 0 ] || echo "setup ($purpose): another package manager holds apt's lock; waiting for it"
+      sleep 5
+      waited=$((waited + 5))
+    done
+    [ -z "$out" ] || echo "$out"
+  }
+  if ! update || ! "${apt[@]}" install -y --no-install-recommends "${missing[@]}"; then
     echo "setup ($purpose): apt-get could not install them (above: its message). If another" \
          "package manager holds its lock, let it finish and run this again." >&2
     exit 1

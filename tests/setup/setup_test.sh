@@ -25,6 +25,11 @@ STUB
 cat >"$work/bin/apt-get" <<STUB
 #!/bin/sh
 echo "apt-get \$*" >>"$log"
+if [ -n "\${APT_LOCKED_ONCE:-}" ] && [ ! -e "$work/unlocked" ]; then
+  touch "$work/unlocked"
+  echo "E: Could not get lock /var/lib/apt/lists/lock. It is held by process 4242 (apt-get)" >&2
+  exit 100
+fi
 if [ -n "\${APT_LOCKED:-}" ]; then
   echo "E: Could not get lock /var/lib/dpkg/lock-frontend. It is held by process 4242 (apt-get)" >&2
   exit 100
@@ -58,7 +63,7 @@ for p in wine wine32:i386 chromium clang-14 libgtest-dev libbenchmark-dev; do
   installed | grep -qw -- "$p" && fail "main: $p installed, though only the tests need it"
 done
 grep -q '^dpkg --add-architecture' "$log" && fail "main: the i386 architecture added"
-grep -q -- '-o DPkg::Lock::Timeout=600' "$log" || fail "main: apt-get does not wait for a busy lock"
+grep -q -- '-o DPkg::Lock::Timeout=600 .* install' "$log" || fail "main: apt-get does not wait for a busy lock"
 grep -q '^npm ci --omit=dev' "$log" || fail "main: npm ci without --omit=dev"
 grep -q '^setup (main): installing [0-9]* Debian packages for the native build and the Windows .gau: cmake' \
   "$work/out" || fail "main: no line saying what it installs and why: $(cat "$work/out")"
@@ -71,7 +76,15 @@ done
 grep -q '^dpkg --add-architecture i386' "$log" || fail "test: the i386 architecture not added"
 grep '^npm ci' "$log" | grep -q -- '--omit=dev' && fail "test: npm ci leaves out the browser test's driver"
 
-APT_LOCKED=1 run main
+SETUP_LOCK_WAIT_SECONDS=10 APT_LOCKED_ONCE=1 run main
+[ "$status" -eq 0 ] || fail "locked a moment: exit $status: $(cat "$work/err")"
+grep -q "^setup (main): another package manager holds apt's lock; waiting for it$" "$work/out" ||
+  fail "locked a moment: no line saying it waits: $(cat "$work/out")"
+[ "$(grep -c '^apt-get .* update' "$log")" -eq 2 ] || fail "locked a moment: the lists not updated again"
+installed | grep -qw cmake || fail "locked a moment: nothing installed after the wait"
+rm -f "$work/unlocked"
+
+SETUP_LOCK_WAIT_SECONDS=0 APT_LOCKED=1 run main
 [ "$status" -eq 1 ] || fail "locked: exit $status, not 1"
 grep -q 'Could not get lock' "$work/err" || fail "locked: apt's own message not shown"
 grep -q '^setup (main): apt-get could not install them .* If another package manager holds its lock, let it finish and run this again.$' \
