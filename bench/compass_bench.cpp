@@ -297,7 +297,7 @@ const std::filesystem::path& longFlightFile() {
     static const std::filesystem::path path = [] {
         const auto p = std::filesystem::temp_directory_path() /
                        ("remote_compass_bench-" + std::to_string(getpid()) + ".csv");
-        const std::string sample = readTextFile(SAMPLE_FLIGHT_PATH, "flight file");
+        const std::string sample = readTextFile(SAMPLE_FLIGHT_PATH, "flight file", {64 << 20, ""});
         const size_t header = sample.find('\n') + 1;
         std::ofstream out(p, std::ios::binary);
         out << sample.substr(0, header);

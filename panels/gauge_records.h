@@ -269,6 +269,11 @@ inline constexpr int32_t kServicePreUpdate = 6;
 // The gauge is connected to its panel window; a host may send it again when it
 // reconnects a window.
 inline constexpr int32_t kServiceConnectToWindow = 14;
+// The gauge is about to be killed: its panel is closing.
+inline constexpr int32_t kServicePreKill = 12;
+// The gauge's window is disconnected; the panel is closing.
+inline constexpr int32_t kServiceDisconnect = 15;
+inline constexpr int32_t kServicePanelClose = 17;
 
 using GaugeCallback = void(GAUGE_CALL*)(GaugeHeader* gauge, int32_t service, uint32_t extra);
 

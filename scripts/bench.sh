@@ -4,4 +4,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/build.sh test
+# The Canvas executor's frame in headless Chromium against Cairo's, a figure line,
+# unless the arguments choose benchmarks.
+if [ $# -eq 0 ]; then
+  node bench/canvas_frame_bench.mjs build/bin/write_canvas_cases build/bin/remote_compass_bench
+fi
 ./build/bin/remote_compass_bench "$@"

@@ -1,16 +1,24 @@
 # Writes the add-on a simmer downloads, OUT/remote-compass-VERSION.zip, laid out to
 # be unzipped into the simulator's folder:
 #   Gauges/remote_compass.gau
+#   Gauges/flight_recorder.gau   the flight recorder, a gauge module of its own
 #   remote_compass/install.txt   the install note, CRLF line ends
 #   remote_compass/panel_day.png, panel_night.png
 # The zip appears whole or not at all; nothing else in OUT is touched.
 # GAU is the build's stripped module (build/windows/bin/remote_compass.gau); its debug
-# sections stay in the build's remote_compass.debug.gau.
-# Usage: cmake -DSOURCE=repo -DGAU=remote_compass.gau -DOUT=dist -P this
+# sections stay in the build's remote_compass.debug.gau. RECORDER_GAU is the flight
+# recorder's, by default flight_recorder.gau beside GAU.
+# Usage: cmake -DSOURCE=repo -DGAU=remote_compass.gau [-DRECORDER_GAU=flight_recorder.gau] -DOUT=dist -P this
 file(STRINGS "${SOURCE}/VERSION" version LIMIT_COUNT 1)
-if(NOT EXISTS "${GAU}")
-  message(FATAL_ERROR "${GAU}: missing; build first (bash scripts/build.sh)")
+if(NOT RECORDER_GAU)
+  get_filename_component(gau_dir "${GAU}" DIRECTORY)
+  set(RECORDER_GAU "${gau_dir}/flight_recorder.gau")
 endif()
+foreach(module "${GAU}" "${RECORDER_GAU}")
+  if(NOT EXISTS "${module}")
+    message(FATAL_ERROR "${module}: missing; build first (bash scripts/build.sh)")
+  endif()
+endforeach()
 
 # The gauge lines at the default sizes, as the README gives them.
 file(READ "${SOURCE}/README.md" readme)
@@ -22,6 +30,14 @@ string(SUBSTRING "${readme}" ${intro} -1 readme)
 string(REGEX MATCH "```ini\n([^`]*)```" block "${readme}")
 set(lines "${CMAKE_MATCH_1}")
 string(STRIP "${lines}" GAUGE_LINES)
+# And the flight recorder's line, in a block of its own.
+string(FIND "${readme}" "For the [flight recorder]" recorder_intro)
+if(recorder_intro LESS 0)
+  message(FATAL_ERROR "README.md: no install line of the flight recorder (\"For the [flight recorder]\")")
+endif()
+string(SUBSTRING "${readme}" ${recorder_intro} -1 recorder_text)
+string(REGEX MATCH "```ini\n([^`]*)```" block "${recorder_text}")
+string(STRIP "${CMAKE_MATCH_1}" RECORDER_LINE)
 set(VERSION "${version}")
 
 set(name "remote-compass-${version}")
@@ -29,6 +45,7 @@ set(stage "${OUT}/.${name}.staging")
 file(REMOVE_RECURSE "${stage}")
 file(MAKE_DIRECTORY "${stage}/Gauges" "${stage}/remote_compass")
 file(COPY_FILE "${GAU}" "${stage}/Gauges/remote_compass.gau")
+file(COPY_FILE "${RECORDER_GAU}" "${stage}/Gauges/flight_recorder.gau")
 file(COPY_FILE "${SOURCE}/docs/panel_day.png" "${stage}/remote_compass/panel_day.png")
 file(COPY_FILE "${SOURCE}/docs/panel_night.png" "${stage}/remote_compass/panel_night.png")
 configure_file("${SOURCE}/scripts/install_note.txt" "${stage}/note.lf" @ONLY)
@@ -39,7 +56,7 @@ file(REMOVE "${stage}/note.lf")
 
 execute_process(
   COMMAND ${CMAKE_COMMAND} -E tar cf "../${name}.zip.partial" --format=zip --mtime=2000-01-01
-          Gauges/remote_compass.gau remote_compass/install.txt remote_compass/panel_day.png
+          Gauges/remote_compass.gau Gauges/flight_recorder.gau remote_compass/install.txt remote_compass/panel_day.png
           remote_compass/panel_night.png
   WORKING_DIRECTORY "${stage}" RESULT_VARIABLE rc)
 file(REMOVE_RECURSE "${stage}")

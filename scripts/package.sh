@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Builds, then writes dist/remote-compass-VERSION.zip: the gauge file (stripped of its
-# debug sections by the build) and its install note for a simmer, laid out as the
+# Builds, then writes dist/remote-compass-VERSION.zip: the gauge files, the compass and
+# the flight recorder (stripped of their debug sections by the build), and the install note for a simmer, laid out as the
 # simulator's add-ons are (scripts/package.cmake).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/build.sh main
 mkdir -p dist
-cmake -DSOURCE="$PWD" -DGAU="$PWD/build/windows/bin/remote_compass.gau" -DOUT="$PWD/dist" \
+cmake -DSOURCE="$PWD" -DGAU="$PWD/build/windows/bin/remote_compass.gau" \
+  -DRECORDER_GAU="$PWD/build/windows/bin/flight_recorder.gau" -DOUT="$PWD/dist" \
   -P scripts/package.cmake

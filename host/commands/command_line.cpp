@@ -7,6 +7,15 @@
 #include <vector>
 
 #include "host/loader/gauge_module.h"
+#include "panels/flight_columns.h"
+#if defined(_WIN32)
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#else
+#include <cstdlib>
+#endif
 
 namespace {
 
@@ -96,6 +105,23 @@ void addGaugesOption(CLI::App* command, std::filesystem::path& gauges) {
         ->add_option("--gauges", gauges,
                      "the folder where a panel file's gauge files are looked for")
         ->capture_default_str();
+}
+
+void addRecordingsOption(CLI::App* command, std::filesystem::path& recordings) {
+    command->add_option("--recordings", recordings,
+                        "the folder where a recorder gauge writes its recordings");
+}
+
+void tellRecordingsFolder(const std::filesystem::path& recordings) {
+    if (recordings.empty()) return;
+    const std::filesystem::path folder = std::filesystem::absolute(recordings);
+#if defined(_WIN32)
+    const std::wstring name(kRecordingsFolderVariable,
+                            kRecordingsFolderVariable + std::char_traits<char>::length(kRecordingsFolderVariable));
+    SetEnvironmentVariableW(name.c_str(), folder.wstring().c_str());
+#else
+    setenv(kRecordingsFolderVariable, folder.c_str(), 1);
+#endif
 }
 
 int parseCommandLine(CLI::App& app, int argc, char** argv) {

@@ -23,6 +23,12 @@ void addModuleOption(CLI::App* command, std::filesystem::path& module);
 // looks in its Gauges folder; by default the folder of the module built beside the host.
 void addGaugesOption(CLI::App* command, std::filesystem::path& gauges);
 
+// --recordings DIR: the folder where recorder modules write their recordings, told
+// them through the environment before any module is loaded (FLIGHT_RECORDINGS_DIR).
+void addRecordingsOption(CLI::App* command, std::filesystem::path& recordings);
+// Names that folder to the modules; an empty path leaves the environment as it is.
+void tellRecordingsFolder(const std::filesystem::path& recordings);
+
 // Parses the command line into `app`. Returns -1 when the command is to run, else
 // the exit status, having said why (help, version, or an error with a suggestion).
 int parseCommandLine(CLI::App& app, int argc, char** argv);

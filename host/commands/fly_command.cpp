@@ -33,8 +33,10 @@ struct FlyOptions {
     double frameSeconds = 1.0;  // a frame of the panel this often
     Lighting lighting = Lighting::Day;
     PanelChoice panel;  // the panel the frames show
+    fs::path recordings;
     long maxUpdates = UpdateLimit::kDefaultMaxUpdates;
     long maxFrames = kDefaultMaxFrames;
+    long maxPresses = UpdateLimit::kDefaultMaxPresses;
     // A frame is some 130 KB of PNG: 2000 of them about 260 MB.
     static constexpr long kDefaultMaxFrames = 2000;
     // Frames no further apart than a day.
@@ -47,6 +49,7 @@ constexpr std::string_view kFramePrefix = "frame_";
 // Returns the report's path.
 fs::path flyAndReport(const FlyOptions& options) {
     const Scenario scenario = readScenario(options.scenario);
+    tellRecordingsFolder(options.recordings);
     GaugeModule module(options.module);
     // A panel file or window that is not there stops the flight before it is flown.
     ShownPanel window(module, options.panel, defaultLayout, std::cerr);
@@ -70,6 +73,8 @@ fs::path flyAndReport(const FlyOptions& options) {
         limit = {options.maxUpdates, counted(options.maxUpdates, "update") +
                                          " (--max-updates raises the limit)"};
     }
+    limit.presses = options.maxPresses;
+    limit.pressesText = std::to_string(options.maxPresses) + " presses (--max-presses raises the limit)";
     const ScenarioFlight flown = flyScenario(scenario, panel, limit);
     const fs::path dir = options.out.empty() ? fs::path("out") / options.scenario.stem() : options.out;
     // Frames of an earlier flight into the same folder go; anything else in it stays.
@@ -157,8 +162,13 @@ Subcommand addFlyCommand(CLI::App& app) {
                     "the most frames of the panel a flight may write (a limit on disk space)")
         ->capture_default_str()
         ->check(wholeNumberOf("frames"));
+    fly->add_option("--max-presses", o->maxPresses,
+                    "the most presses of knobs and keys a scenario's actions may make in all")
+        ->capture_default_str()
+        ->check(wholeNumberOf("presses"));
     addLightingOption(fly, o->lighting);
     addPanelOptions(fly, o->panel);
+    addRecordingsOption(fly, o->recordings);
     addModuleOption(fly, o->module);
     return {fly, [o] {
                 const fs::path report = flyAndReport(*o);

@@ -27,6 +27,7 @@ struct RenderOptions {
     fs::path out;
     fs::path module;
     PanelChoice panel;
+    fs::path recordings;
     Lighting lighting = Lighting::Day;
     int every = 1;
     long maxPictures = kDefaultMaxPictures;
@@ -39,6 +40,10 @@ constexpr std::string_view kPicturePrefix = "panel_";
 
 int runRender(const RenderOptions& o) {
     FlightFile flight(o.flight);
+    if (const std::string still = stillTickWarning(flight.reader()); !still.empty()) {
+        std::cerr << still << "\n";
+    }
+    tellRecordingsFolder(o.recordings);
     GaugeModule module(o.module);
     ShownPanel shown(module, o.panel, defaultLayout, std::cerr);
     Panel& panel = shown.panel();
@@ -73,6 +78,10 @@ int runRender(const RenderOptions& o) {
     });
     out.commit();
     progress.finish();
+    if (const std::string still = stillTickWarning(flight.reader());
+        flight.reader().hasColumn(0) && !still.empty()) {
+        std::cerr << still << "\n";
+    }
     std::cerr << counted(pictures, "picture") << " and the trace of " << counted(updates, "update")
               << " written to " << o.out.string() << "\n";
     return 0;
@@ -96,6 +105,7 @@ Subcommand addRenderCommand(CLI::App& app) {
         ->capture_default_str();
     addLightingOption(render, o->lighting);
     addPanelOptions(render, o->panel);
+    addRecordingsOption(render, o->recordings);
     addModuleOption(render, o->module);
     return {render, [o] { return runRender(*o); }};
 }

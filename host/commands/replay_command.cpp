@@ -1,4 +1,5 @@
-// replay FLIGHT [--trace OUT]: a recorded flight through the gauges, traced.
+// replay FLIGHT [--trace OUT]: a recorded flight through the gauges of a panel
+// window (by default the compass's four), traced.
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -9,7 +10,9 @@
 #endif
 
 #include "command_line.h"
+#include "drawing_options.h"
 #include "host/compass/compass_trace.h"
+#include "host/compass/default_layout.h"
 #include "host/files/files.h"
 #include "host/flight/replay.h"
 #include "host/text.h"
@@ -23,6 +26,8 @@ struct ReplayOptions {
     fs::path flight;
     std::string trace;  // empty: standard output
     fs::path module;
+    PanelChoice panel;  // the window whose gauges the flight drives
+    fs::path recordings;
     int x87Precision = 0;
 };
 
@@ -30,8 +35,13 @@ int runReplay(const ReplayOptions& o) {
     // Read row by row as the trace is written: memory stays the same however long the
     // flight, and a fault found late still leaves no trace file behind.
     FlightFile flight(o.flight);
+    if (const std::string still = stillTickWarning(flight.reader()); !still.empty()) {
+        std::cerr << still << "\n";
+    }
+    tellRecordingsFolder(o.recordings);
     GaugeModule module(o.module);
-    Panel panel(module);
+    ShownPanel shown(module, o.panel, defaultLayout, std::cerr);
+    Panel& panel = shown.panel();
     panel.setModuleX87Precision(o.x87Precision);
     const TraceColumns columns = compassTrace(module);
     if (o.trace.empty()) {
@@ -48,6 +58,11 @@ int runReplay(const ReplayOptions& o) {
         });
         std::cerr << "trace of " << counted(updates, "update") << " written to " << o.trace << "\n";
     }
+    // A tick that never changed is known at the end (a missing column was said at the start).
+    if (const std::string still = stillTickWarning(flight.reader());
+        flight.reader().hasColumn(0) && !still.empty()) {
+        std::cerr << still << "\n";
+    }
     return 0;
 }
 
@@ -60,6 +75,8 @@ Subcommand addReplayCommand(CLI::App& app) {
     replay->add_option("FLIGHT", o->flight, "flight CSV: one row of simulator values per update")
         ->required();
     replay->add_option("--trace", o->trace, "write the trace here instead of standard output");
+    addPanelOptions(replay, o->panel);
+    addRecordingsOption(replay, o->recordings);
     addModuleOption(replay, o->module);
     replay
         ->add_option("--x87-precision", o->x87Precision,

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "host/errors.h"
+#include "host/text.h"
 
 namespace fs = std::filesystem;
 
@@ -225,14 +226,16 @@ private:
 
 InputFile::InputFile(const fs::path& path, const char* what) {
     std::error_code ec;
-    if (fs::is_directory(path, ec)) throw InputError(path.string() + ": a directory, not a " + what);
+    // A name in bytes that are not UTF-8 is shown escaped.
+    const std::string shown = shownName(path.string());
+    if (fs::is_directory(path, ec)) throw InputError(shown + ": a directory, not a " + what);
     int fd = -1;
     do {
         fd = ::open(path.string().c_str(), O_RDONLY | kBinary);
     } while (fd < 0 && errno == EINTR && receivedSignal == 0);
     throwIfInterrupted();
-    if (fd < 0) throw InputError(path.string() + ": cannot open the " + what + " (" + reason(errno) + ")");
-    buffer_ = std::make_unique<Buffer>(fd, path.string());
+    if (fd < 0) throw InputError(shown + ": cannot open the " + what + " (" + reason(errno) + ")");
+    buffer_ = std::make_unique<Buffer>(fd, shown);
     stream_ = std::make_unique<std::istream>(buffer_.get());
     // An interruption inside a read comes out of the stream as itself.
     stream_->exceptions(std::ios::badbit);
@@ -244,16 +247,34 @@ std::istream& InputFile::stream() { return *stream_; }
 
 long long InputFile::position() const { return buffer_->position(); }
 
-std::string readTextFile(const fs::path& path, const char* what) {
-    // A directory opens as a stream that reads nothing.
+InputError inputTooLarge(const fs::path& path, const char* what, const InputLimit& limit) {
+    constexpr std::uintmax_t kMiB = std::uintmax_t{1} << 20;
+    const std::string size = limit.bytes % kMiB == 0 ? std::to_string(limit.bytes / kMiB) + " MiB"
+                                                     : counted(static_cast<long long>(limit.bytes), "byte");
+    return InputError(shownName(path.string()) + ": the " + what + " is larger than " + size +
+                      (limit.raisedBy.empty() ? "" : " (" + limit.raisedBy + ")"));
+}
+
+std::string readTextFile(const fs::path& path, const char* what, const InputLimit& limit) {
     std::error_code ec;
-    if (fs::is_directory(path, ec)) throw InputError(path.string() + ": a directory, not a " + what);
-    std::ifstream file(path, std::ios::binary);
-    if (!file) throw InputError(path.string() + ": cannot open the " + what);
-    std::ostringstream text;
-    text << file.rdbuf();
-    if (file.bad()) throw InputError(path.string() + ": cannot read the " + what);
-    return text.str();
+    const fs::file_status status = fs::status(path, ec);
+    if (fs::is_regular_file(status) && fs::file_size(path, ec) > limit.bytes && !ec) {
+        throw inputTooLarge(path, what, limit);
+    }
+    // A device or FIFO has no size to ask: it is read until it gives more than the limit.
+    InputFile file(path, what);
+    std::string text;
+    std::array<char, 1 << 16> chunk;
+    for (;;) {
+        file.stream().read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+        const auto got = static_cast<std::uintmax_t>(file.stream().gcount());
+        if (got > limit.bytes - std::min<std::uintmax_t>(limit.bytes, text.size())) {
+            throw inputTooLarge(path, what, limit);
+        }
+        text.append(chunk.data(), static_cast<size_t>(got));
+        if (!file.stream()) break;
+    }
+    return text;
 }
 
 void writeFileAtomically(const fs::path& path, const char* what,

@@ -7,6 +7,7 @@
 // place, never replaced by a file.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <istream>
@@ -16,9 +17,24 @@
 #include <stdexcept>
 #include <string>
 
-// The whole file; throws InputError naming it ("cannot open the WHAT", "a directory,
-// not a WHAT").
-std::string readTextFile(const std::filesystem::path& path, const char* what);
+#include "host/errors.h"
+
+// The most bytes an input file may hold, and how a message tells to raise that
+// ("--max-x raises the limit"; empty where it cannot be raised).
+struct InputLimit {
+    std::uintmax_t bytes = 0;
+    std::string raisedBy;
+};
+
+// "PATH: the WHAT is larger than 4 MiB (--max-x raises the limit)"
+InputError inputTooLarge(const std::filesystem::path& path, const char* what,
+                         const InputLimit& limit);
+
+// The whole file, at most `limit` bytes of it: a larger regular file is refused
+// before it is read, a device or FIFO once it has given more. Throws InputError
+// naming the file ("cannot open the WHAT", "a directory, not a WHAT", too large).
+std::string readTextFile(const std::filesystem::path& path, const char* what,
+                         const InputLimit& limit);
 
 // A file open for reading as a stream. A read that waits on a pipe or a terminal ends
 // when SIGINT or SIGTERM arrives (the stream throws Interrupted).

@@ -12,8 +12,9 @@
 
 namespace {
 
-constexpr const char* kEventsColumn = "events";
+constexpr const char* kEventsColumn = kFlightEventsColumn;
 constexpr int kEvents = -1;  // the slot of the events column
+static_assert(kFlightVariables[0].token == kTokenTick, "the tick is the first variable");
 
 // Quoted fields' text views their own string, once the vector holding them is done growing.
 size_t viewUnquoted(std::vector<CsvField>& fields, size_t count) {
@@ -104,7 +105,7 @@ std::string knownColumns() {
 }
 
 FlightEvent parseEvent(const std::string& word, const std::string& source, int line, int column) {
-    if (word == "attach") return {FlightEvent::Kind::Attach, "", 0, 0, column};
+    if (word == kFlightAttachEvent) return {FlightEvent::Kind::Attach, "", 0, 0, column};
     if (word.rfind("click:", 0) == 0) {
         // click:GAUGE:X:Y
         std::vector<std::string> parts;
@@ -163,6 +164,10 @@ FlightReader::FlightReader(std::istream& in, std::string source)
         }
     }
     if (slotOf_.empty()) throw inputError(source_, 1, 1, "no header row");
+}
+
+bool FlightReader::hasColumn(size_t variable) const {
+    return std::find(slotOf_.begin(), slotOf_.end(), static_cast<int>(variable)) != slotOf_.end();
 }
 
 bool FlightReader::nextLine() {
@@ -249,13 +254,20 @@ bool FlightReader::next(FlightRow& row) {
             }
             row.values[static_cast<size_t>(slot)] = number;
         }
+        const double tick = row.values[0];
+        if (rowsRead_ == 0) {
+            firstTick_ = tick;
+        } else if (tick != firstTick_) {
+            tickChanged_ = true;
+        }
+        ++rowsRead_;
         return true;
     }
     return false;
 }
 
 FlightFile::FlightFile(const std::filesystem::path& path)
-    : file_(path, "flight file"), reader_(file_.stream(), path.string()) {}
+    : file_(path, "flight file"), reader_(file_.stream(), shownName(path.string())) {}
 
 Flight parseFlight(const std::string& text, const std::string& source) {
     std::istringstream in(text);

@@ -11,27 +11,10 @@
 #include <string_view>
 #include <vector>
 
-#include "panels/sim_variables.h"
+#include "panels/flight_columns.h"
 #include "host/errors.h"
 #include "host/files/files.h"
 #include "host/text.h"
-
-// The flight columns and the simulator tokens they feed.
-struct FlightVariable {
-    const char* column;
-    uint32_t token;
-};
-inline constexpr std::array<FlightVariable, 9> kFlightVariables = {{
-    {"tick", kTokenTick},
-    {"time", kTokenTimeSec},
-    {"turn_rate", kTokenTurnRate},
-    {"bank", kTokenBank},
-    {"speed_lon", kTokenSpeedLon},
-    {"speed_lat", kTokenSpeedLat},
-    {"heading", kTokenHeading},
-    {"latitude", kTokenLatitude},
-    {"mag_heading", kTokenMagHeading},
-}};
 
 struct FlightEvent {
     enum class Kind { Attach, Click } kind;
@@ -72,6 +55,11 @@ public:
     const std::string& source() const { return source_; }
     // The line last read.
     int line() const { return lineNo_; }
+    // Whether the header names the variable of kFlightVariables[variable].
+    bool hasColumn(size_t variable) const;
+    // The rows read so far, and whether the tick differed between any two of them.
+    long long rowsRead() const { return rowsRead_; }
+    bool tickChanged() const { return tickChanged_; }
 
 private:
     bool nextLine();
@@ -80,6 +68,9 @@ private:
     std::string source_;
     std::vector<int> slotOf_;  // the variable, or the events, each field holds
     int lineNo_ = 0;
+    long long rowsRead_ = 0;
+    double firstTick_ = 0.0;
+    bool tickChanged_ = false;
     std::string_view line_;  // in buffer_
     std::vector<char> buffer_;  // grown as lines need, to kMaxFlightLineBytes + 1
     std::vector<CsvField> fields_;  // the current record's, their strings kept for the next

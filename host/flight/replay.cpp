@@ -129,6 +129,17 @@ int replayFlight(FlightReader& flight, Panel& panel, std::ostream& trace,
     return replayRows(flight.source(), rowsOf(flight), panel, trace, columns, afterUpdate);
 }
 
+std::string stillTickWarning(const FlightReader& flight) {
+    constexpr const char* kStill = ": the gauges see no new simulation step";
+    if (!flight.hasColumn(0)) {
+        return "warning: " + flight.source() + " has no tick column" + kStill;
+    }
+    if (flight.rowsRead() > 1 && !flight.tickChanged()) {
+        return "warning: " + flight.source() + ": the tick never changes" + kStill;
+    }
+    return "";
+}
+
 void writeReplayInputs(const Flight& flight, std::ostream& out) {
     for (const FlightVariable& v : kFlightVariables) out << v.column << ',';
     out << "events\n";

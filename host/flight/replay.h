@@ -22,6 +22,11 @@ using UpdateObserver = std::function<void(const FlightRow& row, const Panel& pan
 void driveFlight(const Flight& flight, Panel& panel, const UpdateObserver& observer);
 void driveFlight(FlightReader& flight, Panel& panel, const UpdateObserver& observer);
 
+// What to say of a flight whose tick does not advance: the gauges then see no new
+// simulation step. Before the rows are read, a flight without a `tick` column;
+// after, one whose tick never changed over more than one row. Empty otherwise.
+std::string stillTickWarning(const FlightReader& flight);
+
 // One row of a trace as it is formatted, field by field, each after a comma.
 class TraceLine {
 public:

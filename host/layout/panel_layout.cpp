@@ -1,11 +1,13 @@
 #include "panel_layout.h"
 
 #include "host/files/files.h"
+#include "host/text.h"
 
 #include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -144,10 +146,32 @@ bool isWindowSection(const std::string& name) {
     return (startsWith(n, "window") && isDigits(n, 6)) || (startsWith(n, "vcockpit") && isDigits(n, 8));
 }
 
+// A panel file's text, or a file's name, as UTF-8: the panel files of the simulator's
+// time are mostly in the Windows code page, any of them that is not UTF-8 is read so.
+std::string panelText(const std::string& text) {
+    return isUtf8(text) ? text : windows1252ToUtf8(text);
+}
+
+// A gauge's name as the panel file's text reads, in any case: a module of the
+// simulator's time names its gauges in the Windows code page too.
 GaugeHeader* findGaugeNamed(const GaugeModule& module, const std::string& name) {
     if (GaugeHeader* exact = module.findGauge(name)) return exact;
     for (int i = 0; i < module.gaugeCount(); ++i) {
-        if (lower(module.gauge(i)->name) == lower(name)) return module.gauge(i);
+        if (lower(panelText(module.gauge(i)->name)) == lower(name)) return module.gauge(i);
+    }
+    return nullptr;
+}
+
+// The served module of the file a gauge line names, its file's name read as the
+// panel file's text.
+const GaugeModule* servedModule(const Panel& panel, const std::string& file) {
+    if (const GaugeModule* named = panel.findModule(file)) return named;
+    const std::string wanted = lower(file);
+    const std::string wantedStem = lower(fs::path(file).stem().string());
+    for (const GaugeModule* module : panel.modules()) {
+        const std::string name = lower(panelText(module->path().filename().string()));
+        const std::string stem = lower(panelText(module->path().stem().string()));
+        if (name == wanted || stem == wantedStem || stem == wanted) return module;
     }
     return nullptr;
 }
@@ -156,7 +180,7 @@ std::string moduleName(const GaugeModule& module) { return module.path().stem().
 
 // The gauge line names the loaded module's file, with or without its extension.
 bool isOurs(const PanelGaugeLine& line, const GaugeModule& module) {
-    const std::string ours = lower(moduleName(module));
+    const std::string ours = lower(panelText(moduleName(module)));
     return lower(line.file) == ours || lower(fs::path(line.file).stem().string()) == ours;
 }
 
@@ -174,9 +198,10 @@ std::optional<fs::path> findBeside(const fs::path& folder, const std::string& na
     if (fs::is_regular_file(wanted, ec)) return wanted;
     const fs::path parent = wanted.parent_path();
     if (!fs::is_directory(parent, ec)) return std::nullopt;
+    // Names read as the panel file's text is: what is not UTF-8 is the Windows code page.
     const std::string leaf = lower(wanted.filename().string());
     for (const auto& entry : fs::directory_iterator(parent, ec)) {
-        if (lower(entry.path().filename().string()) == leaf && entry.is_regular_file(ec)) {
+        if (lower(panelText(entry.path().filename().string())) == leaf && entry.is_regular_file(ec)) {
             return entry.path();
         }
     }
@@ -184,13 +209,23 @@ std::optional<fs::path> findBeside(const fs::path& folder, const std::string& na
 }
 
 Bitmap readBackground(const fs::path& path) {
-    std::error_code ec;
-    const std::uintmax_t bytes = fs::file_size(path, ec);
-    if (!ec && bytes > kMaxBitmapBytes) {
-        throw InputError(path.string() + ": a background bitmap larger than " +
-                         std::to_string(kMaxBitmapBytes >> 20) + " MiB");
+    const std::string data = readTextFile(path, "background bitmap", {kMaxBitmapBytes, ""});
+    // Its pixels are kept 4 bytes each, however few bits the file gives them: a 4-bit
+    // file within the limit could hold half a gigabyte of them.
+    if (data.size() >= 26 && data.starts_with("BM")) {
+        const auto read32 = [&](size_t at) {
+            uint32_t v = 0;
+            for (size_t i = 0; i < 4; ++i) v |= uint32_t(static_cast<uint8_t>(data[at + i])) << (8 * i);
+            return static_cast<int32_t>(v);
+        };
+        const int64_t pixels = std::abs(int64_t{read32(18)}) * std::abs(int64_t{read32(22)});
+        if (pixels > kMaxPicturePixels) {
+            throw InputError(path.string() + ": the background bitmap is " + std::to_string(read32(18)) +
+                             " x " + std::to_string(std::abs(int64_t{read32(22)})) +
+                             " pixels, more than the " + std::to_string(kMaxPicturePixels / 1'000'000) +
+                             " million a panel picture may have");
+        }
     }
-    const std::string data = readTextFile(path, "background bitmap");
     return decodePanelBitmap(
         std::span(reinterpret_cast<const uint8_t*>(data.data()), data.size()), path.string());
 }
@@ -246,7 +281,7 @@ PanelLayout placeSection(const PanelFile& file, const PanelSection& section, con
     int extentX = 0, extentY = 0;
     const PanelGaugeLine* widened = nullptr;  // the gauge that took the extent past the limit
     for (const PanelGaugeLine& line : section.gauges) {
-        const GaugeModule* served = panel.findModule(line.file);
+        const GaugeModule* served = servedModule(panel, line.file);
         GaugeHeader* gauge = served != nullptr ? findGaugeNamed(*served, line.gauge) : nullptr;
         if (gauge == nullptr && served != nullptr && !lenient) {
             throw inputError(file.source, line.line, line.gaugeColumn,
@@ -282,7 +317,7 @@ PanelLayout placeSection(const PanelFile& file, const PanelSection& section, con
     }
     layout.backgroundColor = section.backgroundColor;
     if (const auto found = findBeside(file.folder, section.background)) {
-        layout.background = readBackground(*found);
+        layout.background = std::make_shared<const Bitmap>(readBackground(*found));
     }
     if (section.sizeMm[0]) {
         layout.width = *section.sizeMm[0];
@@ -336,8 +371,9 @@ PanelLayout placeSection(const PanelFile& file, const PanelSection& section, con
 
 }  // namespace
 
-PanelFile parsePanelFile(const std::string& text, const std::string& source,
+PanelFile parsePanelFile(const std::string& bytes, const std::string& source,
                          const fs::path& folder) {
+    const std::string text = panelText(bytes);
     PanelFile file{source, folder, {}, {}};
     std::map<std::string, int> sectionLines;  // by key in lower case
     std::map<std::string, int> keyLines;      // of the current section
@@ -448,13 +484,8 @@ PanelFile parsePanelFile(const std::string& text, const std::string& source,
 }
 
 PanelFile readPanelFile(const fs::path& path) {
-    std::error_code ec;
-    const std::uintmax_t bytes = fs::file_size(path, ec);
-    if (!ec && bytes > kMaxPanelFileBytes) {
-        throw InputError(path.string() + ": a panel file larger than " +
-                         std::to_string(kMaxPanelFileBytes >> 20) + " MiB");
-    }
-    return parsePanelFile(readTextFile(path, "panel file"), path.string(), path.parent_path());
+    return parsePanelFile(readTextFile(path, "panel file", {kMaxPanelFileBytes, ""}),
+                          shownName(path.string()), path.parent_path());
 }
 
 std::string passedOverNote(const PanelFile& file) {
@@ -528,11 +559,11 @@ void describePanel(const PanelFile& file, const Panel& panel, std::ostream& out,
             const PlacedGauge& p = layout.gauges[i];
             out << "  " << g.key << " " << g.file << "!" << g.gauge << " at " << p.x << ", " << p.y
                 << ", " << p.width << " x " << p.height << ": ";
-            const GaugeModule* served = panel.findModule(g.file);
+            const GaugeModule* served = servedModule(panel, g.file);
             if (p.gauge != nullptr && served == &module) {
                 out << "ours, drawn";
             } else if (p.gauge != nullptr) {
-                out << "from " << served->path().string() << ", drawn";
+                out << "from " << shownName(served->path().string()) << ", drawn";
             } else if (served != nullptr) {
                 out << "not in " << moduleName(*served) << " (it has: " << served->gaugeNames()
                     << ")";

@@ -74,7 +74,8 @@ struct PanelFile {
 
 // Reads a panel configuration. A UTF-8 byte-order mark, CRLF line ends, blank
 // lines and comments (`//` or `;`) are taken as the simulator takes them; keys of
-// other sections ([Views], [Color], …) are passed over. Throws InputError naming
+// other sections ([Views], [Color], …) are passed over. Text that is not UTF-8 is
+// read in the Windows code page 1252; what the file holds is then UTF-8. Throws InputError naming
 // the file, line and column of a bad line.
 PanelFile parsePanelFile(const std::string& text, const std::string& source,
                          const std::filesystem::path& folder = {});
@@ -99,7 +100,8 @@ struct PanelLayout {
     std::vector<PlacedGauge> gauges;  // drawn in this order
     // Drawn stretched over the picture under the gauges, pure black transparent;
     // without it the picture is painted in the background colour, or the panel's.
-    std::optional<Bitmap> background;
+    // Shared, so that a painter can keep it prepared for as long as it is drawn.
+    std::shared_ptr<const Bitmap> background;
     std::optional<uint32_t> backgroundColor;
     std::string sizeFrom;  // "size_mm", "pixel_size", "the background bitmap" or "the gauges"
     // One line each for standard error: a gauge reaching past the window's area, a

@@ -37,6 +37,13 @@ GaugeModule GaugeModule::linkedIn(const std::string& name, ImportEntry* importTa
                              .image = std::move(image)});
 }
 
+void checkModuleFileSize(const std::filesystem::path& path, std::uintmax_t bytes) {
+    if (bytes > kMaxModuleFileBytes) {
+        throw ModuleError(path.string() + ": not a gauge module: larger than " +
+                          std::to_string(kMaxModuleFileBytes >> 20) + " MiB");
+    }
+}
+
 std::span<const uint8_t> GaugeModule::resource(uint32_t id) const {
     const auto it = resources_.find(id);
     return it == resources_.end() ? std::span<const uint8_t>{} : std::span(it->second);

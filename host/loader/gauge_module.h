@@ -19,6 +19,13 @@
 #include "host/loader/module_image.h"
 #include "panels/gauge_records.h"
 
+// The largest module file the host loads: the compass's is under 1 MB, and a module
+// is read whole to be checked before the platform's loader maps it.
+inline constexpr std::uintmax_t kMaxModuleFileBytes = std::uintmax_t{256} << 20;
+
+// "PATH: not a gauge module: larger than 256 MiB" when the file is larger.
+void checkModuleFileSize(const std::filesystem::path& path, std::uintmax_t bytes);
+
 class GaugeModule {
 public:
     // Loads the library at `path`. Throws ModuleError when it cannot be opened, lacks

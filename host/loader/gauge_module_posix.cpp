@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 
 namespace {
 
@@ -25,20 +24,20 @@ void* requireSymbol(void* handle, const char* name, const std::filesystem::path&
     return symbol;
 }
 
-// A module's file is read whole: one larger than this is none.
-constexpr uintmax_t kMaxModuleFileBytes = uintmax_t{64} << 20;
-
-// The whole file; empty when it cannot be read (the loader then says why).
+// The whole file, refused unread when larger than a module may be (a device read up
+// to that); empty when it cannot be read (the loader then says why).
 std::vector<uint8_t> readFile(const std::filesystem::path& path) {
     std::error_code ec;
-    const uintmax_t bytes = std::filesystem::file_size(path, ec);
-    if (!ec && bytes > kMaxModuleFileBytes) {
-        throw ModuleError(path.string() + ": not a gauge module: " + std::to_string(bytes) +
-                          " bytes, more than the " + std::to_string(kMaxModuleFileBytes >> 20) +
-                          " MiB a module may have");
-    }
+    const std::uintmax_t size = std::filesystem::file_size(path, ec);
+    if (!ec) checkModuleFileSize(path, size);
     std::ifstream file(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), {}};
+    std::vector<uint8_t> bytes;
+    std::vector<char> chunk(1 << 16);
+    while (file.read(chunk.data(), static_cast<std::streamsize>(chunk.size())) || file.gcount() > 0) {
+        bytes.insert(bytes.end(), chunk.data(), chunk.data() + file.gcount());
+        checkModuleFileSize(path, bytes.size());
+    }
+    return bytes;
 }
 
 unsigned segmentAccess(ElfW(Word) flags) {

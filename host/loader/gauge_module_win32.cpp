@@ -110,6 +110,10 @@ ModuleImage loadedImageHolding(const void* address) {
 GaugeModule::Parts GaugeModule::load(const std::filesystem::path& path) {
     // An absolute path, so the library is not searched for along the DLL search path.
     const std::filesystem::path file = std::filesystem::absolute(path);
+    std::error_code ec;
+    if (const std::uintmax_t size = std::filesystem::file_size(file, ec); !ec) {
+        checkModuleFileSize(path, size);
+    }
     const HMODULE module = LoadLibraryExW(file.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
     if (module == nullptr) {
         throw ModuleError("cannot load gauge module " + path.string() + ": " +

@@ -200,6 +200,31 @@ uint32_t moduleIndex(const Panel& panel, const GaugeHeader* gauge) {
     throw ModuleError(std::string("gauge ") + gauge->name + ": not served by the panel");
 }
 
+std::vector<NamedBitmap> namedBitmaps(const Panel& panel) {
+    std::vector<NamedBitmap> named;
+    auto add = [&named](const ImageRef& image, const Bitmap* bitmap) {
+        for (const NamedBitmap& n : named) {
+            if (n.image == image) return;
+        }
+        named.push_back({image, bitmap});
+    };
+    const std::vector<const GaugeModule*> modules = servedModules(panel);
+    for (size_t m = 0; m < modules.size(); ++m) {
+        const auto module = static_cast<uint32_t>(m);
+        for (int i = 0; i < modules[m]->gaugeCount(); ++i) {
+            for (const ElementHeader* e : panel.tree(modules[m]->gauge(i)->elementList[0])) {
+                const Panel::ElementImages* images = panel.images(e);
+                if (images == nullptr) continue;
+                add({ImageSource::ModuleBitmap, module, e->bitmapId}, &images->image);
+                if (images->mask) {
+                    add({ImageSource::ModuleBitmap, module, e->bitmapId + 1}, &*images->mask);
+                }
+            }
+        }
+    }
+    return named;
+}
+
 FrameLighting frameLighting(Lighting lighting) {
     if (lighting == Lighting::Day) return {};
     return {lighting, lightOf(kNightAmbient), lightOf(kNightLighting)};

@@ -13,6 +13,15 @@ std::vector<const GaugeModule*> servedModules(const Panel& panel);
 // serves no such gauge.
 uint32_t moduleIndex(const Panel& panel, const GaugeHeader* gauge);
 
+// A bitmap a drawing of the panel can name, and its pixels.
+struct NamedBitmap {
+    ImageRef image;
+    const Bitmap* bitmap = nullptr;
+};
+// Every module bitmap the panel loaded for its gauges' elements, with each sprite's
+// mask (the id one above), once each, by module and id.
+std::vector<NamedBitmap> namedBitmaps(const Panel& panel);
+
 // The light of a frame drawn by day or by night.
 FrameLighting frameLighting(Lighting lighting);
 

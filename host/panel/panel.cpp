@@ -169,6 +169,12 @@ Panel::~Panel() { release(); }
 
 void Panel::release() {
     gServed = this;
+    // As the panel system closes a panel: each gauge told it is about to be killed
+    // (service 12, while the services are still there), then its tree killed.
+    {
+        const X87PrecisionScope precision(moduleX87Precision_);
+        for (const ServedGauge& g : gauges_) g.gauge->callback(g.gauge, kServicePreKill, 0);
+    }
     for (const ServedGauge& g : gauges_) kill(g.gauge->elementList[0]);
     for (GaugeModule* module : modules_) module->importTable()[0].table = nullptr;
     gServed = nullptr;

@@ -9,12 +9,10 @@
 #include "host/paint/gauge_painting.h"
 
 // What a frame's operations refer to beyond themselves: the panel's background
-// bitmap and the drawings of the gauges it places. The background is prepared for
-// the frame alone: it is the layout's, not the module's.
+// bitmap and the drawings of the gauges it places.
 struct DrawingExecutor::Frame {
     const Bitmap* background = nullptr;
     const std::vector<GaugeDrawing>* gauges = nullptr;
-    std::vector<Prepared> preparedBackground;
 };
 
 namespace {
@@ -159,22 +157,8 @@ const Bitmap& DrawingExecutor::bitmap(const ImageRef& image, Frame& frame) {
     }
     auto found = moduleBitmaps_.find(key(image));
     if (found == moduleBitmaps_.end()) {
-        // The bitmaps the panel loaded for its gauges, by the ids their elements name.
-        const std::vector<const GaugeModule*> modules = servedModules(panel_);
-        for (size_t m = 0; m < modules.size(); ++m) {
-            for (int i = 0; i < modules[m]->gaugeCount(); ++i) {
-                for (const ElementHeader* e : panel_.tree(modules[m]->gauge(i)->elementList[0])) {
-                    const Panel::ElementImages* images = panel_.images(e);
-                    if (images == nullptr) continue;
-                    const auto module = static_cast<uint32_t>(m);
-                    moduleBitmaps_[key({ImageSource::ModuleBitmap, module, e->bitmapId})] =
-                        &images->image;
-                    if (images->mask) {
-                        moduleBitmaps_[key({ImageSource::ModuleBitmap, module, e->bitmapId + 1})] =
-                            &*images->mask;
-                    }
-                }
-            }
+        for (const NamedBitmap& named : namedBitmaps(panel_)) {
+            moduleBitmaps_.emplace(key(named.image), named.bitmap);
         }
         found = moduleBitmaps_.find(key(image));
     }
@@ -189,7 +173,7 @@ const Bitmap& DrawingExecutor::bitmap(const ImageRef& image, Frame& frame) {
 
 cairo_surface_t* DrawingExecutor::prepared(const ImageOp& op, Frame& frame) {
     const bool background = op.image.source == ImageSource::PanelBackground;
-    std::vector<Prepared>& cache = background ? frame.preparedBackground : prepared_;
+    std::vector<Prepared>& cache = background ? preparedBackground_ : prepared_;
     for (const Prepared& p : cache) {
         if (p.image == op.image && p.transparentBlack == op.transparentBlack &&
             p.light == op.light) {
@@ -284,11 +268,19 @@ Surface DrawingExecutor::draw(const GaugeDrawing& drawing) {
     return picture;
 }
 
-Surface DrawingExecutor::draw(const PanelDrawing& drawing, const Bitmap* background) {
+Surface DrawingExecutor::draw(const PanelDrawing& drawing,
+                              const std::shared_ptr<const Bitmap>& background) {
+    // A background is prepared once for each light and kept while it is the one
+    // drawn: a frame of a large one would otherwise cost seconds. The weak pointer
+    // cannot mistake another bitmap for it, even one made where it stood.
+    if (const auto last = background_.lock(); last != background || last == nullptr) {
+        preparedBackground_.clear();
+        background_ = background;
+    }
     Surface picture = imageSurface(CAIRO_FORMAT_ARGB32, drawing.width, drawing.height);
     Context cr(cairo_create(picture.get()));
     setPlainFontOptions(cr.get());
-    Frame frame{background, &drawing.gauges, {}};
+    Frame frame{background.get(), &drawing.gauges};
     run(cr.get(), drawing.ops, frame);
     checkDrawn(cr.get());
     cairo_surface_flush(picture.get());

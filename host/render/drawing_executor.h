@@ -1,9 +1,12 @@
 // Draw operations carried out with Cairo: the painter decides what a picture shows
 // (host/paint), the executor only draws it. Each bitmap is made a Cairo surface
-// once for each light it is drawn under, and kept for the next frames.
+// once for each light it is drawn under, and kept for the next frames: the
+// module's for as long as the executor, a panel's background while it is the one
+// drawn.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -22,7 +25,7 @@ public:
     // naming the gauge when drawing fails.
     Surface draw(const GaugeDrawing& drawing);
     // The panel's picture; `background` is the bitmap its PanelBackground names.
-    Surface draw(const PanelDrawing& drawing, const Bitmap* background);
+    Surface draw(const PanelDrawing& drawing, const std::shared_ptr<const Bitmap>& background);
 
 private:
     struct Prepared {
@@ -46,4 +49,7 @@ private:
     std::unordered_map<uint64_t, const Bitmap*> moduleBitmaps_;
     std::vector<Prepared> prepared_;
     std::unordered_map<uint64_t, Surface> masks_;  // of module bitmaps
+    // The background last drawn, and its surfaces while it is drawn again.
+    std::weak_ptr<const Bitmap> background_;
+    std::vector<Prepared> preparedBackground_;
 };

@@ -16,7 +16,7 @@ void paintPanelSurface(cairo_t* cr, Lighting lighting) {
 
 Surface drawPanel(ElementPainter& painter, const PanelLayout& layout) {
     return painter.executor().draw(paintPanel(painter.panel(), layout, painter.lighting()),
-                                   layout.background ? &*layout.background : nullptr);
+                                   layout.background);
 }
 
 // Written for speed rather than size: a render writes a picture per update.

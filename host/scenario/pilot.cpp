@@ -1,10 +1,17 @@
 #include "pilot.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <sstream>
 
 namespace {
+
+// A row of the flight's inputs holds its values and its events, "click:GAUGE:X:Y"
+// each: with the most events an update takes, it stays a line that replay reads.
+constexpr size_t kMostRowValueBytes = 9 * 32;
+constexpr size_t kMostEventBytes = sizeof("click:") + kMaxActionGaugeBytes + 2 * 12 + 1;
+static_assert(kMostRowValueBytes + kMaxEventsPerUpdate * kMostEventBytes < kMaxFlightLineBytes);
 
 struct Press {
     std::string gauge;
@@ -130,6 +137,18 @@ ScenarioFlight flyScenario(const Scenario& scenario, const FindGauge& find,
         if (a.holdSeconds > 0) p.until = a.at + a.holdSeconds;
         pending.push_back(p);
     }
+    // The actions by their time, so that each update looks only at those due and those
+    // still pressing; within an update the events keep the scenario's order.
+    std::vector<size_t> byTime(pending.size());
+    for (size_t i = 0; i < byTime.size(); ++i) byTime[i] = i;
+    std::stable_sort(byTime.begin(), byTime.end(),
+                     [&](size_t a, size_t b) { return pending[a].action->at < pending[b].action->at; });
+    size_t nextDue = 0;
+    std::vector<size_t> started;  // due and perhaps still pressing, in scenario order
+    long presses = 0;
+    const auto actionError = [&](const ScenarioAction& a, const std::string& what) {
+        return InputError(scenario.source + ":" + std::to_string(a.line) + ": " + what);
+    };
 
     FlightModel model(scenario.start, scenario.variationDeg, scenario.updatesPerSecond,
                       scenario.startTick);
@@ -142,19 +161,38 @@ ScenarioFlight flyScenario(const Scenario& scenario, const FindGauge& find,
         row.line = ++line;
         row.values = model.simulatorValues();
         bool sync = false;
-        for (Pending& p : pending) {
-            if (s.timeSec + 1e-9 < p.action->at) continue;
+        const size_t startedBefore = started.size();
+        while (nextDue < byTime.size() && s.timeSec + 1e-9 >= pending[byTime[nextDue]].action->at) {
+            started.push_back(byTime[nextDue++]);
+        }
+        if (started.size() != startedBefore) std::sort(started.begin(), started.end());
+        size_t kept = 0;
+        for (const size_t index : started) {
+            Pending& p = pending[index];
+            // Once it has stopped pressing an action stays stopped: time only goes on.
             const bool active = p.until >= 0 ? s.timeSec < p.until : p.left > 0;
             if (!active) continue;
+            started[kept++] = index;
+            if (row.events.size() == kMaxEventsPerUpdate) {
+                std::ostringstream what;
+                what << "this action makes the update at " << s.timeSec << " s take more than "
+                     << kMaxEventsPerUpdate << " presses and attaches, the most an update takes";
+                throw actionError(*p.action, what.str());
+            }
             if (p.action->kind == ScenarioAction::Kind::Attach) {
                 row.events.push_back({FlightEvent::Kind::Attach, "", 0, 0, 0});
             } else {
+                if (++presses > limit.presses) {
+                    throw actionError(*p.action, "this action takes the flight's presses beyond " +
+                                                     limit.pressesText);
+                }
                 row.events.push_back({FlightEvent::Kind::Click, p.press.gauge, p.press.at.x,
                                       p.press.at.y, 0});
                 sync = sync || p.action->kind == ScenarioAction::Kind::Sync;
             }
             if (p.until < 0) --p.left;
         }
+        started.resize(kept);
         out.flight.rows.push_back(std::move(row));
         out.states.push_back(s);
         out.syncPressed.push_back(sync);

@@ -17,16 +17,26 @@ struct ScenarioFlight {
 };
 
 // The most updates a flight may take (so the most memory and time it may cost), and
-// how a message names that limit.
+// the most presses its actions may make in all, and how a message names each limit.
 struct UpdateLimit {
     long updates = kDefaultMaxUpdates;
     std::string text = std::to_string(kDefaultMaxUpdates) + " updates";
+    long presses = kDefaultMaxPresses;
+    std::string pressesText = std::to_string(kDefaultMaxPresses) + " presses";
     static constexpr long kDefaultMaxUpdates = 200'000;  // 3 hours at 18 a second
+    // Five a update on average over the longest flight; some 60 MB as they are kept.
+    static constexpr long kDefaultMaxPresses = 1'000'000;
 };
 
+// The most events (presses and attaches) one update may take: each is a word of the
+// update's row of the flight's inputs, which replay reads up to kMaxFlightLineBytes,
+// so a row of them all stays far below that.
+inline constexpr int kMaxEventsPerUpdate = 1000;
+
 // Throws InputError when an action names something the gauges lack, when an action
-// comes after the flight has ended, and when the flight would pass the limit
-// (naming the leg's line). The actions name the module's gauges, or the panel's
+// comes after the flight has ended, when the flight would pass the limit of updates
+// (naming the leg's line) or of presses, and when one update would take more than
+// kMaxEventsPerUpdate events (naming the action's line). The actions name the module's gauges, or the panel's
 // (GAUGE, or FILE!GAUGE where two modules share the name).
 ScenarioFlight flyScenario(const Scenario& scenario, const GaugeModule& module,
                            const UpdateLimit& limit = {});

@@ -1,5 +1,7 @@
 #include "scenario.h"
 
+#include "host/text.h"
+
 #include <toml++/toml.h>
 
 #include "host/files/files.h"
@@ -142,11 +144,13 @@ ScenarioAction readAction(const Reader& r, const toml::table& t, int index) {
     } else if (*kind == "sync") {
         a.kind = ScenarioAction::Kind::Sync;
         keys.insert({"times", "hold"});
-    } else if (*kind == "readout") {
+    } else if (*kind == "readout" || *kind == "press") {
+        // Both a click on the gauge's first area with the hand cursor: a dial's
+        // readout, or a push-button such as the flight recorder.
         a.kind = ScenarioAction::Kind::Readout;
         keys.insert("gauge");
     } else {
-        r.fail(*t.get("do"), "unknown action '" + *kind + "' (known: attach, click, sync, readout)");
+        r.fail(*t.get("do"), "unknown action '" + *kind + "' (known: attach, click, sync, readout, press)");
     }
     r.onlyKeys(t, keys, where);
     a.at = r.number(t, "at", 0, 1e6, t);
@@ -155,6 +159,10 @@ ScenarioAction readAction(const Reader& r, const toml::table& t, int index) {
         if (!gauge) r.fail(t, "missing key 'gauge' in " + where);
         // The panel's gauges are known when the scenario is flown.
         if (gauge->empty()) r.fail(*t.get("gauge"), "key 'gauge' must name a gauge");
+        if (gauge->size() > kMaxActionGaugeBytes) {
+            r.fail(*t.get("gauge"), "key 'gauge' is longer than " +
+                                        std::to_string(kMaxActionGaugeBytes) + " bytes");
+        }
         a.gauge = *gauge;
     }
     if (a.kind == ScenarioAction::Kind::Click) {
@@ -228,5 +236,7 @@ Scenario parseScenario(const std::string& text, const std::string& source) {
 }
 
 Scenario readScenario(const std::filesystem::path& path) {
-    return parseScenario(readTextFile(path, "scenario"), path.string());
+    // Messages and the report name it as text, whatever bytes its name is in.
+    return parseScenario(readTextFile(path, "scenario", {kMaxScenarioBytes, ""}),
+                         shownName(path.string()));
 }

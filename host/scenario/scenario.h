@@ -45,6 +45,12 @@ struct Scenario {
     std::vector<ScenarioAction> actions;
 };
 
+// The longest gauge an action may name, FILE!GAUGE, in bytes.
+inline constexpr size_t kMaxActionGaugeBytes = 512;
+
+// A scenario of 50 000 actions is some 3.5 MB.
+inline constexpr std::uintmax_t kMaxScenarioBytes = std::uintmax_t{16} << 20;
+
 // Throws InputError naming the file, line and key.
 Scenario parseScenario(const std::string& text, const std::string& source);
 Scenario readScenario(const std::filesystem::path& path);

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <unistd.h>
 #include <limits>
 #include <new>
 #include <string>
@@ -239,6 +241,52 @@ TEST(ModuleAllocations, NoneOnValuesOutOfEveryRange) {
         }
     }
     EXPECT_EQ(allocations, 0);
+}
+
+// The flight recorder recording: its updates format rows and write them out,
+// with no allocation, whatever the values; so does the press that stops it.
+TEST(RecorderAllocations, NoneInItsUpdatesWhileItRecordsNorWhenItStops) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("recorder-allocations-" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    setenv(kRecordingsFolderVariable, dir.c_str(), 1);
+    {
+        GaugeModule module(RECORDER_MODULE_PATH);
+        module.importTable()[0].table = &kQuietHost;
+        GaugeHeader* recorder = module.findGauge("FlightRecorder");
+        ASSERT_NE(recorder, nullptr);
+        auto* lamp = reinterpret_cast<IconElement*>(findElement(recorder, ElementKind::Icon));
+        const MouseRect& button = recorder->mouseTable[1];
+        const PixelPoint at = {button.left, button.top};
+        button.handler(&at, kMouseLeftSingle);  // opens its files: not an update
+        ASSERT_EQ(lamp->callback(&lamp->header), 0.0) << "recording";
+
+        constexpr double kInf = std::numeric_limits<double>::infinity();
+        const double odd[] = {std::nan(""), kInf, -kInf, 1e308, -0.0, 4.9e-324, 0.1, -3e9};
+        long allocations = 0;
+        for (int n = 0; n < 3000; ++n) {  // some 600 KB of rows: the buffer written many times
+            for (size_t i = 0; i < kFlightVariables.size(); ++i) {
+                gValues[i] = n % 10 == 0 ? odd[(static_cast<size_t>(n / 10) + i) % std::size(odd)] : n * 1.1 + static_cast<double>(i);
+            }
+            allocations += allocationsIn([&] {
+                if (n == 100) recorder->callback(recorder, kServiceConnectToWindow, 0);
+                recorder->callback(recorder, kServicePreUpdate, 0);
+                lamp->callback(&lamp->header);
+            });
+        }
+        allocations += allocationsIn([&] { button.handler(&at, kMouseLeftSingle); });
+        EXPECT_EQ(allocations, 0);
+        EXPECT_EQ(lamp->callback(&lamp->header), -1.0) << "stopped";
+        module.importTable()[0].table = nullptr;
+    }
+    unsetenv(kRecordingsFolderVariable);
+    std::vector<fs::path> made;
+    for (const fs::directory_entry& e : fs::directory_iterator(dir)) {
+        if (e.path().extension() == ".csv") made.push_back(e.path());
+    }
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_EQ(readFlight(made[0]).rows.size(), 3000u);
+    fs::remove_all(dir);
 }
 
 }  // namespace

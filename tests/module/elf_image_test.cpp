@@ -128,12 +128,11 @@ TEST_F(ModuleFiles, TruncatedModuleIsRefusedBeforeLoading) {
 TEST_F(ModuleFiles, AFileLargerThanAnyModuleIsRefusedUnread) {
     const fs::path module = dir / "huge.so";
     fs::copy_file(GAUGE_MODULE_PATH, module);
-    fs::resize_file(module, (uintmax_t{64} << 20) + 1);
+    fs::resize_file(module, (uintmax_t{256} << 20) + 1);
     const fs::path flight = write("f.csv", "tick\n1\n");
     const CommandResult r = panelhost("replay " + flight.string() + " --module " + module.string());
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find(module.string() +
-                         ": not a gauge module: 67108865 bytes, more than the 64 MiB a module may have"),
+    EXPECT_NE(r.err.find(module.string() + ": not a gauge module: larger than 256 MiB"),
               std::string::npos)
         << r.err;
 }

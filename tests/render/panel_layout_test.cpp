@@ -291,6 +291,30 @@ TEST_F(Placing, PanelPictureSetsEachGaugeInItsBox) {
     EXPECT_LT(night.r + night.g + night.b, (paint.r + paint.g + paint.b) / 4);
 }
 
+// A painter keeps a background prepared between frames, but draws the one it is
+// given: another bitmap, even one made where the last one stood, is drawn anew, by
+// day and by night.
+TEST_F(Placing, EachFrameShowsTheBackgroundItIsGiven) {
+    for (const Lighting lighting : {Lighting::Day, Lighting::Night}) {
+        painter.setLighting(lighting);
+        std::vector<Rgba> corners;
+        for (const uint32_t rgb : {0x808080u, 0x804020u, 0x808080u, 0x204080u}) {
+            PanelLayout layout = place("gauge00=" + module + "!DGMK, 0, 0");
+            layout.background = std::make_shared<const Bitmap>(
+                Bitmap{4, 4, std::vector<uint32_t>(16, rgb)});
+            const Picture first(drawPanel(painter, layout));
+            const Picture again(drawPanel(painter, layout));
+            const Rgba corner = first.at(first.width() - 2, first.height() - 2);
+            EXPECT_EQ(again.at(again.width() - 2, again.height() - 2), corner);
+            corners.push_back(corner);
+        }
+        EXPECT_EQ(corners[0], corners[2]);
+        EXPECT_NE(corners[0], corners[1]);
+        EXPECT_NE(corners[1], corners[3]);
+        EXPECT_NE(corners[0], corners[3]);
+    }
+}
+
 TEST(PanelPicture, PicturesReadBackAsWritten) {
     // A gauge over a part-transparent wash: every degree of coverage.
     DrawnPanel f;
@@ -355,7 +379,7 @@ struct DesignerPanel : DrawnPanel, testing::Test {
 
     static PanelFile readAs(const std::string& module) {
         const std::filesystem::path cfg = DESIGNER_PANEL_DIR "/panel.cfg";
-        std::string text = readTextFile(cfg, "panel file");
+        std::string text = readTextFile(cfg, "panel file", {1 << 20, ""});
         for (size_t at = 0; (at = text.find("remote_compass!", at)) != std::string::npos;
              at += module.size()) {
             text.replace(at, 14, module);
@@ -456,7 +480,7 @@ namespace {
 
 // The README's install lines give each gauge the size a line without one gives it.
 TEST_F(Placing, InstallLinesOfTheReadmeGiveTheDefaultSizes) {
-    const std::string readme = readTextFile(README_PATH, "README");
+    const std::string readme = readTextFile(README_PATH, "README", {1 << 20, ""});
     const size_t intro = readme.find("At their default sizes:");
     ASSERT_NE(intro, std::string::npos);
     const size_t begin = readme.find("```ini\n", intro) + 7;
@@ -505,7 +529,7 @@ TEST_F(Placing, InstallNotesPopUpWindowHoldsTheFourGauges) {
 // The README's table of where to click is the module's mouse tables at the
 // gauges' default sizes.
 TEST_F(Placing, ReadmeClickAreasAreTheMouseTablesAtTheDefaultSizes) {
-    const std::string readme = readTextFile(README_PATH, "README");
+    const std::string readme = readTextFile(README_PATH, "README", {1 << 20, ""});
     const size_t table = readme.find("| Gauge | Area | Rectangle | Cursor | Click |");
     ASSERT_NE(table, std::string::npos);
     std::map<std::string, std::vector<std::array<int, 4>>> written;

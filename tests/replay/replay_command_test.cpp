@@ -133,6 +133,40 @@ INSTANTIATE_TEST_SUITE_P(
                            ":2:2: malformed click \"click:DMK:99999999999:1\""}),
     [](const auto& param) { return std::string(param.param.name); });
 
+// A flight whose tick does not advance is replayed, with a word once on standard error.
+struct StillTick {
+    const char* name;
+    std::string flight;
+    const char* warning;  // after the file name; empty: none
+};
+
+class ReplayStillTick : public ReplayCommand, public testing::WithParamInterface<StillTick> {};
+
+TEST_P(ReplayStillTick, IsSaidOnceAndTheFlightReplayed) {
+    const fs::path flight = write("flight.csv", GetParam().flight);
+    const CommandResult r = run(flight.string() + " --trace " + (dir / "trace.csv").string());
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(fs::exists(dir / "trace.csv"));
+    const size_t at = r.err.find("warning: ");
+    if (std::string(GetParam().warning).empty()) {
+        EXPECT_EQ(at, std::string::npos) << r.err;
+    } else {
+        EXPECT_NE(r.err.find("warning: " + flight.string() + GetParam().warning), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("warning: ", at + 1), std::string::npos) << "said once: " << r.err;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Flights, ReplayStillTick,
+    testing::Values(
+        StillTick{"NoTickColumn", "time,bank\n0,1\n0.05,2\n0.1,3\n",
+                  " has no tick column: the gauges see no new simulation step"},
+        StillTick{"TickThatNeverChanges", "tick,bank\n7,1\n7,2\n7,3\n",
+                  ": the tick never changes: the gauges see no new simulation step"},
+        StillTick{"TickThatAdvances", "tick,bank\n7,1\n7,2\n8,3\n", ""},
+        StillTick{"OneRow", "tick,bank\n7,1\n", ""}),
+    [](const auto& param) { return std::string(param.param.name); });
+
 TEST_F(ReplayCommand, MissingFilesAndModules) {
     CommandResult r = run((dir / "none.csv").string());
     EXPECT_NE(r.status, 0);

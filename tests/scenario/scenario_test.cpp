@@ -100,7 +100,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadScenario{withStart(kLeg + "[[actions]]\nat = 1\ndo = \"sync\"\ntimes = 1.5\n"),
                     "bad.toml:7: key 'times' must be a whole number of presses"},
         BadScenario{withStart(kLeg + "[[actions]]\ndo = \"dance\"\n"),
-                    "bad.toml:5: unknown action 'dance' (known: attach, click, sync, readout)"}));
+                    "bad.toml:5: unknown action 'dance' (known: attach, click, sync, readout, press)"}));
 
 TEST(Scenario, ShippedScenariosFly) {
     for (const auto& entry : std::filesystem::directory_iterator(SCENARIO_DIR)) {

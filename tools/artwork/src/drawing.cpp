@@ -1,7 +1,7 @@
 // Artwork of the compass gauges: two faces (case plate, metal bezel, dark
 // dial, readout window, knurled course knob), the rotating course card, the
 // aircraft-symbol needle, the lubber index, the sync push-button and the
-// correction-off lamp.
+// correction-off lamp; and the flight recorder's push-button with its red lamp.
 //
 // Drawing conventions: screen angles are measured from +x toward +y (down),
 // so they turn clockwise; light falls from the upper left. A pixel (i, j)
@@ -643,6 +643,63 @@ FlatImage lampLit(const Fonts&) {
     });
 }
 
+// The flight recorder: a square push-button, its red lamp set in the cap above
+// an engraved "REC".
+constexpr double kRecorderLampX = 30.0, kRecorderLampY = 26.0, kRecorderLensRadius = 11.0;
+
+FlatImage recorderButton(const Fonts& fonts) {
+    return render(60, 64, {30, 30, 32}, [&fonts](cairo_t* cr) {
+        source(cr, grey(5), 0.55);
+        cairo_new_path(cr);
+        roundedRect(cr, 4.0, 4.8, 53.5, 57.0, 7.0);
+        cairo_fill(cr);
+        cairo_pattern_t* cap = cairo_pattern_create_linear(3, 2, 56, 62);
+        stop(cap, 0, steel(196));
+        stop(cap, 0.5, steel(150));
+        stop(cap, 1, steel(92));
+        cairo_new_path(cr);
+        roundedRect(cr, 3.0, 2.5, 53.5, 57.0, 7.0);
+        fillWith(cr, cap);
+        source(cr, grey(22), 0.9);
+        cairo_set_line_width(cr, 0.8);
+        cairo_new_path(cr);
+        roundedRect(cr, 3.4, 2.9, 52.7, 56.2, 6.6);
+        cairo_stroke(cr);
+        shadedRing(cr, kRecorderLampX, kRecorderLampY, kRecorderLensRadius, kRecorderLensRadius + 3.0,
+                   [](double a, bool outer) {
+                       const double f = -facing(a);
+                       return steel(outer ? 120 + 50 * f : 70 + 30 * f);
+                   });
+        cairo_pattern_t* lens = cairo_pattern_create_radial(kRecorderLampX - 3, kRecorderLampY - 4, 0.5,
+                                                            kRecorderLampX, kRecorderLampY, kRecorderLensRadius);
+        stop(lens, 0, {104, 40, 36});
+        stop(lens, 0.5, {70, 20, 18});
+        stop(lens, 1, {40, 10, 10});
+        cairo_new_path(cr);
+        circle(cr, kRecorderLampX, kRecorderLampY, kRecorderLensRadius);
+        fillWith(cr, lens);
+        source(cr, grey(235), 0.7);
+        centredText(cr, fonts.sans, 10.0, "REC", kRecorderLampX + 0.5, 50.5);
+        source(cr, grey(24));
+        centredText(cr, fonts.sans, 10.0, "REC", kRecorderLampX, 50.0);
+    });
+}
+
+FlatImage recorderLampLit(const Fonts&) {
+    // Composed over the unlit lens's edge colour, which lies beneath it.
+    return render(60, 64, {40, 10, 10}, [](cairo_t* cr) {
+        cairo_pattern_t* lens = cairo_pattern_create_radial(kRecorderLampX - 2, kRecorderLampY - 3, 0.5,
+                                                            kRecorderLampX, kRecorderLampY, kRecorderLensRadius);
+        stop(lens, 0, {255, 232, 218});
+        stop(lens, 0.3, {255, 110, 90});
+        stop(lens, 0.75, {222, 36, 28});
+        stop(lens, 1, {160, 18, 16});
+        cairo_new_path(cr);
+        circle(cr, kRecorderLampX, kRecorderLampY, kRecorderLensRadius);
+        fillWith(cr, lens);
+    });
+}
+
 constexpr std::array kArtworks{
     Artwork{0x1000, 300, 350, 8, "DMK face", dmkFace},
     Artwork{0x1010, 300, 300, 8, "DGMK face", dgmkFace},
@@ -654,6 +711,8 @@ constexpr std::array kArtworks{
     Artwork{0x1060, 44, 43, 8, "sync key", syncKey},
     Artwork{0x1065, 60, 64, 8, "correction lamp, unlit", lampUnlit},
     Artwork{0x1070, 60, 64, 8, "correction lamp, lit lens", lampLit},
+    Artwork{0x3000, 60, 64, 8, "flight recorder button", recorderButton, kRecorder},
+    Artwork{0x3010, 60, 64, 8, "flight recorder lamp, lit lens", recorderLampLit, kRecorder},
 };
 
 }  // namespace

@@ -15,6 +15,10 @@ struct Fonts {
     cairo_font_face_t* mono = nullptr;  // Liberation Mono Bold, for the readout preview
 };
 
+// The gauge module a bitmap belongs to: each module's list names its own, all of them.
+inline constexpr const char* kCompass = "the compass";
+inline constexpr const char* kRecorder = "the flight recorder";
+
 struct Artwork {
     uint32_t id;
     int width;
@@ -22,9 +26,10 @@ struct Artwork {
     int bits;
     const char* what;
     FlatImage (*make)(const Fonts&);
+    const char* module = kCompass;
 };
 
-// Every bitmap the gauges use, in resource id order.
+// Every bitmap the gauges of both modules use, in resource id order.
 std::span<const Artwork> artworks();
 
 // Geometry shared with the contact sheet's assembled preview.

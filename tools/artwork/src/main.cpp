@@ -19,6 +19,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "drawing.h"
@@ -37,12 +38,16 @@ void checkList(const std::vector<ListedBitmap>& list, const fs::path& path) {
     for (const Artwork& a : artworks()) known[a.id] = &a;
     std::set<uint32_t> ids;
     std::set<std::string> files;
+    const char* module = nullptr;  // the module the list is of: its first bitmap's
     const std::regex fileName("[a-z0-9_]+\\.bmp");
     for (const ListedBitmap& e : list) {
         const std::string where = path.string() + ":" + std::to_string(e.line) + ": ";
         auto it = known.find(e.id);
         if (it == known.end()) throw std::runtime_error(where + "no artwork is drawn for this id");
         const Artwork& a = *it->second;
+        if (module == nullptr) module = a.module;
+        if (std::string_view(a.module) != module)
+            throw std::runtime_error(where + a.what + " is of " + a.module + ", the list of " + module);
         if (a.width != e.width || a.height != e.height || a.bits != e.bits)
             throw std::runtime_error(where + a.what + " is drawn " + std::to_string(a.width) + " x " +
                                      std::to_string(a.height) + " at " + std::to_string(a.bits) + " bits");
@@ -52,7 +57,7 @@ void checkList(const std::vector<ListedBitmap>& list, const fs::path& path) {
         if (!files.insert(e.file).second) throw std::runtime_error(where + "file listed twice");
     }
     for (const Artwork& a : artworks())
-        if (!ids.count(a.id)) {
+        if (module != nullptr && std::string_view(a.module) == module && !ids.count(a.id)) {
             char id[16];
             std::snprintf(id, sizeof id, "0x%04X", static_cast<unsigned>(a.id));
             throw std::runtime_error(path.string() + ": " + a.what + " (" + id + ") is missing");

@@ -144,34 +144,39 @@ def check_round(name, image, px):
     check(px[w // 2, h // 2] != BLACK, f"{name}: centre is transparent")
 
 
-def lamp_lens(px, w, h):
+def lamp_lens(px, w, h, channel):
+    others = [c for c in range(3) if c != channel]
     return {(x, y) for y in range(h) for x in range(w)
-            if px[x, y][1] >= px[x, y][0] + 10 and px[x, y][1] >= px[x, y][2] + 10}
+            if all(px[x, y][channel] >= px[x, y][c] + 10 for c in others)}
 
 
-def check_lamps(unlit, lit):
+def check_lamps(unlit, lit, channel=1, colour="green"):
     (uname, uimage, upx), (lname, limage, lpx) = unlit, lit
     w, h = uimage.size
-    lens = lamp_lens(upx, w, h)
+    lens = lamp_lens(upx, w, h, channel)
     glow = non_black(limage, lpx)
-    if not (check(lens, f"{uname}: no green lens found") and check(glow, f"{lname}: empty")):
+    if not (check(lens, f"{uname}: no {colour} lens found") and check(glow, f"{lname}: empty")):
         return
     near_lens = {(x + dx, y + dy) for x, y in lens for dx in (-1, 0, 1) for dy in (-1, 0, 1)}
     check(glow <= near_lens, f"{lname}: lit pixels outside the unlit lens")
     check(len(glow) >= 0.9 * len(lens), f"{lname}: lit lens ({len(glow)} px) does not cover the unlit lens ({len(lens)} px)")
     (ux, uy), (lx, ly) = centroid(lens), centroid(glow)
     check(abs(ux - lx) <= 0.5 and abs(uy - ly) <= 0.5, f"lamp lenses not concentric: unlit {(ux, uy)}, lit {(lx, ly)}")
-    green = [lpx[p] for p in glow]
-    check(sum(c[1] for c in green) / len(green) > 150, f"{lname}: lit lens is not bright")
+    shown = [lpx[p] for p in glow]
+    check(sum(c[channel] for c in shown) / len(shown) > 150, f"{lname}: lit lens is not bright")
 
 
 CHECKS = {0x1000: check_face, 0x1010: check_face, 0x1020: check_card, 0x1021: check_mask, 0x1030: check_needle,
           0x1040: check_index, 0x1050: check_readout, 0x1060: check_round, 0x1065: check_round, 0x1070: check_round}
+# The flight recorder's list: its button, and the lit lens of its red lamp.
+RECORDER_CHECKS = {0x3000: check_round, 0x3010: check_round}
 
 
 def main(list_path, directory):
     entries = read_list(list_path)
-    check({e[0] for e in entries} == set(CHECKS), f"bitmaps.list ids {sorted(hex(e[0]) for e in entries)}")
+    ids = {e[0] for e in entries}
+    checks = RECORDER_CHECKS if ids == set(RECORDER_CHECKS) else CHECKS
+    check(ids == set(checks), f"bitmaps.list ids {sorted(hex(e[0]) for e in entries)}")
     decoded = {}
     for ident, name, width, height, bits in entries:
         path = Path(directory) / name
@@ -189,10 +194,12 @@ def main(list_path, directory):
             palette = image.getpalette()
             check(palette and len(palette) // 3 <= 1 << bits, f"{name}: palette missing or too large")
             px = rgb_pixels(image)
-            seeds = CHECKS[ident](name, image, px) if ident in CHECKS else None
+            seeds = checks[ident](name, image, px) if ident in checks else None
             holes = black_not_reachable(image, px, seeds or [])
             check(not holes, f"{name}: pure black inside the shape at {holes[:5]}")
             decoded[ident] = (name, image.copy(), px)
+    if 0x3000 in decoded and 0x3010 in decoded:
+        check_lamps(decoded[0x3000], decoded[0x3010], channel=0, colour="red")
     if 0x1065 in decoded and 0x1070 in decoded:
         decoded[0x1065] = decoded[0x1065][:2] + (rgb_pixels(decoded[0x1065][1]),)
         decoded[0x1070] = decoded[0x1070][:2] + (rgb_pixels(decoded[0x1070][1]),)

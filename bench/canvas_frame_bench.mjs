@@ -1,0 +1,92 @@
+// A frame of the default panel drawn by the Canvas executor (host/web) in headless
+// Chromium, against the Cairo executor's frame of the same state (BM_PanelFrame of
+// remote_compass_bench, run here first): the panel after the sample flight with both
+// readouts shown. Prints one figure line.
+// Usage: node canvas_frame_bench.mjs WRITE_CANVAS_CASES REMOTE_COMPASS_BENCH
+//
+// Each frame is the executor's draw of the parsed drawing onto a page's canvas,
+// then one pixel read back, which makes Chromium carry out what was drawn (it
+// rasterises a canvas lazily). The bitmaps are decoded and prepared before the
+// first timed frame, as the Cairo executor keeps its prepared bitmaps between
+// frames. Ten batches of frames; the least time a frame of a batch: what the code
+// costs when nothing else on the machine gets in its way, as the native figures.
+import { chromium } from "playwright-core";
+import { execFileSync } from "node:child_process";
+import { pathToFileURL } from "node:url";
+import fs from "node:fs";
+import os from "node:os";
+import path from "node:path";
+
+const kBatches = 10;
+const kFramesPerBatch = 40;
+
+const [writeCases, nativeBench] = process.argv.slice(2);
+if (!writeCases || !nativeBench) {
+  console.error("usage: node canvas_frame_bench.mjs WRITE_CANVAS_CASES REMOTE_COMPASS_BENCH");
+  process.exit(2);
+}
+const here = path.dirname(new URL(import.meta.url).pathname);
+const page = path.join(here, "..", "tests", "canvas", "canvas_page.html");
+const executablePath = process.env.CHROMIUM ||
+  execFileSync("sh", ["-c", "command -v chromium || command -v chromium-browser"]).toString().trim();
+
+const work = fs.mkdtempSync(path.join(os.tmpdir(), "canvas-frame-bench-"));
+try {
+  execFileSync(writeCases, [work], { stdio: ["ignore", "ignore", "inherit"] });
+  const drawingText = fs.readFileSync(path.join(work, "readouts.drawing.json"), "utf8");
+  const bitmaps = JSON.parse(fs.readFileSync(path.join(work, "default.bitmaps.json"), "utf8"));
+
+  // The Cairo frame: its least time of ten runs, in microseconds.
+  const nativeOut = path.join(work, "native.json");
+  // Its own report and the machine's description stay out of the way of the figure.
+  execFileSync(nativeBench, ["--benchmark_filter=^BM_PanelFrame$", `--benchmark_out=${nativeOut}`,
+                             "--benchmark_out_format=json"], { stdio: ["ignore", "ignore", "pipe"] });
+  const least = JSON.parse(fs.readFileSync(nativeOut, "utf8")).benchmarks
+    .find((b) => b.run_name === "BM_PanelFrame" && b.aggregate_name === "min");
+  if (!least || least.time_unit !== "us") throw new Error("BM_PanelFrame reported no least time in us");
+  const cairoUs = least.real_time;
+
+  const browser = await chromium.launch({
+    executablePath,
+    args: ["--allow-file-access-from-files", "--disable-gpu", "--no-first-run",
+           "--disable-background-networking", "--disable-component-update", "--disable-sync",
+           "--force-color-profile=srgb", "--font-render-hinting=none"],
+  });
+  try {
+    const tab = await browser.newPage();
+    await tab.goto(pathToFileURL(page).href);
+    await tab.waitForFunction(() => window.drawOpsCanvas !== undefined, null, { timeout: 10000 });
+    const canvas = await tab.evaluate(async ({ drawingText, bitmaps, batches, frames }) => {
+      const { decodeBitmaps, CanvasExecutor } = window.drawOpsCanvas;
+      const executor = new CanvasExecutor(await decodeBitmaps(bitmaps));
+      const drawing = JSON.parse(drawingText);
+      const target = document.createElement("canvas");
+      document.body.appendChild(target);
+      const frame = () => {
+        executor.draw(drawing, target);
+        target.getContext("2d").getImageData(0, 0, 1, 1);
+      };
+      for (let i = 0; i < frames; i++) frame();  // prepares the bitmaps, warms the code
+      let leastFrame = Infinity, leastParse = Infinity;
+      for (let b = 0; b < batches; b++) {
+        let start = performance.now();
+        for (let i = 0; i < frames; i++) frame();
+        leastFrame = Math.min(leastFrame, (performance.now() - start) / frames);
+        start = performance.now();
+        for (let i = 0; i < frames; i++) JSON.parse(drawingText);
+        leastParse = Math.min(leastParse, (performance.now() - start) / frames);
+      }
+      return { frameUs: leastFrame * 1000, parseUs: leastParse * 1000 };
+    }, { drawingText, bitmaps, batches: kBatches, frames: kFramesPerBatch });
+    const version = browser.version();
+    console.log(`figure canvas_panel_frame: ${canvas.frameUs.toFixed(0)} us for the default panel ` +
+      `drawn by the Canvas executor in headless Chromium ${version} (software canvas), ` +
+      `${cairoUs.toFixed(0)} us by the Cairo executor (BM_PanelFrame): ` +
+      `${(canvas.frameUs / cairoUs).toFixed(2)} times; reading the frame's drawing from JSON ` +
+      `${canvas.parseUs.toFixed(1)} us more`);
+  } finally {
+    await browser.close();
+  }
+} finally {
+  fs.rmSync(work, { recursive: true, force: true });
+}

@@ -1,0 +1,379 @@
+#include "draw_ops_json.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+
+#include "gauge_painting.h"
+
+namespace {
+
+template <typename... Step>
+struct Overloaded : Step... {
+    using Step::operator()...;
+};
+template <typename... Step>
+Overloaded(Step...) -> Overloaded<Step...>;
+
+// Appends JSON values to one string; the caller writes keys and separators.
+class Json {
+public:
+    std::string text;
+
+    Json& raw(std::string_view s) {
+        text += s;
+        return *this;
+    }
+    // The shortest digits that read back as the same double.
+    Json& number(double v) {
+        if (!std::isfinite(v)) return raw("null");
+        char buffer[32];
+        const auto end = std::to_chars(buffer, buffer + sizeof buffer, v).ptr;
+        return raw({buffer, static_cast<size_t>(end - buffer)});
+    }
+    Json& number(int64_t v) { return raw(std::to_string(v)); }
+    Json& boolean(bool v) { return raw(v ? "true" : "false"); }
+    // A string, with bytes that are not UTF-8 (a file name's, say) as U+FFFD.
+    Json& string(std::string_view s) {
+        text += '"';
+        for (size_t i = 0; i < s.size();) {
+            const auto c = static_cast<unsigned char>(s[i]);
+            if (c == '"' || c == '\\') {
+                text += '\\';
+                text += static_cast<char>(c);
+                ++i;
+            } else if (c < 0x20) {
+                char escaped[8];
+                std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+                text += escaped;
+                ++i;
+            } else if (c < 0x80) {
+                text += static_cast<char>(c);
+                ++i;
+            } else {
+                const size_t length = utf8Length(s.substr(i));
+                if (length == 0) {
+                    text += "\xEF\xBF\xBD";
+                    ++i;
+                } else {
+                    text += s.substr(i, length);
+                    i += length;
+                }
+            }
+        }
+        text += '"';
+        return *this;
+    }
+    Json& key(std::string_view k) {
+        if (!text.empty() && text.back() != '{') text += ',';
+        string(k);
+        text += ':';
+        return *this;
+    }
+
+private:
+    // The length of the well-formed UTF-8 sequence `s` starts with, 0 if none.
+    static size_t utf8Length(std::string_view s) {
+        const auto lead = static_cast<unsigned char>(s[0]);
+        size_t length = 0;
+        uint32_t low = 0;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            length = 2, low = 0x80;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            length = 3, low = 0x800;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4, low = 0x10000;
+        } else {
+            return 0;
+        }
+        if (s.size() < length) return 0;
+        uint32_t code = lead & (0x7F >> length);
+        for (size_t k = 1; k < length; ++k) {
+            const auto c = static_cast<unsigned char>(s[k]);
+            if ((c & 0xC0) != 0x80) return 0;
+            code = code << 6 | (c & 0x3F);
+        }
+        if (code < low || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
+        return length;
+    }
+};
+
+void write(Json& j, const Affine& a) {
+    j.raw("[").number(a.xx).raw(",").number(a.yx).raw(",").number(a.xy).raw(",").number(a.yy);
+    j.raw(",").number(a.x0).raw(",").number(a.y0).raw("]");
+}
+
+void write(Json& j, const Rect& r) {
+    j.raw("[").number(r.x).raw(",").number(r.y).raw(",").number(r.width).raw(",");
+    j.number(r.height).raw("]");
+}
+
+void write(Json& j, const Light& l) {
+    j.raw("[").number(l.red).raw(",").number(l.green).raw(",").number(l.blue).raw("]");
+}
+
+void write(Json& j, const Colour& c) {
+    char rgb[8];
+    std::snprintf(rgb, sizeof rgb, "#%06x", c.rgb & 0xFFFFFFu);
+    j.raw("{").key("rgb").string(rgb).key("alpha").number(c.alpha).raw("}");
+}
+
+void write(Json& j, const Font& f) {
+    j.raw("{").key("family").string(f.family).key("weight").number(int64_t{f.weight}).raw("}");
+}
+
+void write(Json& j, const ImageRef& image) {
+    j.raw("{");
+    if (image.source == ImageSource::PanelBackground) {
+        j.key("source").string("background");
+    } else {
+        j.key("source").string("module").key("module").number(int64_t{image.module});
+        j.key("id").number(int64_t{image.id});
+    }
+    j.raw("}");
+}
+
+const char* name(Filter filter) {
+    switch (filter) {
+        case Filter::Nearest: return "nearest";
+        case Filter::Bilinear: return "bilinear";
+        case Filter::Scaling: return "scaling";
+    }
+    return "scaling";
+}
+
+const char* name(Align align) {
+    switch (align) {
+        case Align::Start: return "start";
+        case Align::Centre: return "centre";
+        case Align::End: return "end";
+    }
+    return "start";
+}
+
+void write(Json& j, const FrameLighting& l) {
+    j.raw("{").key("lighting").string(l.lighting == Lighting::Day ? "day" : "night");
+    j.key("ambient");
+    write(j, l.ambient);
+    j.key("lamps");
+    write(j, l.lamps);
+    j.raw("}");
+}
+
+void write(Json& j, const DrawOp& op) {
+    j.raw("{");
+    std::visit(
+        Overloaded{
+            [&](const FillOp& o) {
+                j.key("op").string("fill").key("colour");
+                write(j, o.colour);
+            },
+            [&](const ImageOp& o) {
+                j.key("op").string("image").key("image");
+                write(j, o.image);
+                j.key("width").number(int64_t{o.width}).key("height").number(int64_t{o.height});
+                j.key("part");
+                write(j, o.part);
+                j.key("transform");
+                write(j, o.transform);
+                if (o.mask) {
+                    j.key("mask").raw("{").key("image");
+                    write(j, o.mask->image);
+                    j.key("transform");
+                    write(j, o.mask->transform);
+                    j.raw("}");
+                }
+                j.key("filter").string(name(o.filter));
+                j.key("transparentBlack").boolean(o.transparentBlack);
+                j.key("bright").boolean(o.bright).key("nightLit").boolean(o.nightLit);
+                j.key("light");
+                write(j, o.light);
+            },
+            [&](const TextBoxOp& o) {
+                j.key("op").string("textBox").key("box");
+                write(j, o.box);
+                j.key("background");
+                write(j, o.background);
+                j.key("colour");
+                write(j, o.colour);
+                j.key("font");
+                write(j, o.font);
+                j.key("text").string(o.text).key("fitChars").number(int64_t{o.fitChars});
+                j.key("across").string(name(o.across)).key("down").string(name(o.down));
+            },
+            [&](const LabelOp& o) {
+                j.key("op").string("label").key("text").string(o.text).key("font");
+                write(j, o.font);
+                j.key("size").number(o.size).key("x").number(o.x).key("y").number(o.y);
+                j.key("colour");
+                write(j, o.colour);
+                j.key("clip");
+                write(j, o.clip);
+            },
+            [&](const RectOp& o) {
+                j.key("op").string("rect").key("rect");
+                write(j, o.rect);
+                if (o.fill) {
+                    j.key("fill");
+                    write(j, *o.fill);
+                }
+                if (o.stroke) {
+                    j.key("stroke").raw("{").key("colour");
+                    write(j, o.stroke->colour);
+                    j.key("width").number(o.stroke->width).key("dashes").raw("[");
+                    for (size_t i = 0; i < o.stroke->dashes.size(); ++i) {
+                        if (i > 0) j.raw(",");
+                        j.number(o.stroke->dashes[i]);
+                    }
+                    j.raw("]}");
+                }
+            },
+            [&](const PlaceGaugeOp& o) {
+                j.key("op").string("placeGauge").key("gauge").number(int64_t{o.gauge});
+                j.key("transform");
+                write(j, o.transform);
+                j.key("filter").string(name(o.filter));
+            }},
+        op);
+    j.raw("}");
+}
+
+void writeOps(Json& j, const std::vector<DrawOp>& ops) {
+    j.key("ops").raw("[");
+    for (size_t i = 0; i < ops.size(); ++i) {
+        if (i > 0) j.raw(",\n");
+        write(j, ops[i]);
+    }
+    j.raw("]");
+}
+
+void write(Json& j, const GaugeDrawing& d) {
+    j.raw("{").key("kind").string("gauge").key("gauge").string(d.gauge);
+    j.key("module").number(int64_t{d.module});
+    j.key("width").number(int64_t{d.width}).key("height").number(int64_t{d.height});
+    j.key("lighting");
+    write(j, d.lighting);
+    writeOps(j, d.ops);
+    j.raw("}");
+}
+
+constexpr char kBase64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+std::string base64(std::string_view bytes) {
+    std::string out;
+    out.reserve((bytes.size() + 2) / 3 * 4);
+    for (size_t i = 0; i < bytes.size(); i += 3) {
+        const size_t n = std::min<size_t>(3, bytes.size() - i);
+        uint32_t v = 0;
+        for (size_t k = 0; k < 3; ++k) {
+            v = v << 8 | (k < n ? static_cast<unsigned char>(bytes[i + k]) : 0u);
+        }
+        for (size_t k = 0; k < 4; ++k) {
+            out += k <= n ? kBase64[(v >> (18 - 6 * k)) & 0x3F] : '=';
+        }
+    }
+    return out;
+}
+
+void writeBitmap(Json& j, const Bitmap& b) {
+    j.key("width").number(int64_t{b.width}).key("height").number(int64_t{b.height});
+    j.key("url").string("data:image/bmp;base64," + base64(bitmapFile(b)));
+}
+
+}  // namespace
+
+std::string drawingJson(const PanelDrawing& drawing) {
+    Json j;
+    j.raw("{").key("kind").string("panel");
+    j.key("width").number(int64_t{drawing.width}).key("height").number(int64_t{drawing.height});
+    j.key("lighting");
+    write(j, drawing.lighting);
+    j.key("modules").raw("[");
+    for (size_t i = 0; i < drawing.modules.size(); ++i) {
+        if (i > 0) j.raw(",");
+        j.string(drawing.modules[i]);
+    }
+    j.raw("]");
+    writeOps(j, drawing.ops);
+    j.key("gauges").raw("[");
+    for (size_t i = 0; i < drawing.gauges.size(); ++i) {
+        if (i > 0) j.raw(",\n");
+        write(j, drawing.gauges[i]);
+    }
+    j.raw("]}\n");
+    return std::move(j.text);
+}
+
+std::string drawingJson(const GaugeDrawing& drawing) {
+    Json j;
+    write(j, drawing);
+    j.raw("\n");
+    return std::move(j.text);
+}
+
+std::string bitmapsJson(const Panel& panel, const Bitmap* background) {
+    Json j;
+    j.raw("{").key("bitmaps").raw("[");
+    bool first = true;
+    for (const NamedBitmap& named : namedBitmaps(panel)) {
+        if (!first) j.raw(",\n");
+        first = false;
+        j.raw("{").key("module").number(int64_t{named.image.module});
+        j.key("id").number(int64_t{named.image.id});
+        writeBitmap(j, *named.bitmap);
+        j.raw("}");
+    }
+    j.raw("]").key("background");
+    if (background != nullptr) {
+        j.raw("{");
+        writeBitmap(j, *background);
+        j.raw("}");
+    } else {
+        j.raw("null");
+    }
+    j.raw("}\n");
+    return std::move(j.text);
+}
+
+std::string bitmapFile(const Bitmap& bitmap) {
+    const auto width = static_cast<uint32_t>(bitmap.width);
+    const auto height = static_cast<uint32_t>(bitmap.height);
+    const uint32_t rowBytes = (width * 3 + 3) / 4 * 4;
+    const uint32_t dataOffset = 14 + 40;
+    const uint32_t fileSize = dataOffset + rowBytes * height;
+    std::string file;
+    file.reserve(fileSize);
+    auto u16 = [&file](uint32_t v) {
+        file += static_cast<char>(v & 0xFF);
+        file += static_cast<char>((v >> 8) & 0xFF);
+    };
+    auto u32 = [&u16](uint32_t v) {
+        u16(v & 0xFFFF);
+        u16(v >> 16);
+    };
+    file += "BM";
+    u32(fileSize);
+    u32(0);
+    u32(dataOffset);
+    u32(40);  // BITMAPINFOHEADER
+    u32(width);
+    u32(height);  // positive: rows bottom up
+    u16(1);
+    u16(24);
+    u32(0);  // uncompressed
+    u32(rowBytes * height);
+    u32(2835);  // 72 dots per inch
+    u32(2835);
+    u32(0);
+    u32(0);
+    for (int32_t y = bitmap.height - 1; y >= 0; --y) {
+        for (int32_t x = 0; x < bitmap.width; ++x) {
+            const uint32_t rgb = bitmap.at(x, y);
+            file += static_cast<char>(rgb & 0xFF);
+            file += static_cast<char>((rgb >> 8) & 0xFF);
+            file += static_cast<char>((rgb >> 16) & 0xFF);
+        }
+        file.append(rowBytes - width * 3, '\0');
+    }
+    return file;
+}

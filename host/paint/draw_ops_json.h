@@ -1,0 +1,52 @@
+// Drawings and the bitmaps they name written as JSON, for an executor outside this
+// program (host/web/draw_ops_canvas.mjs on a browser's 2D canvas). The JSON is the
+// whole contract between the painter and such an executor; it is written here by
+// hand so that the painter stays free of any library, as a WebAssembly build of it
+// needs.
+//
+// A drawing:
+//   {"kind": "panel", "width": W, "height": H, "lighting": LIGHTING, "modules": ["remote_compass.so"],
+//    "ops": [OP...], "gauges": [GAUGE...]}
+//   GAUGE    = {"kind": "gauge", "gauge": "DMK", "module": 0, "width": W, "height": H,
+//               "lighting": LIGHTING, "ops": [OP...]}
+//   LIGHTING = {"lighting": "day"|"night", "ambient": [r, g, b], "lamps": [r, g, b]}  (factors 0 to 1)
+//   OP is one of, by "op":
+//     "fill":       {"colour": COLOUR}
+//     "image":      {"image": IMAGE, "width", "height", "part": [x, y, w, h], "transform": AFFINE,
+//                    "mask": {"image": IMAGE, "transform": AFFINE} (only with a mask),
+//                    "filter": "nearest"|"bilinear"|"scaling", "transparentBlack", "bright",
+//                    "nightLit", "light": [r, g, b]}
+//     "textBox":    {"box": RECT, "background": COLOUR, "colour": COLOUR, "font": FONT, "text",
+//                    "fitChars", "across": "start"|"centre"|"end", "down": ...}
+//     "label":      {"text", "font": FONT, "size", "x", "y", "colour": COLOUR, "clip": RECT}
+//     "rect":       {"rect": RECT, "fill": COLOUR (optional),
+//                    "stroke": {"colour": COLOUR, "width", "dashes": [...]} (optional)}
+//     "placeGauge": {"gauge": index into "gauges", "transform": AFFINE, "filter": ...}
+//   IMAGE  = {"source": "module", "module": M, "id": ID} or {"source": "background"}
+//   AFFINE = [xx, yx, xy, yy, x0, y0] as a canvas's setTransform(a, b, c, d, e, f) takes them
+//   RECT   = [x, y, width, height];  COLOUR = {"rgb": "#rrggbb", "alpha": A};
+//   FONT   = {"family": "Courier New", "weight": 700}
+// A number that is not finite (a map no picture can have) is written null.
+//
+// The bitmaps:
+//   {"bitmaps": [{"module": M, "id": ID, "width": W, "height": H, "url": "data:image/bmp;base64,…"}],
+//    "background": {"width": W, "height": H, "url": …} or null}
+// each a 24-bit bitmap file of its pixels as the module or the panel file gave them,
+// unlit and with black left black: the executor lights them and makes black
+// transparent as each operation asks.
+#pragma once
+
+#include <string>
+
+#include "draw_ops.h"
+#include "host/panel/panel.h"
+
+std::string drawingJson(const PanelDrawing& drawing);
+std::string drawingJson(const GaugeDrawing& drawing);
+
+// Every bitmap the panel's drawings can name: each served module's element bitmaps
+// and masks, by module and id, and the panel's background when there is one.
+std::string bitmapsJson(const Panel& panel, const Bitmap* background);
+
+// A 24-bit bottom-up Windows bitmap file of the pixels.
+std::string bitmapFile(const Bitmap& bitmap);

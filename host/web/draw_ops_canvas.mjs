@@ -1,0 +1,321 @@
+// The painter's draw operations carried out on a 2D canvas, as host/render's Cairo
+// executor carries them out: the same JSON the native painter writes
+// (host/paint/draw_ops_json.h) and the WebAssembly build hands over. Each bitmap is
+// decoded once; each is made a canvas once for every light and transparency it is
+// drawn with, and kept for the next frames.
+//
+//   const bitmaps = await decodeBitmaps(bitmapsJson);
+//   const executor = new CanvasExecutor(bitmaps);
+//   executor.draw(drawing, canvas);   // a panel's or a gauge's drawing
+
+// Deliberate faults, for the test that shows the comparison with Cairo catches each:
+//   rotation      turned images turn the other way (about the point their centre lands on)
+//   pivot         turned images turn about their top left corner instead of their pivot
+//   mask          sprites drawn without their masks
+//   transparency  pure black drawn black where it should be left out
+//   lighting      images drawn in daylight whatever the drawing's light
+export const FAULTS = ["rotation", "pivot", "mask", "transparency", "lighting"];
+
+function newCanvas(width, height) {
+  if (typeof OffscreenCanvas !== "undefined") return new OffscreenCanvas(width, height);
+  const c = document.createElement("canvas");
+  c.width = width;
+  c.height = height;
+  return c;
+}
+
+// Each bitmap's pixels, decoded once from its data URL, by module and id.
+export async function decodeBitmaps(json) {
+  const decode = async ({ width, height, url }) => {
+    const image = new Image();
+    image.src = url;
+    await image.decode();
+    const bitmap = await createImageBitmap(image, { colorSpaceConversion: "none", premultiplyAlpha: "none" });
+    if (bitmap.width !== width || bitmap.height !== height) {
+      throw new Error(`a bitmap of ${bitmap.width} x ${bitmap.height} where ${width} x ${height} was said`);
+    }
+    const c = newCanvas(width, height);
+    const ctx = c.getContext("2d", { willReadFrequently: true });
+    ctx.drawImage(bitmap, 0, 0);
+    return ctx.getImageData(0, 0, width, height);
+  };
+  const modules = new Map();
+  await Promise.all(json.bitmaps.map(async (b) => modules.set(`${b.module}:${b.id}`, await decode(b))));
+  const background = json.background ? await decode(json.background) : null;
+  return { modules, background };
+}
+
+// A channel times a light factor, rounded half away from zero and kept in 0…255, as
+// the painter's lit() does.
+const channel = (value, factor) => Math.min(255, Math.max(0, Math.round(value * factor)));
+
+function rgba({ rgb, alpha }) {
+  const v = parseInt(rgb.slice(1), 16);
+  return `rgba(${v >> 16 & 255}, ${v >> 8 & 255}, ${v & 255}, ${alpha})`;
+}
+
+const invertible = (t) => t.every(Number.isFinite) && Number.isFinite(t[0] * t[3] - t[1] * t[2]) &&
+  t[0] * t[3] - t[1] * t[2] !== 0;
+
+function setFilter(ctx, filter) {
+  ctx.imageSmoothingEnabled = filter !== "nearest";
+  if (filter === "bilinear") ctx.imageSmoothingQuality = "low";
+  if (filter === "scaling") ctx.imageSmoothingQuality = "medium";
+}
+
+function aligned(align, start, room, size) {
+  if (align === "centre") return start + (room - size) / 2;
+  if (align === "end") return start + room - size;
+  return start;
+}
+
+// Cairo samples around an image as transparent (its patterns do not extend); a
+// canvas's image clamps at its edge. So each image is kept with a transparent
+// border, and drawn from there: a turned or scaled image's edge then fades into
+// what lies under it as Cairo's does. The border is 8 pixels, so that the pixels a
+// canvas averages when it shrinks an image (by halves, down to an eighth) are the
+// image's own pixels taken as Cairo takes them, not pairs across its edge.
+const kPad = 8;
+function padded(imageData) {
+  const canvas = newCanvas(imageData.width + 2 * kPad, imageData.height + 2 * kPad);
+  canvas.getContext("2d").putImageData(imageData, kPad, kPad);
+  return canvas;
+}
+
+const cssFont = (font, size) => `${font.weight} ${size}px "${font.family}"`;
+
+// The faults' changes to an image's map [xx, yx, xy, yy, x0, y0]; a turned image is
+// one whose map is not a plain move.
+function faultyTransform(fault, op) {
+  const [a, b, c, d, e, f] = op.transform;
+  if (a === 1 && b === 0 && c === 0 && d === 1) return op.transform;
+  const cx = op.width / 2, cy = op.height / 2;
+  const px = a * cx + c * cy + e, py = b * cx + d * cy + f;  // where the centre lands
+  if (fault === "rotation") {  // the linear part transposed: the turn reversed
+    return [a, c, b, d, px - (a * cx + b * cy), py - (c * cx + d * cy)];
+  }
+  if (fault === "pivot") return [a, b, c, d, px, py];  // its corner put where its centre goes
+  return op.transform;
+}
+
+export class CanvasExecutor {
+  constructor(bitmaps, { fault = null } = {}) {
+    if (fault !== null && !FAULTS.includes(fault)) throw new Error(`no fault "${fault}"`);
+    this.bitmaps = bitmaps;
+    this.fault = fault;
+    this.prepared = new Map();  // lit, transparent-black variants of the bitmaps
+    this.masks = new Map();
+    this.maxAdvance = new Map();  // of each font at 100 pixels
+    this.scratch = new Map();  // canvases to draw layers and gauges in, by size and use
+  }
+
+  // A cleared canvas of that size, the same one each frame for the same use.
+  scratchContext(use, width, height) {
+    const key = `${use}:${width}x${height}`;
+    let ctx = this.scratch.get(key);
+    if (!ctx) {
+      ctx = newCanvas(width, height).getContext("2d");
+      this.scratch.set(key, ctx);
+    }
+    ctx.setTransform(1, 0, 0, 1, 0, 0);
+    ctx.globalCompositeOperation = "source-over";
+    ctx.clearRect(0, 0, width, height);
+    return ctx;
+  }
+
+  // Draws the drawing into the canvas, which takes its size.
+  draw(drawing, canvas) {
+    canvas.width = drawing.width;
+    canvas.height = drawing.height;
+    const ctx = canvas.getContext("2d");
+    ctx.setTransform(1, 0, 0, 1, 0, 0);
+    ctx.clearRect(0, 0, drawing.width, drawing.height);
+    this.run(ctx, drawing.ops, drawing.gauges || [], { base: [1, 0, 0, 1, 0, 0], ...drawing });
+    return canvas;
+  }
+
+  pixels(image) {
+    const found = image.source === "background" ? this.bitmaps.background
+      : this.bitmaps.modules.get(`${image.module}:${image.id}`);
+    if (!found) {
+      throw new Error(image.source === "background" ? "the panel has no background bitmap"
+        : `bitmap ${image.id} of module ${image.module}: not among the bitmaps`);
+    }
+    return found;
+  }
+
+  // The bitmap as drawn: each channel lit, pure black left out where asked.
+  preparedImage(op) {
+    const light = this.fault === "lighting" ? [1, 1, 1] : op.light;
+    const transparentBlack = op.transparentBlack && this.fault !== "transparency";
+    const image = op.image;
+    const key = `${image.source}:${image.module}:${image.id}:${transparentBlack}:${light}`;
+    let canvas = this.prepared.get(key);
+    if (canvas) return canvas;
+    const source = this.pixels(image);
+    const out = new ImageData(source.width, source.height);
+    const s = source.data, o = out.data;
+    for (let i = 0; i < s.length; i += 4) {
+      if (transparentBlack && s[i] === 0 && s[i + 1] === 0 && s[i + 2] === 0) continue;  // stays 0
+      o[i] = channel(s[i], light[0]);
+      o[i + 1] = channel(s[i + 1], light[1]);
+      o[i + 2] = channel(s[i + 2], light[2]);
+      o[i + 3] = 255;
+    }
+    canvas = padded(out);
+    this.prepared.set(key, canvas);
+    return canvas;
+  }
+
+  // Full coverage where the mask's bitmap is not pure black.
+  maskImage(image) {
+    const key = `${image.module}:${image.id}`;
+    let canvas = this.masks.get(key);
+    if (canvas) return canvas;
+    if (image.source !== "module") throw new Error("only a module's bitmap can be a mask");
+    const source = this.pixels(image);
+    const out = new ImageData(source.width, source.height);
+    const s = source.data, o = out.data;
+    for (let i = 0; i < s.length; i += 4) {
+      if (s[i] !== 0 || s[i + 1] !== 0 || s[i + 2] !== 0) o[i] = o[i + 1] = o[i + 2] = o[i + 3] = 255;
+    }
+    canvas = padded(out);
+    this.masks.set(key, canvas);
+    return canvas;
+  }
+
+  // Each operation in the picture's own pixels, which `frame.base` maps into the
+  // canvas; the picture is frame.width by frame.height of them.
+  run(ctx, ops, gauges, frame) {
+    for (const op of ops) {
+      ctx.save();
+      ctx.setTransform(...frame.base);
+      switch (op.op) {
+        case "fill": this.fill(ctx, op, frame); break;
+        case "image": this.image(ctx, op, frame); break;
+        case "textBox": this.textBox(ctx, op); break;
+        case "label": this.label(ctx, op); break;
+        case "rect": this.rect(ctx, op); break;
+        case "placeGauge": this.placeGauge(ctx, op, gauges); break;
+        default: throw new Error(`an operation "${op.op}" this executor does not know`);
+      }
+      ctx.restore();
+    }
+  }
+
+  fill(ctx, op, frame) {
+    ctx.fillStyle = rgba(op.colour);
+    ctx.fillRect(0, 0, frame.width, frame.height);
+  }
+
+  // The image through its map; only its part shows, and with a mask only where the
+  // mask covers: the image drawn into a layer, cut by the mask, then laid on.
+  image(ctx, op, frame) {
+    const transform = this.fault ? faultyTransform(this.fault, op) : op.transform;
+    if (!invertible(transform)) return;
+    const source = this.preparedImage(op);
+    const masked = op.mask && this.fault !== "mask" && invertible(op.mask.transform);
+    let target = ctx;
+    if (masked) {
+      target = this.scratchContext("mask layer", ctx.canvas.width, ctx.canvas.height);
+      target.setTransform(...frame.base);
+    }
+    target.save();
+    target.transform(...transform);
+    const whole = op.part[0] === 0 && op.part[1] === 0 && op.part[2] === op.width && op.part[3] === op.height;
+    if (!whole) {
+      target.beginPath();
+      target.rect(...op.part);
+      target.clip();
+    }
+    setFilter(target, op.filter);
+    target.drawImage(source, -kPad, -kPad);
+    target.restore();
+    if (!masked) return;
+    target.globalCompositeOperation = "destination-in";
+    target.setTransform(...frame.base);
+    target.transform(...op.mask.transform);
+    setFilter(target, "scaling");
+    target.drawImage(this.maskImage(op.mask.image), -kPad, -kPad);
+    ctx.setTransform(1, 0, 0, 1, 0, 0);
+    ctx.drawImage(target.canvas, 0, 0);
+  }
+
+  placeGauge(ctx, op, gauges) {
+    const gauge = gauges[op.gauge];
+    if (!gauge) throw new Error("a gauge placed that the drawing does not hold");
+    if (!invertible(op.transform)) return;
+    const picture = this.scratchContext(`gauge ${op.gauge}`, gauge.width + 2 * kPad, gauge.height + 2 * kPad);
+    this.run(picture, gauge.ops, [],
+             { base: [1, 0, 0, 1, kPad, kPad], width: gauge.width, height: gauge.height });
+    ctx.transform(...op.transform);
+    setFilter(ctx, op.filter);
+    ctx.drawImage(picture.canvas, -kPad, -kPad);
+  }
+
+  rect(ctx, op) {
+    ctx.beginPath();
+    ctx.rect(...op.rect);
+    if (op.fill) {
+      ctx.fillStyle = rgba(op.fill);
+      ctx.fill();
+    }
+    if (op.stroke) {
+      ctx.setLineDash(op.stroke.dashes);
+      ctx.lineDashOffset = 0;
+      ctx.lineWidth = op.stroke.width;
+      ctx.strokeStyle = rgba(op.stroke.colour);
+      ctx.stroke();
+    }
+  }
+
+  label(ctx, op) {
+    ctx.beginPath();
+    ctx.rect(...op.clip);
+    ctx.clip();
+    ctx.font = cssFont(op.font, op.size);
+    ctx.textBaseline = "alphabetic";
+    ctx.fillStyle = rgba(op.colour);
+    ctx.fillText(op.text, op.x, op.y);
+  }
+
+  // The font's widest character at 100 pixels, of those a readout can show: what
+  // Cairo's font extents give as the largest advance of a monospaced face.
+  widest(ctx, font) {
+    const key = cssFont(font, 100);
+    let w = this.maxAdvance.get(key);
+    if (w === undefined) {
+      ctx.font = key;
+      w = 0;
+      for (let c = 0x20; c < 0x7F; c++) w = Math.max(w, ctx.measureText(String.fromCharCode(c)).width);
+      this.maxAdvance.set(key, w);
+    }
+    return w;
+  }
+
+  // The line as tall as the box (the font's ascent plus descent), narrowed where the
+  // widest characters, as many as the element holds, would not fit across. Metrics
+  // are taken at 100 pixels and scaled, as outlines scale without hinting.
+  textBox(ctx, op) {
+    const [x, y, w, h] = op.box;
+    ctx.beginPath();
+    ctx.rect(x, y, w, h);
+    ctx.clip();
+    ctx.fillStyle = rgba(op.background);
+    ctx.fillRect(x, y, w, h);
+
+    ctx.font = cssFont(op.font, 100);
+    const at100 = ctx.measureText(op.text);
+    const ascent100 = at100.fontBoundingBoxAscent, descent100 = at100.fontBoundingBoxDescent;
+    let size = 100 * h / (ascent100 + descent100);
+    const widest = this.widest(ctx, op.font);
+    if (op.fitChars > 0 && widest > 0) size = Math.min(size, 100 * w / (op.fitChars * widest));
+    const scale = size / 100;
+    ctx.font = cssFont(op.font, size);
+    ctx.textBaseline = "alphabetic";
+    const left = aligned(op.across, x, w, at100.width * scale);
+    const top = aligned(op.down, y, h, (ascent100 + descent100) * scale);
+    ctx.fillStyle = rgba(op.colour);
+    ctx.fillText(op.text, left, top + ascent100 * scale);
+  }
+}

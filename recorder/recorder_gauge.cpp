@@ -1,0 +1,252 @@
+// "FlightRecorder": a push-button with a lamp. A click anywhere on it starts a
+// recording of the simulator's own variables in the replay format, one row per
+// update; the next click stops it. The lamp is lit while recording, and blinks
+// after a recording stopped because its file could not be written, until the next
+// click.
+//
+// An update only reads the variables and formats a row into a fixed buffer; the
+// buffer goes to the file about once a second, or when nearly full, in one write.
+// Files are opened by a click and closed by a click, by the gauge's kill or the
+// panel's close, or by the module's deinit.
+#include "panels/gauge_records.h"
+#include "recording_file.h"
+#include "recording_rows.h"
+
+#include <array>
+#include <utility>
+
+namespace {
+
+constexpr uint32_t kBitmapButton = 0x3000;   // the button, its lamp dark
+constexpr uint32_t kBitmapLampLit = 0x3010;  // the lamp's lit lens, over it
+
+// The id every gauge module's linkage carries, as the compass's does.
+constexpr uint32_t kFlightRecorderModuleId = 0x13;
+
+// The buffer is written at least this often while recording.
+constexpr uint32_t kWriteEveryMs = 1000;
+// A failed recording's lamp: this many updates lit, as many dark.
+constexpr uint32_t kBlinkUpdates = 9;
+
+struct Recorder {
+    bool recording;
+    bool connected;      // the window has been connected (service 14)
+    bool attachPending;  // ... since the last row
+    bool failed;         // the last recording stopped on a write failure
+    uint32_t blinkPhase;
+    uint32_t lastWriteMs;
+    RecordingFile file;
+    RowBuffer rows;
+};
+
+constinit Recorder gRecorder{};
+
+// The variables, in the columns' order.
+template <size_t... I>
+constexpr auto servedVariables(std::index_sequence<I...>) {
+    return std::array<ModuleVar, sizeof...(I)>{ModuleVar{.token = kFlightVariables[I].token}...};
+}
+constinit std::array<ModuleVar, kFlightColumnCount> gVariables =
+    servedVariables(std::make_index_sequence<kFlightColumnCount>());
+
+}  // namespace
+
+extern "C" {
+GAUGE_EXPORT extern ImportEntry ImportTable[2];
+}
+
+namespace {
+
+void stopRecording(bool failed);
+
+// The buffer to the file; a failure stops the recording.
+void writeBuffer() {
+    Recorder& r = gRecorder;
+    r.lastWriteMs = monotonicMilliseconds();
+    if (r.rows.used == 0) return;
+    const bool written = writeRows(r.file, r.rows.bytes, r.rows.used);
+    r.rows.used = 0;
+    if (!written) stopRecording(true);
+}
+
+void stopRecording(bool failed) {
+    Recorder& r = gRecorder;
+    if (r.recording && !failed) writeBuffer();
+    if (!r.recording) return;
+    closeRecording(r.file);
+    r.recording = false;
+    r.failed = r.failed || failed;
+    r.rows.used = 0;
+}
+
+void startRecording() {
+    Recorder& r = gRecorder;
+    r.failed = false;
+    r.rows.used = 0;
+    if (!openRecording(r.file, r.connected) || !appendHeader(r.rows)) {
+        closeRecording(r.file);
+        r.failed = true;
+        return;
+    }
+    r.recording = true;
+    // Begun after the window was connected: the first row connects it again.
+    r.attachPending = r.connected;
+    r.lastWriteMs = monotonicMilliseconds();
+}
+
+void recordRow() {
+    Recorder& r = gRecorder;
+    const PanelServices* host = ImportTable[0].table;
+    double values[kFlightColumnCount];
+    for (size_t i = 0; i < kFlightColumnCount; ++i) {
+        if (host != nullptr) host->lookup_var(&gVariables[i]);
+        values[i] = gVariables[i].value;
+    }
+    if (!hasRoomForRow(r.rows)) writeBuffer();
+    if (!r.recording) return;
+    appendRow(r.rows, values, r.attachPending);
+    r.attachPending = false;
+    if (!hasRoomForRow(r.rows) || monotonicMilliseconds() - r.lastWriteMs >= kWriteEveryMs)
+        writeBuffer();
+}
+
+void GAUGE_CALL recorderCallback(GaugeHeader*, int32_t service, uint32_t) {
+    Recorder& r = gRecorder;
+    switch (service) {
+        case kServiceConnectToWindow:
+            r.connected = true;
+            r.attachPending = r.recording;
+            break;
+        case kServiceDisconnect:
+            r.connected = false;
+            break;
+        case kServicePreUpdate:
+            ++r.blinkPhase;
+            if (r.recording) recordRow();
+            break;
+        case kServicePreKill:
+        case kServicePanelClose:
+            stopRecording(false);
+            r.connected = false;
+            break;
+        default:
+            break;
+    }
+}
+
+int32_t GAUGE_CALL recorderClick(const PixelPoint*, uint32_t) {
+    if (gRecorder.recording) {
+        stopRecording(false);
+    } else {
+        startRecording();
+    }
+    return 1;
+}
+
+// Lit while recording; after a failure, lit and dark by turns.
+double GAUGE_CALL lampImage(ElementHeader*) {
+    const Recorder& r = gRecorder;
+    if (r.recording) return 0.0;
+    if (r.failed && (r.blinkPhase / kBlinkUpdates) % 2 == 0) return 0.0;
+    return -1.0;
+}
+
+void GAUGE_CALL moduleInit() {}
+void GAUGE_CALL moduleDeinit() { stopRecording(false); }
+
+}  // namespace
+
+extern GaugeHeader gFlightRecorder;
+
+namespace {
+
+constexpr uint32_t kFaceFlags = kImageTransparent | kImageSaveBackground;
+constexpr uint32_t kLitLensFlags = kImageBright | kFaceFlags;
+
+constinit IconElement gLamp = {
+    .header = {.kind = ElementKind::Icon, .bitmapId = kBitmapLampLit, .gauge = &gFlightRecorder,
+               .imageFlags = kLitLensFlags},
+    .switchType = IconSwitch::SetCurrent,
+    .scale = 1.0,
+    .imageCount = 1,
+    .callback = lampImage};
+constinit ElementHeader* gLampList[] = {&gLamp.header, nullptr};
+constinit StaticImageElement gButton = {.header = {.kind = ElementKind::StaticImage,
+                                                   .bitmapId = kBitmapButton,
+                                                   .gauge = &gFlightRecorder,
+                                                   .children = gLampList,
+                                                   .imageFlags = kFaceFlags}};
+constinit ElementHeader* gElements[] = {&gButton.header, nullptr};
+
+// One area, the whole button (its bitmap's 60 x 64).
+constinit MouseRect gMouse[] = {
+    {.kind = MouseRectKind::Parent, .cursor = kCursorNone},
+    {.kind = MouseRectKind::Child, .width = 60, .height = 64, .cursor = kCursorHand,
+     .trigger = kMouseLeftSingle, .handler = recorderClick},
+    {.kind = MouseRectKind::EndParent},
+    {.kind = MouseRectKind::EndOfList},
+};
+
+// The header's element-list routines hand a host that calls them the gauge's tree.
+const PanelServices* services() { return ImportTable[0].table; }
+void GAUGE_CALL listQuery() {
+    if (services()) services()->element_list_query(gElements[0]);
+}
+void GAUGE_CALL listInstall(void* resources) {
+    if (services()) services()->element_list_install(gElements[0], resources);
+}
+void GAUGE_CALL listInitialize() {
+    if (services()) services()->element_list_initialize(gElements[0]);
+}
+void GAUGE_CALL listUpdate() {
+    if (services()) services()->element_list_update(gElements[0]);
+}
+void GAUGE_CALL listGenerate(uint32_t phase) {
+    if (services()) services()->element_list_generate(gElements[0], phase);
+}
+void GAUGE_CALL listDraw() {
+    if (services()) services()->element_list_plot(gElements[0]);
+}
+// Killed, the gauge closes its recording first.
+void GAUGE_CALL listKill() {
+    stopRecording(false);
+    if (services()) services()->element_list_kill(gElements[0]);
+}
+
+}  // namespace
+
+constinit GaugeHeader gFlightRecorder = {.version = kGaugeHeaderVersion,
+                                         .name = "FlightRecorder",
+                                         .elementList = gElements,
+                                         .query = listQuery,
+                                         .install = listInstall,
+                                         .initialize = listInitialize,
+                                         .update = listUpdate,
+                                         .generate = listGenerate,
+                                         .draw = listDraw,
+                                         .kill = listKill,
+                                         .widthMm = 25,
+                                         .mouseTable = gMouse,
+                                         .callback = recorderCallback};
+
+extern "C" {
+GAUGE_EXPORT constinit ImportEntry ImportTable[2] = {{.id = kPanelsModuleId}, {}};
+GAUGE_EXPORT constinit ModuleLinkage<1> Linkage = {
+    .head = {.id = kFlightRecorderModuleId,
+             .init = moduleInit,
+             .deinit = moduleDeinit,
+             .version = kModuleLinkVersion},
+    .gauges = {&gFlightRecorder, nullptr},
+};
+}
+
+#if defined(_WIN32)
+#include <windows.h>
+
+// Unloaded without the panel's close (the simulator ending), the recording is
+// closed all the same.
+extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
+    if (reason == DLL_PROCESS_DETACH) stopRecording(false);
+    return TRUE;
+}
+#endif

@@ -1,0 +1,141 @@
+// Writes the panel states the Canvas executor is compared in: for each, the drawing
+// as JSON and the Cairo executor's picture of the very same drawing, and once for
+// each panel the bitmaps its drawings name. cases.json lists them, each panel's in
+// the order a page would draw them as frames.
+// Usage: write_canvas_cases OUT_DIR
+#include <filesystem>
+#include <iostream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "host/compass/compass_trace.h"
+#include "host/compass/default_layout.h"
+#include "host/files/files.h"
+#include "host/flight/replay.h"
+#include "host/paint/draw_ops_json.h"
+#include "host/paint/panel_painting.h"
+#include "host/render/panel_picture.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+enum class Flown { AtLoad, SampleFlight, SampleFlightReadouts };
+
+struct CanvasCase {
+    const char* name;
+    const char* what;
+    const char* window;  // of the designer's panel; null: the default panel
+    const char* bitmaps;  // the panel's bitmaps' file, written once
+    Flown flown;
+    Lighting lighting;
+    void (*alter)(PanelDrawing&) = nullptr;  // a drawing no panel makes, for the executors
+    const char* gauge = nullptr;  // a gauge's drawing alone rather than the panel's
+};
+
+// The cards drawn a quarter larger about their centres: their rims then reach past
+// the dials' windows, and only the masks bound them (the cards as drawn fit their
+// windows to within a pixel).
+void cardsPastTheirWindows(PanelDrawing& drawing) {
+    for (GaugeDrawing& gauge : drawing.gauges) {
+        for (DrawOp& op : gauge.ops) {
+            auto* image = std::get_if<ImageOp>(&op);
+            if (image == nullptr || !image->mask) continue;
+            const double cx = image->width / 2.0, cy = image->height / 2.0;
+            image->transform = image->transform.translated(cx, cy).scaled(1.25, 1.25).translated(-cx, -cy);
+        }
+    }
+}
+
+const CanvasCase kCases[] = {
+    {"at_load", "the default panel at load", nullptr, "default", Flown::AtLoad, Lighting::Day},
+    {"sample_flight", "after the sample flight", nullptr, "default", Flown::SampleFlight,
+     Lighting::Day},
+    {"readouts", "after the sample flight, both readouts shown", nullptr, "default",
+     Flown::SampleFlightReadouts, Lighting::Day},
+    {"readouts_night", "the same by night", nullptr, "default", Flown::SampleFlightReadouts,
+     Lighting::Night},
+    {"cards_past_windows", "the cards drawn larger than the dials' windows, masked by them",
+     nullptr, "default", Flown::SampleFlightReadouts, Lighting::Day, cardsPastTheirWindows},
+    {"dgmk_alone_night", "the DGMK's own drawing, by night, on a transparent picture", nullptr,
+     "default", Flown::SampleFlightReadouts, Lighting::Night, nullptr, "DGMK"},
+    {"designer_main", "the designer's main window over its 8-bit bitmap, other makers' outlines",
+     "Main Panel", "designer_main", Flown::SampleFlightReadouts, Lighting::Day},
+    {"designer_vc_night", "the designer's virtual cockpit over its 24-bit texture, by night",
+     "VCockpit00", "designer_vc", Flown::SampleFlight, Lighting::Night},
+};
+
+void writeText(const fs::path& path, const std::string& text) {
+    writeFileAtomically(path, "the file", [&](std::ostream& out) { out << text; });
+}
+
+std::string quoted(const std::string& s) { return "\"" + s + "\""; }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::cerr << "usage: write_canvas_cases OUT_DIR\n";
+        return 2;
+    }
+    const fs::path out = argv[1];
+    fs::create_directories(out);
+    std::string index = "[\n";
+    std::set<std::string> bitmapsWritten;
+    try {
+        for (const CanvasCase& c : kCases) {
+            GaugeModule module(GAUGE_MODULE_PATH);
+            PanelChoice choice;
+            if (c.window != nullptr) {
+                choice.file = fs::path(DESIGNER_PANEL_DIR) / "panel.cfg";
+                choice.window = c.window;
+                choice.gaugesDir = fs::path(GAUGE_MODULE_PATH).parent_path();
+            }
+            std::ostringstream notes;
+            ShownPanel shown(module, choice, defaultLayout, notes);
+            Panel& panel = shown.panel();
+            if (c.flown != Flown::AtLoad) {
+                Flight flight = readFlight(SAMPLE_FLIGHT_PATH);
+                if (c.flown == Flown::SampleFlightReadouts) {
+                    // The readout areas of both dials, clicked on the last row.
+                    flight.rows.back().events.push_back({FlightEvent::Kind::Click, "DMK", 150, 250, 0});
+                    flight.rows.back().events.push_back({FlightEvent::Kind::Click, "DGMK", 150, 250, 0});
+                }
+                std::ostringstream trace;
+                replayFlight(flight, panel, trace, compassTrace(module));
+            }
+            const PanelLayout& layout = shown.layout();
+            const Bitmap* background = layout.background ? &*layout.background : nullptr;
+            ElementPainter painter(panel, c.lighting);
+            const std::string name = c.name;
+            Surface picture;
+            if (c.gauge != nullptr) {
+                const GaugeDrawing drawing = paintGauge(panel, module.findGauge(c.gauge), c.lighting);
+                picture = painter.executor().draw(drawing);
+                writeText(out / (name + ".drawing.json"), drawingJson(drawing));
+            } else {
+                PanelDrawing drawing = paintPanel(panel, layout, c.lighting);
+                if (c.alter != nullptr) c.alter(drawing);
+                picture = painter.executor().draw(drawing, layout.background);
+                writeText(out / (name + ".drawing.json"), drawingJson(drawing));
+            }
+            const std::string bitmaps = std::string(c.bitmaps) + ".bitmaps.json";
+            if (bitmapsWritten.insert(bitmaps).second) {
+                writeText(out / bitmaps, bitmapsJson(panel, background));
+            }
+            writePng(picture.get(), out / (name + ".cairo.png"));
+            index += std::string(index.size() > 2 ? ",\n" : "") + "{\"name\":" + quoted(name) +
+                     ",\"what\":" + quoted(c.what) + ",\"drawing\":" +
+                     quoted(name + ".drawing.json") + ",\"bitmaps\":" +
+                     quoted(bitmaps) + ",\"cairo\":" + quoted(name + ".cairo.png") +
+                     "}";
+        }
+        writeText(out / "cases.json", index + "\n]\n");
+    } catch (const std::exception& e) {
+        std::cerr << "write_canvas_cases: " << e.what() << "\n";
+        return 1;
+    }
+    return 0;
+}
