@@ -507,12 +507,12 @@ namespace {
 TEST_F(Placing, InstallNotesPopUpWindowHoldsTheFourGauges) {
     const std::string note = readTextFile(std::filesystem::path(README_PATH).parent_path() /
                                               "scripts" / "install_note.txt",
-                                          "install note");
+                                          "install note", {1 << 20, ""});
     const size_t begin = note.find("  [Window Titles]");
     ASSERT_NE(begin, std::string::npos);
     std::string window = note.substr(begin, note.find("\n\n", note.find("[WindowNN]", begin)) - begin);
     for (size_t at = 0; (at = window.find("NN")) != std::string::npos;) window.replace(at, 2, "07");
-    const std::string readme = readTextFile(README_PATH, "README");
+    const std::string readme = readTextFile(README_PATH, "README", {1 << 20, ""});
     const size_t lines = readme.find("```ini\n", readme.find("At their default sizes:")) + 7;
     std::string gauges = readme.substr(lines, readme.find("```", lines) - lines);
     for (size_t at = 0; (at = gauges.find("remote_compass!", at)) != std::string::npos; at += module.size()) {
