@@ -3,7 +3,7 @@
 # one line per goal: "goal NAME: ratio R (target T)". Arguments go to the benchmark.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/build.sh
+bash scripts/build.sh test
 # The Canvas executor's frame in headless Chromium against Cairo's, a figure line,
 # unless the arguments choose benchmarks.
 if [ $# -eq 0 ]; then

@@ -5,7 +5,7 @@
 # out/fuzz/, and `build-fuzz/bin/NAME_fuzzer FILE` runs it again.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/setup.sh
+bash scripts/setup.sh test
 seconds="${FUZZ_SECONDS:-30}"
 cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DWARNINGS_AS_ERRORS=ON -DFUZZ=ON >/dev/null

@@ -1,7 +1,18 @@
 #!/usr/bin/env bash
-# The main job: builds everything, then flies the demo scenario through the panel host
-# and prints where its report is.
+# The main job: installs what it needs (scripts/setup.sh main: the compilers, the drawing
+# and command-line libraries, mingw-w64), builds panelhost and the module natively and the
+# Windows .gau, flies the demo scenario, and prints where the .gau and the report are.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/build.sh >/dev/null
+bash scripts/setup.sh main
+mkdir -p out
+log=out/main-build.log
+echo "main: building panelhost into build/bin/ and the Windows .gau into build/windows/bin/ (log: $log)"
+if ! bash scripts/build.sh main >"$log" 2>&1; then
+  tail -n 40 "$log" >&2
+  echo "main: the build failed; its whole log is $log" >&2
+  exit 1
+fi
+echo "main: flying scenarios/demo.toml into out/demo/"
 ./build/bin/panelhost fly scenarios/demo.toml --out out/demo
+echo "gauge file: $PWD/build/windows/bin/remote_compass.gau (for the simulator's Gauges folder; README.md says how)"

@@ -4,7 +4,7 @@
 # simulator's add-ons are (scripts/package.cmake).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/build.sh
+bash scripts/build.sh main
 mkdir -p dist
 cmake -DSOURCE="$PWD" -DGAU="$PWD/build/windows/bin/remote_compass.gau" \
   -DRECORDER_GAU="$PWD/build/windows/bin/flight_recorder.gau" -DOUT="$PWD/dist" \

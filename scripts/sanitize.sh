@@ -3,7 +3,7 @@
 # UndefinedBehaviorSanitizer into build-sanitize/ and runs every test there.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/setup.sh
+bash scripts/setup.sh test
 # GCC links the sanitizers' runtime into the module too, as its link (-z defs) needs.
 cmake -S . -B build-sanitize -DCMAKE_CXX_COMPILER=g++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DWARNINGS_AS_ERRORS=ON -DSANITIZE=ON -DBUILD_BENCHMARKS=OFF >/dev/null

@@ -6,7 +6,10 @@
 # after the count.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/build.sh
+echo "test: builds everything with the tests (scripts/setup.sh test adds GoogleTest, Wine, Chromium" \
+     "and clang), runs them natively, under Wine and with the sanitizers, then the fuzzers;" \
+     "results in build/Testing/results.xml and build-sanitize/Testing/results.xml, findings in out/fuzz/"
+bash scripts/build.sh test
 
 # Each build's results as CTest writes them (JUnit), never an earlier run's.
 results=(build/Testing/results.xml build-sanitize/Testing/results.xml)

@@ -134,6 +134,12 @@ fs::path flyAndReport(const FlyOptions& options) {
             shownPanel.gauges.push_back({g.gauge->name, g.x, g.y, g.width, g.height});
         }
     }
+    if (shownPanel.gauges.empty()) {
+        std::cerr << options.panel.file.string() << ": window " << options.panel.window
+                  << " holds none of " << module.path().stem().string()
+                  << "'s gauges: its frames show none, and the report's plots are of the gauges "
+                     "flown off the window\n";
+    }
     writeReport(output.path(), scenario, records, frames, shownPanel, dataFolder() / "web");
     output.commit();
     std::cerr << scenario.name << ": " << counted(static_cast<long long>(records.size()), "update") << " ("

@@ -14,6 +14,7 @@
 Flight levelFlight(const GaugeModule& module);
 
 inline constexpr int kLevelFlightUpdates = 100;
-// What the panel shows after it.
-inline constexpr const char* kLevelFlightShows =
-    "magnetic heading 75: DMK course 30, readout shown; DGMK course 340, readout gone";
+// What the panel shows after it: the heading, and what each dial shows.
+inline constexpr const char* kLevelFlightHeading = "magnetic heading 75";
+inline constexpr const char* kLevelFlightDmkShows = "DMK course 30, readout shown";
+inline constexpr const char* kLevelFlightDgmkShows = "DGMK course 340, readout gone";

@@ -129,8 +129,9 @@ struct LineReader {
         g.gauge = name.text.substr(bang + 1);
         g.fileColumn = name.column;
         g.gaugeColumn = name.column + static_cast<int>(bang) + 1;
-        g.x = pixels(fields[1], "x", 0);
-        g.y = pixels(fields[2], "y", 0);
+        // A gauge may stand partly off the window's left or top edge; it is drawn clipped.
+        g.x = pixels(fields[1], "x", -kMaxPixels);
+        g.y = pixels(fields[2], "y", -kMaxPixels);
         if (fields.size() > 3 && !fields[3].text.empty()) g.width = pixels(fields[3], "width", 1);
         if (fields.size() > 4 && !fields[4].text.empty()) g.height = pixels(fields[4], "height", 1);
         return g;
@@ -229,6 +230,49 @@ Bitmap readBackground(const fs::path& path) {
         std::span(reinterpret_cast<const uint8_t*>(data.data()), data.size()), path.string());
 }
 
+// "left", "left and top", "top, right and bottom".
+std::string listed(const std::vector<std::string>& words) {
+    std::string text;
+    for (size_t i = 0; i < words.size(); ++i) {
+        text += (i == 0 ? "" : i + 1 == words.size() ? " and " : ", ") + words[i];
+    }
+    return text;
+}
+
+// What the simulator would show that a designer may not expect: a background not
+// found, gauges cut by the window's edges.
+void addNotes(const PanelFile& file, const PanelSection& section, PanelLayout& layout) {
+    const std::string area = std::to_string(layout.width) + " x " + std::to_string(layout.height) +
+                             " pixels from " + layout.sizeFrom;
+    if (!section.background.empty() && !layout.background) {
+        layout.notes.push_back(
+            file.source + ":" + std::to_string(section.backgroundLine) + ": background bitmap " +
+            section.background + " not found beside the panel file: " +
+            (section.key.empty() ? std::string("the window") : "[" + section.key + "]") +
+            " is painted in " + (section.backgroundColor ? "its background_color" : "the panel's paint") +
+            ", " + area);
+    }
+    for (size_t i = 0; i < layout.gauges.size(); ++i) {
+        const PlacedGauge& g = layout.gauges[i];
+        const PanelGaugeLine& line = section.gauges[i];
+        std::vector<std::string> edges;
+        if (g.x < 0) edges.emplace_back("left");
+        if (g.y < 0) edges.emplace_back("top");
+        if (g.x + g.width > layout.width) edges.emplace_back("right");
+        if (g.y + g.height > layout.height) edges.emplace_back("bottom");
+        if (edges.empty()) continue;
+        const bool unseen = g.x >= layout.width || g.y >= layout.height || g.x + g.width <= 0 ||
+                            g.y + g.height <= 0;
+        layout.notes.push_back(
+            file.source + ":" + std::to_string(line.line) + ": " + line.key + " " + line.file + "!" +
+            line.gauge + " at " + std::to_string(g.x) + ", " + std::to_string(g.y) + ", " +
+            std::to_string(g.width) + " x " + std::to_string(g.height) +
+            (unseen ? " lies outside the window (" + area + "): not seen"
+                    : " reaches past the window's " + listed(edges) +
+                          (edges.size() == 1 ? " edge (" : " edges (") + area + "): drawn clipped"));
+    }
+}
+
 // Places the section's gauges; a gauge of a served module's file that the module
 // lacks is an error, or, when `lenient`, an outline too.
 PanelLayout placeSection(const PanelFile& file, const PanelSection& section, const Panel& panel,
@@ -280,6 +324,10 @@ PanelLayout placeSection(const PanelFile& file, const PanelSection& section, con
         layout.width = *section.sizeMm[0];
         layout.height = *section.sizeMm[1];
         layout.sizeFrom = "size_mm";
+    } else if (section.pixelSize[0]) {
+        layout.width = *section.pixelSize[0];
+        layout.height = *section.pixelSize[1];
+        layout.sizeFrom = "pixel_size";
     } else if (layout.background) {
         layout.width = layout.background->width;
         layout.height = layout.background->height;
@@ -288,6 +336,23 @@ PanelLayout placeSection(const PanelFile& file, const PanelSection& section, con
         layout.width = std::max(extentX, 1);
         layout.height = std::max(extentY, 1);
         layout.sizeFrom = "the gauges";
+    }
+    if (section.sizeMm[0] && section.pixelSize[0]) {
+        // A virtual cockpit's texture: the gauges placed in size_mm's space, drawn
+        // onto pixel_size's pixels.
+        const double sx = double(*section.pixelSize[0]) / layout.width;
+        const double sy = double(*section.pixelSize[1]) / layout.height;
+        const auto scaled = [](int v, double s) { return static_cast<int>(std::lround(v * s)); };
+        for (PlacedGauge& g : layout.gauges) {
+            const int right = scaled(g.x + g.width, sx), bottom = scaled(g.y + g.height, sy);
+            g.x = scaled(g.x, sx);
+            g.y = scaled(g.y, sy);
+            g.width = std::max(1, right - g.x);
+            g.height = std::max(1, bottom - g.y);
+        }
+        layout.width = *section.pixelSize[0];
+        layout.height = *section.pixelSize[1];
+        layout.sizeFrom = "pixel_size";
     }
     if (int64_t{layout.width} * layout.height > kMaxPicturePixels) {
         const std::string size = std::to_string(layout.width) + " by " +
@@ -301,6 +366,7 @@ PanelLayout placeSection(const PanelFile& file, const PanelSection& section, con
                          "[" + section.key + "]: its size from " + layout.sizeFrom + " makes the picture " +
                              size);
     }
+    addNotes(file, section, layout);
     return layout;
 }
 
@@ -321,9 +387,13 @@ PanelFile parsePanelFile(const std::string& bytes, const std::string& source,
         const LineReader reader{source, lineNumber};
         if (lineNumber == 1 && startsWith(line, "\xEF\xBB\xBF")) line.erase(0, 3);
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (const size_t comment = line.find("//"); comment != std::string::npos) line.resize(comment);
+        // A comment runs from `//` or `;` to the end of the line, after a setting too.
+        if (const size_t comment = std::min(line.find("//"), line.find(';'));
+            comment != std::string::npos) {
+            line.resize(comment);
+        }
         const Field whole = trimmed(line, 0, line.size());
-        if (whole.text.empty() || whole.text[0] == ';') continue;
+        if (whole.text.empty()) continue;
         if (whole.text[0] == '[') {
             if (whole.text.back() != ']') reader.fail(whole.column, "section header without its ']'");
             const std::string name = trimmed(whole.text, 1, whole.text.size() - 1).text;
@@ -340,6 +410,7 @@ PanelFile parsePanelFile(const std::string& bytes, const std::string& source,
                 file.sections.push_back({});
                 file.sections.back().key = name;
                 file.sections.back().line = lineNumber;
+                file.sections.back().virtualCockpit = startsWith(lower(name), "vcockpit");
             } else {
                 in = In::Other;  // [Views], [Color], [Default View], …
             }
@@ -379,6 +450,10 @@ PanelFile parsePanelFile(const std::string& bytes, const std::string& source,
             const auto f = reader.listOf(line, equals + 1, 2, "size_mm=W, H");
             section.sizeMm[0] = reader.pixels(f[0], "width", 1);
             section.sizeMm[1] = reader.pixels(f[1], "height", 1);
+        } else if (name == "pixel_size" && section.virtualCockpit) {
+            const auto f = reader.listOf(line, equals + 1, 2, "pixel_size=W, H");
+            section.pixelSize[0] = reader.pixels(f[0], "width", 1);
+            section.pixelSize[1] = reader.pixels(f[1], "height", 1);
         } else if (name == "background_color") {
             const auto f = reader.listOf(line, equals + 1, 3, "background_color=R, G, B");
             uint32_t rgb = 0;
@@ -389,6 +464,7 @@ PanelFile parsePanelFile(const std::string& bytes, const std::string& source,
             section.backgroundColor = rgb;
         } else if (name == "file") {
             section.background = value.text;
+            section.backgroundLine = lineNumber;
         } else if (name == "ident") {
             section.ident = value.text;
         } else if (!(startsWith(name, "file_") && isDigits(name, 5)) &&
@@ -452,7 +528,8 @@ PanelLayout placeGauges(const PanelFile& file, const Panel& panel, const std::st
     return placeSection(file, chooseSection(file, window, panel.module()), panel, false);
 }
 
-void describePanel(const PanelFile& file, const Panel& panel, std::ostream& out) {
+void describePanel(const PanelFile& file, const Panel& panel, std::ostream& out,
+                   std::ostream& notes) {
     const GaugeModule& module = panel.module();
     out << file.source << ": " << file.sections.size() << " section"
         << (file.sections.size() == 1 ? "" : "s");
@@ -463,6 +540,7 @@ void describePanel(const PanelFile& file, const Panel& panel, std::ostream& out)
     }
     for (const PanelSection& s : file.sections) {
         const PanelLayout layout = placeSection(file, s, panel, true);
+        for (const std::string& note : layout.notes) notes << note << "\n";
         out << sectionName(s);
         if (!s.title.empty()) out << " \"" << s.title << "\"";
         if (!s.ident.empty()) out << " ident " << s.ident;
@@ -547,6 +625,7 @@ ShownPanel::ShownPanel(GaugeModule& loaded, const PanelChoice& choice, Fallback 
         panel_ = std::make_unique<Panel>(std::move(served));
         layout_ = placeSection(file, section, *panel_, false);
         if (const std::string note = passedOverNote(file); !note.empty()) notes << note << "\n";
+        for (const std::string& note : layout_.notes) notes << note << "\n";
     }
     std::vector<GaugeHeader*> window;
     for (const PlacedGauge& g : layout_.gauges) {

@@ -2,7 +2,8 @@
 // panel configuration as the simulator reads it. A panel.cfg holds sections
 // ([Window00], [VCockpit00], …), each with its own gauge lines
 // `gaugeNN=FILE!GAUGE, x, y[, w[, h[, extra]]]` in the section's coordinate space,
-// and its own settings (size_mm=, file=, background_color=, ident=, …).
+// and its own settings (size_mm=, file=, background_color=, ident=, and a virtual
+// cockpit's pixel_size=, …).
 #pragma once
 
 #include <cstdint>
@@ -53,8 +54,13 @@ struct PanelSection {
     int line = 0;       // of the header
     std::string title;  // from [Window Titles], if it has one
     std::string ident;  // ident=
+    bool virtualCockpit = false;  // [VCockpitNN]: a texture of the 3D cockpit
     std::string background;  // file=: the background bitmap's name, beside the panel.cfg
+    int backgroundLine = 0;  // of file=
     std::optional<int> sizeMm[2];            // size_mm=W,H: the coordinate space
+    // A virtual cockpit's pixel_size=W,H: the texture's pixels, onto which the
+    // coordinate space is scaled.
+    std::optional<int> pixelSize[2];
     std::optional<uint32_t> backgroundColor;  // background_color=R,G,B as 0xRRGGBB
     std::vector<PanelGaugeLine> gauges;
 };
@@ -99,7 +105,10 @@ struct PanelLayout {
     std::shared_ptr<const Bitmap> background;
     std::filesystem::path backgroundFile;  // where it was read from
     std::optional<uint32_t> backgroundColor;
-    std::string sizeFrom;  // "size_mm", "the background bitmap" or "the gauges"
+    std::string sizeFrom;  // "size_mm", "pixel_size", "the background bitmap" or "the gauges"
+    // One line each for standard error: a gauge reaching past the window's area, a
+    // background bitmap not found.
+    std::vector<std::string> notes;
 };
 
 // The section `window` names (its key, its title or its ident, in any case), or,
@@ -115,8 +124,9 @@ PanelLayout placeGauges(const PanelFile& file, const Panel& panel, const std::st
 
 // The `panel` command's listing: each section, its coordinate space and
 // background, and its gauges, which are the loaded module's, which another served
-// module's and which of no module served.
-void describePanel(const PanelFile& file, const Panel& panel, std::ostream& out);
+// module's and which of no module served. The sections' notes go to `notes`.
+void describePanel(const PanelFile& file, const Panel& panel, std::ostream& out,
+                   std::ostream& notes);
 
 // The gauge file a panel line's FILE names in the gauges folder, as the simulator
 // looks in its Gauges folder: FILE with the platform's extension for gauge modules
@@ -147,7 +157,8 @@ class ShownPanel {
 public:
     // The layout without a panel file.
     using Fallback = PanelLayout (*)(const Panel& panel);
-    // What the panel file passed over is said once on `notes`. Throws InputError for
+    // What the panel file passed over and the layout's notes are said once on
+    // `notes`. Throws InputError for
     // a bad panel file or window, ModuleError for a module that cannot be served.
     ShownPanel(GaugeModule& loaded, const PanelChoice& choice, Fallback fallback,
                std::ostream& notes);

@@ -1,6 +1,7 @@
 #include "bitmap.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstdio>
 #include <initializer_list>
@@ -41,18 +42,34 @@ Bitmap decode(std::span<const uint8_t> file, std::initializer_list<uint16_t> dep
     if (std::find(depths.begin(), depths.end(), bits) == depths.end()) {
         malformed(std::to_string(bits) + " bits per pixel (" + depthsText + " expected)");
     }
-    if (compression != 0) malformed("compressed (uncompressed expected)");
+    // 32 bits come as blue, green, red and a fourth byte, or with colour masks
+    // (bit fields): the fourth byte, alpha or none, is not read. The panel system
+    // shows pure black as transparent whatever it holds.
+    constexpr uint32_t kBitFields = 3;
+    const bool masked = bits == 32 && compression == kBitFields;
+    if (compression != 0 && !masked) malformed("compressed (uncompressed expected)");
+    uint32_t masks[3] = {0xFF0000, 0x00FF00, 0x0000FF};  // red, green, blue
+    if (masked) {
+        // After a 40-byte header, or inside a larger one: at the same place.
+        if (file.size() < kFileHeader + kInfoHeader + 12) malformed("truncated colour masks");
+        for (size_t c = 0; c < 3; ++c) masks[c] = read32(file, kFileHeader + kInfoHeader + 4 * c);
+        for (const uint32_t m : masks) {
+            // Eight contiguous bits: the masks 32-bit bitmaps are written with.
+            if (m == 0 || (m >> std::countr_zero(m)) != 0xFF) malformed("colour masks not of 8 bits each");
+        }
+    }
     // Height and width are bounded so the sizes below cannot overflow.
     if (width <= 0 || width > 16384 || rawHeight == 0 || rawHeight > 16384 || rawHeight < -16384) {
         malformed("impossible size " + std::to_string(width) + " x " + std::to_string(rawHeight));
     }
-    const bool trueColour = bits == 24;  // blue, green, red bytes; no palette
+    const bool trueColour = bits >= 24;  // blue, green, red bytes; no palette
     const uint32_t maxColours = trueColour ? 0 : 1u << bits;
     if (colours == 0 || trueColour) colours = maxColours;
     if (colours > maxColours) malformed("palette larger than its depth allows");
     // Sizes from the file are summed in 64 bits: where size_t has 32 (the i686 host)
     // a sum of them could otherwise wrap and pass.
-    const uint64_t paletteAt = uint64_t{kFileHeader} + infoSize;
+    const uint64_t paletteAt =
+        uint64_t{kFileHeader} + infoSize + (masked && infoSize == kInfoHeader ? 12 : 0);
     const uint64_t paletteEnd = paletteAt + uint64_t{colours} * 4;
     if (paletteEnd > file.size()) malformed("truncated palette");
 
@@ -73,6 +90,13 @@ Bitmap decode(std::span<const uint8_t> file, std::initializer_list<uint16_t> dep
     for (int32_t y = 0; y < height; ++y) {
         const size_t row = pixelOffset + static_cast<size_t>(stride) * size_t(bottomUp ? height - 1 - y : y);
         for (int32_t x = 0; x < width; ++x) {
+            if (bits == 32) {
+                const uint32_t word = read32(file, row + size_t(x) * 4);
+                uint32_t rgb = 0;
+                for (const uint32_t m : masks) rgb = rgb << 8 | (word & m) >> std::countr_zero(m);
+                bitmap.pixels[size_t(y) * size_t(width) + size_t(x)] = rgb;
+                continue;
+            }
             if (trueColour) {
                 const size_t at = row + size_t(x) * 3;
                 bitmap.pixels[size_t(y) * size_t(width) + size_t(x)] =
@@ -99,7 +123,7 @@ Bitmap decodeBitmap(std::span<const uint8_t> file, uint32_t id) {
 }
 
 Bitmap decodePanelBitmap(std::span<const uint8_t> file, const std::string& source) {
-    return decode(file, {4, 8, 24}, "4, 8 or 24",
+    return decode(file, {4, 8, 24, 32}, "4, 8, 24 or 32",
                   [&source](const std::string& why) { throw InputError(source + ": " + why); });
 }
 

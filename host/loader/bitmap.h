@@ -21,8 +21,9 @@ struct Bitmap {
 // naming the resource id when the data is not such a bitmap.
 Bitmap decodeBitmap(std::span<const uint8_t> file, uint32_t id);
 
-// Decodes a panel's background bitmap file: uncompressed, 4, 8 or 24 bits. Throws
-// InputError naming `source` when it is not such a bitmap.
+// Decodes a panel's background bitmap file: uncompressed, 4, 8, 24 or 32 bits (a
+// 32-bit one's fourth byte, alpha or none, not read). Throws InputError naming
+// `source` when it is not such a bitmap.
 Bitmap decodePanelBitmap(std::span<const uint8_t> file, const std::string& source);
 
 // The bitmap file of a packed device-independent bitmap, as a Windows bitmap

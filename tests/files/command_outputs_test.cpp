@@ -138,7 +138,7 @@ INSTANTIATE_TEST_SUITE_P(
         OntoInput{"SnapshotOntoTheBackgroundItsPanelNames",
                   [](const fs::path& d) {
                       put(d / "bg.bmp", tinyBitmap());
-                      put(d / "p.cfg", "[Window00]\nfile=bg.bmp\ngauge00=remote_compass!DMK, 0, 0, 200\n");
+                      put(d / "p.cfg", "[Window00]\nfile=bg.bmp\nsize_mm=400,400\ngauge00=remote_compass!DMK, 0, 0, 200\n");
                       return "snapshot --panel " + (d / "p.cfg").string() + " --out " + (d / "bg.bmp").string();
                   },
                   "bg.bmp", "bg.bmp: the output would replace the background bitmap it is made from ("},
@@ -147,7 +147,7 @@ INSTANTIATE_TEST_SUITE_P(
                       put(d / "f.csv", kFlight);
                       put(d / "out" / "bg.bmp", tinyBitmap());
                       fs::create_hard_link(d / "out" / "bg.bmp", d / "out" / "trace.csv");
-                      put(d / "out" / "p.cfg", "[Window00]\nfile=bg.bmp\ngauge00=remote_compass!DMK, 0, 0, 200\n");
+                      put(d / "out" / "p.cfg", "[Window00]\nfile=bg.bmp\nsize_mm=400,400\ngauge00=remote_compass!DMK, 0, 0, 200\n");
                       return "render " + (d / "f.csv").string() + " --panel " + (d / "out" / "p.cfg").string() +
                              " --out " + (d / "out").string();
                   },

@@ -120,6 +120,82 @@ TEST(BitmapDecoding, FourBitRowsBottomUpAndEightBitTopDown) {
     EXPECT_EQ(b8.pixels, (std::vector<uint32_t>{colour(7), colour(8), colour(9), colour(10)}));
 }
 
+// A true-colour bitmap file, 2 x 1, bottom-up: 24 bits, 32 bits with a fourth byte, or
+// 32 bits with colour masks after a 40-byte header or inside a 108-byte one.
+std::vector<uint8_t> trueColourFile(int bits, uint32_t compression, uint32_t infoSize,
+                                    const std::vector<uint32_t>& masks,
+                                    const std::vector<uint8_t>& row) {
+    const uint32_t afterHeader = infoSize == 40 ? uint32_t(masks.size()) * 4 : 0;
+    const uint32_t offset = 14 + infoSize + afterHeader;
+    std::vector<uint8_t> f(offset);
+    auto put32 = [&f](size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i) f[at + size_t(i)] = uint8_t(v >> (8 * i));
+    };
+    f[0] = 'B';
+    f[1] = 'M';
+    put32(2, offset + uint32_t(row.size()));
+    put32(10, offset);
+    put32(14, infoSize);
+    put32(18, 2);
+    put32(22, 1);
+    f[26] = 1;
+    f[28] = uint8_t(bits);
+    put32(30, compression);
+    for (size_t i = 0; i < masks.size(); ++i) put32(54 + 4 * i, masks[i]);
+    f.insert(f.end(), row.begin(), row.end());
+    return f;
+}
+
+// A panel's background of 24 or 32 bits: its colours read, a 32-bit one's fourth byte
+// (alpha, or nothing) passed over, as the panel system passes it over.
+TEST(BitmapDecoding, PanelBitmapsOf24And32BitsGiveTheirColoursAlphaPassedOver) {
+    const std::vector<uint32_t> twoPixels = {0x336699, 0x000000};
+    const struct {
+        const char* what;
+        std::vector<uint8_t> file;
+    } cases[] = {
+        {"24 bits", trueColourFile(24, 0, 40, {}, {0x99, 0x66, 0x33, 0, 0, 0, 0, 0})},
+        {"32 bits, alpha", trueColourFile(32, 0, 40, {}, {0x99, 0x66, 0x33, 0x80, 0, 0, 0, 0xFF})},
+        {"32 bits, no alpha", trueColourFile(32, 0, 40, {}, {0x99, 0x66, 0x33, 0, 0, 0, 0, 0})},
+        {"32 bits, masks after the header",
+         trueColourFile(32, 3, 40, {0xFF0000, 0xFF00, 0xFF}, {0x99, 0x66, 0x33, 0x40, 0, 0, 0, 0})},
+        {"32 bits, masks in a V4 header, red lowest",
+         trueColourFile(32, 3, 108, {0xFF, 0xFF00, 0xFF0000, 0xFF000000},
+                        {0x33, 0x66, 0x99, 0xFF, 0, 0, 0, 0xFF})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Bitmap b = decodePanelBitmap(c.file, "back.bmp");
+        EXPECT_EQ(b.width, 2);
+        EXPECT_EQ(b.height, 1);
+        EXPECT_EQ(b.pixels, twoPixels);
+    }
+    const struct {
+        const char* what;
+        std::vector<uint8_t> file;
+        const char* error;
+    } bad[] = {
+        {"16 bits", trueColourFile(16, 0, 40, {}, {0, 0, 0, 0}),
+         "back.bmp: 16 bits per pixel (4, 8, 24 or 32 expected)"},
+        {"masks of 5 bits", trueColourFile(32, 3, 40, {0x7C00, 0x3E0, 0x1F}, std::vector<uint8_t>(8)),
+         "back.bmp: colour masks not of 8 bits each"},
+        {"24 bits with masks", trueColourFile(24, 3, 40, {0xFF0000, 0xFF00, 0xFF}, std::vector<uint8_t>(8)),
+         "back.bmp: compressed (uncompressed expected)"},
+        {"32 bits cut short", trueColourFile(32, 0, 40, {}, std::vector<uint8_t>(7)),
+         "back.bmp: truncated pixel data"},
+    };
+    for (const auto& c : bad) {
+        try {
+            decodePanelBitmap(c.file, "back.bmp");
+            ADD_FAILURE() << c.what << " accepted";
+        } catch (const InputError& e) {
+            EXPECT_STREQ(e.what(), c.error) << c.what;
+        }
+    }
+    // A module's own bitmaps stay palettised.
+    EXPECT_THROW(decodeBitmap(cases[1].file, 0x1000), ModuleError);
+}
+
 struct Malformed {
     const char* what;
     std::vector<uint8_t> file;

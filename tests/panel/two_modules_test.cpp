@@ -180,20 +180,23 @@ struct TwoModuleCommands : CommandFixture {
 };
 
 TEST_F(TwoModuleCommands, SnapshotDrawsTheGaugesOfBothModulesAndFliesThem) {
-    const fs::path png = dir / "snap.png";
+    const fs::path png = dir / "snap.png", pair = dir / "pair.png";
     const CommandResult r =
         panelhost("snapshot --panel " + panelFile().string() + gauges() + " --out " + png.string());
     ASSERT_EQ(r.status, 0) << r.err;
-    // At load under a 30-pixel caption; after the flight below it, the panel 370 high.
-    constexpr int kAfter = 30 + 370 + 30;
-    const Png sheet(png);
-    EXPECT_EQ(sheet(668, 30 + 16), kDark) << "not yet connected";
-    EXPECT_EQ(sheet(668, kAfter + 16), kWhite) << "connected by the flight's attach";
-    EXPECT_EQ(sheet(636, 30 + 16), kRed) << "no update seen";
+    ASSERT_EQ(panelhost("snapshot --compare --panel " + panelFile().string() + gauges() + " --out " +
+                        pair.string())
+                  .status,
+              0);
+    // The panel after the flight; at load, under a 30-pixel caption, in the comparison.
+    const Png after(png), atLoad(pair);
+    EXPECT_EQ(atLoad(668, 30 + 16), kDark) << "not yet connected";
+    EXPECT_EQ(after(668, 16), kWhite) << "connected by the flight's attach";
+    EXPECT_EQ(atLoad(636, 30 + 16), kRed) << "no update seen";
     // The DMK's card turned by the course set: the dial at load and after differ.
     int differing = 0;
     for (int y = 0; y < 300; y += 5) {
-        for (int x = 0; x < 300; x += 5) differing += sheet(x, 30 + y) != sheet(x, kAfter + y);
+        for (int x = 0; x < 300; x += 5) differing += atLoad(x, 30 + y) != after(x, y);
     }
     EXPECT_GT(differing, 100);
     // Without the gauges folder the counter's file is no module: an outline.
@@ -202,7 +205,7 @@ TEST_F(TwoModuleCommands, SnapshotDrawsTheGaugesOfBothModulesAndFliesThem) {
                         " --out " + bare.string())
                   .status,
               0);
-    EXPECT_NE(pixel(bare, 668, kAfter + 16), kWhite);
+    EXPECT_NE(pixel(bare, 668, 16), kWhite);
     // A gauges folder that is not there is a mistake, not a panel of outlines.
     const fs::path none = dir / "none.png";
     const CommandResult missing = panelhost("snapshot --panel " + panelFile().string() +

@@ -323,13 +323,58 @@ TEST_F(Commands, SnapshotThatCannotBeWritten) {
     EXPECT_EQ(files(dir), (std::set<std::string>{"folder", "s.png", "err", "stdout", "stderr"}));
 }
 
-TEST_F(Commands, SnapshotDrawsThePanelTwiceByDayOrNight) {
+// One picture of the window as the simulator shows it after the level flight; with
+// --compare, the window at load above it, each under its caption.
+TEST_F(Commands, SnapshotDrawsThePanelOnceOrTwiceToCompareByDayOrNight) {
     const fs::path day = dir / "day.png", night = dir / "night.png";
     ASSERT_EQ(run("snapshot --out " + day.string()).status, 0);
     ASSERT_EQ(run("snapshot --out " + night.string() + " --lighting night").status, 0);
-    EXPECT_EQ(pngSize(day), (PngSize{743, 2 * (30 + 390)}));
+    EXPECT_EQ(pngSize(day), (PngSize{743, 390}));
     EXPECT_EQ(pngSize(night), pngSize(day));
     EXPECT_NE(slurp(day), slurp(night));
+    const fs::path pair = dir / "pair.png";
+    ASSERT_EQ(run("snapshot --compare --out " + pair.string()).status, 0);
+    EXPECT_EQ(pngSize(pair), (PngSize{743, 2 * (30 + 390)}));
+}
+
+// A pixel of a PNG as written: alpha and the colour under it, premultiplied.
+uint32_t pixelOf(const fs::path& png, int x, int y) {
+    Surface s(cairo_image_surface_create_from_png(png.c_str()));
+    if (cairo_surface_status(s.get()) != CAIRO_STATUS_SUCCESS) return 0xDEADBEEF;
+    const unsigned char* data = cairo_image_surface_get_data(s.get());
+    return reinterpret_cast<const uint32_t*>(data + size_t(y) * size_t(cairo_image_surface_get_stride(s.get())))[x];
+}
+
+// A background's pure black is see-through in every picture: render's, a snapshot's
+// and both of a comparison's.
+TEST_F(Commands, TransparentBackgroundStaysTransparentInRenderAndSnapshot) {
+    const std::string cfg = DESIGNER_PANEL_DIR "/panel.cfg";
+    const fs::path flight = write("short.csv", "tick,mag_heading\n1,90\n");
+    ASSERT_EQ(run("render " + flight.string() + " --out " + (dir / "r").string() + " --panel " + cfg).status, 0);
+    ASSERT_EQ(run("snapshot --out " + (dir / "s.png").string() + " --panel " + cfg).status, 0);
+    ASSERT_EQ(run("snapshot --compare --out " + (dir / "c.png").string() + " --panel " + cfg).status, 0);
+    // The windscreen at (200, 10); the plate at (395, 200) is opaque.
+    EXPECT_EQ(pixelOf(dir / "r" / "panel_000001.png", 200, 10), 0u);
+    EXPECT_EQ(pixelOf(dir / "s.png", 200, 10), 0u);
+    EXPECT_EQ(pixelOf(dir / "s.png", 395, 200) >> 24, 255u);
+    EXPECT_EQ(pixelOf(dir / "c.png", 200, 30 + 10), 0u);
+    EXPECT_EQ(pixelOf(dir / "c.png", 200, 10) >> 24, 255u);  // the caption's strip
+    EXPECT_EQ(pixelOf(dir / "c.png", 395, 30 + 200), pixelOf(dir / "s.png", 395, 200));
+}
+
+// A comparison's caption tells only of the dials in the window, on as many lines as
+// the window's width needs: a window of the lamp and the key is no wider for them.
+TEST_F(Commands, ComparisonCaptionsOnlyTheDialsShown) {
+    const std::string cfg = DESIGNER_PANEL_DIR "/panel.cfg";
+    const fs::path keys = dir / "keys.png", dials = dir / "dials.png";
+    ASSERT_EQ(run("snapshot --compare --out " + keys.string() + " --panel " + cfg + " --window COMPASS_KEYS").status, 0);
+    ASSERT_EQ(run("snapshot --compare --out " + dials.string() + " --panel " + cfg).status, 0);
+    // One line under each of the two pictures of 200 x 100; no dial's course.
+    EXPECT_EQ(pngSize(keys).height, 2 * (30 + 100));
+    EXPECT_LT(pngSize(keys).width, 400);
+    // The two dials' courses below the 400-wide main window, on more lines.
+    EXPECT_EQ(pngSize(dials).width, 400);
+    EXPECT_GT(pngSize(dials).height, 2 * (30 + 220));
 }
 
 // The designer's panel folder through the commands, as a designer runs them.
@@ -345,10 +390,10 @@ TEST_F(Commands, PanelListsEachSectionAndWhoseGaugesItHolds) {
           "background Panel_Main.bmp\n  gauge00 remote_compass!DMK at 10, 40, 150 x 175: ours, drawn\n",
           "\nWindow02 \"Compass Keys\" ident COMPASS_KEYS: 200 x 100 pixels from size_mm; background "
           "colour 20, 30, 40\n",
-          "\nVCockpit00: 512 x 512 pixels from size_mm; background VC_Back.bmp\n"}) {
+          "\nVCockpit00: 512 x 512 pixels from pixel_size; background VC_Back.bmp\n"}) {
         EXPECT_NE(r.out.find(line), std::string::npos) << line << "\nin:\n" << r.out;
     }
-    EXPECT_EQ(r.err, cfg + ": passed over a sixth field (line 25), unknown key pixel_size (line 40)\n");
+    EXPECT_EQ(r.err, cfg + ": passed over a sixth field (line 25)\n");
 }
 
 TEST_F(Commands, SnapshotAndFlyDrawTheChosenWindow) {
@@ -363,8 +408,7 @@ TEST_F(Commands, SnapshotAndFlyDrawTheChosenWindow) {
         const fs::path png = dir / "snapshot.png";
         const CommandResult r = run("snapshot --out " + png.string() + " --panel " + cfg + window);
         ASSERT_EQ(r.status, 0) << r.err;
-        // Two pictures of the panel, each under its caption, on a sheet at least as wide.
-        EXPECT_EQ(pngSize(png).height, 2 * (30 + c.panel.height));
+        EXPECT_EQ(pngSize(png), c.panel);
     }
     const fs::path scenario = write("short.toml", "[[legs]]\nkind = \"straight\"\nseconds = 2\n"
                                                  "[start]\nlatitude = 50\nheading = 10\nspeed = 300\n");
@@ -372,6 +416,45 @@ TEST_F(Commands, SnapshotAndFlyDrawTheChosenWindow) {
                                 " --panel " + cfg + " --window COMPASS_KEYS");
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(pngSize(dir / "flown" / "frames" / "frame_000000.png"), (PngSize{200, 100}));
+}
+
+// What the window cuts or lacks is said on standard error by every command that
+// draws or lists it, once, a line each; fly says so of a window without our gauges.
+TEST_F(Commands, NotesOnStandardErrorSayWhatTheWindowCutsOrLacks) {
+    const fs::path cfg = write("panel.cfg", "[Window00]\nfile=Missing.bmp\nsize_mm=300,200\n"
+                                            "gauge00=remote_compass!DGMK, -10, 0, 200 ; cut\n");
+    const std::string notes =
+        cfg.string() + ":2: background bitmap Missing.bmp not found beside the panel file: "
+                       "[Window00] is painted in the panel's paint, 300 x 200 pixels from size_mm\n" +
+        cfg.string() + ":4: gauge00 remote_compass!DGMK at -10, 0, 200 x 200 reaches past the "
+                       "window's left edge (300 x 200 pixels from size_mm): drawn clipped\n";
+    const fs::path flight = write("short.csv", "tick,mag_heading\n1,90\n2,90\n");
+    const fs::path scenario = write("short.toml", "[[legs]]\nkind = \"straight\"\nseconds = 1\n"
+                                                 "[start]\nlatitude = 50\nheading = 10\nspeed = 300\n");
+    for (const std::string& args :
+         {"snapshot --out " + (dir / "s.png").string() + " --panel " + cfg.string(),
+          "render " + flight.string() + " --out " + (dir / "r").string() + " --panel " + cfg.string(),
+          "fly " + scenario.string() + " --out " + (dir / "f").string() + " --panel " + cfg.string(),
+          "panel " + cfg.string()}) {
+        SCOPED_TRACE(args);
+        const CommandResult r = run(args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        const size_t at = r.err.find(notes);
+        EXPECT_NE(at, std::string::npos) << r.err;
+        EXPECT_EQ(r.err.rfind(notes), at) << r.err;
+    }
+    const std::string designer = DESIGNER_PANEL_DIR "/panel.cfg";
+    const CommandResult r = run("fly " + scenario.string() + " --out " + (dir / "gps").string() +
+                                " --panel " + designer + " --window GPS");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find(designer + ": window GPS holds none of remote_compass's gauges: its frames "
+                                    "show none, and the report's plots are of the gauges flown off "
+                                    "the window\n"),
+              std::string::npos)
+        << r.err;
+    const CommandResult main = run("fly " + scenario.string() + " --out " + (dir / "main").string() +
+                                   " --panel " + designer);
+    EXPECT_EQ(main.err.find("holds none"), std::string::npos) << main.err;
 }
 
 TEST_F(Commands, AWindowThatIsNotThereStopsTheCommandBeforeAnyOutput) {

@@ -10,6 +10,8 @@
 
 #include "drawn_panel.h"
 #include "host/compass/default_layout.h"
+#include "host/compass/level_flight.h"
+#include "host/flight/replay.h"
 #include "host/render/panel_picture.h"
 
 namespace fs = std::filesystem;
@@ -51,6 +53,11 @@ const GoldenCase kCases[] = {
     {"lamp_lit", "VykKorrLamp", Lighting::Day, [](DrawnPanel&) {}},
     {"lamp_dark", "VykKorrLamp", Lighting::Day, [](DrawnPanel& f) { f.fly(0, 1); }},
     {"lamp_lit_night", "VykKorrLamp", Lighting::Night, [](DrawnPanel&) {}},
+    // What `snapshot` writes: the panel after the built-in level flight.
+    {"panel_after_level_flight", nullptr, Lighting::Day,
+     [](DrawnPanel& f) { driveFlight(levelFlight(f.panel.module()), f.panel, [](const FlightRow&, const Panel&) {}); }},
+    {"panel_after_level_flight_night", nullptr, Lighting::Night,
+     [](DrawnPanel& f) { driveFlight(levelFlight(f.panel.module()), f.panel, [](const FlightRow&, const Panel&) {}); }},
     {"panel_course045_heading120", nullptr, Lighting::Day,
      [](DrawnPanel& f) {
          f.setCourse("DMK", 45);
@@ -136,5 +143,25 @@ INSTANTIATE_TEST_SUITE_P(Pictures, Golden, testing::ValuesIn(kCases),
                          [](const testing::TestParamInfo<GoldenCase>& param) {
                              return std::string(param.param.name);
                          });
+
+// The package's pictures (docs/, tools/make_docs_pictures.sh) are what `snapshot`
+// draws: the panel after a moment of flight, the lamp dark, not the panel at load.
+TEST(PackagePictures, ShowThePanelAfterAMomentOfFlight) {
+    for (const auto& [name, lighting] : {std::pair{"panel_day", Lighting::Day}, {"panel_night", Lighting::Night}}) {
+        SCOPED_TRACE(name);
+        DrawnPanel f;
+        driveFlight(levelFlight(f.panel.module()), f.panel, [](const FlightRow&, const Panel&) {});
+        f.painter.setLighting(lighting);
+        const Picture actual(drawPanel(f.painter, defaultLayout(f.panel)));
+        const fs::path docs = fs::path(README_PATH).parent_path() / "docs" / (std::string(name) + ".png");
+        const Picture shipped(Surface(cairo_image_surface_create_from_png(docs.c_str())));
+        ASSERT_EQ(shipped.width(), actual.width()) << docs;
+        ASSERT_EQ(shipped.height(), actual.height()) << docs;
+        const fs::path diff = fs::path(GOLDEN_FAILURES_DIR) / (std::string(name) + ".docs.diff.png");
+        fs::create_directories(diff.parent_path());
+        EXPECT_EQ(compare(actual, shipped, diff).differing, 0)
+            << docs << " is not the panel snapshot draws: bash tools/make_docs_pictures.sh";
+    }
+}
 
 }  // namespace

@@ -50,7 +50,16 @@ INSTANTIATE_TEST_SUITE_P(
                     GoodCase{"gauge00=remote_compass!DGMK, 5, 6, 70, 80, 1", 5, 6, 70, 80},
                     GoodCase{"[Window00]\nfile=none.bmp\nzorder=2\nfoo=bar\n"
                              "gauge00=remote_compass!DGMK, 7, 8",
-                             7, 8, {}, {}}));
+                             7, 8, {}, {}},
+                    // A trailing ';' comment, as real panels have them, commas and all.
+                    GoodCase{"gauge00=remote_compass!DGMK, 10, 20 ; the gyro compass", 10, 20, {}, {}},
+                    GoodCase{"gauge00=remote_compass!DGMK, 1, 2, 90;left, of, the ADI\r", 1, 2, 90, {}},
+                    GoodCase{"[Window00];main\nsize_mm=800,400 ; wide\n"
+                             "gauge00=remote_compass!DGMK, 3, 4",
+                             3, 4, {}, {}},
+                    // Partly off the window's left or top edge.
+                    GoodCase{"gauge00=remote_compass!DGMK, -40, -5, 100", -40, -5, 100, {}},
+                    GoodCase{"gauge00=remote_compass!DGMK, 0, -16384", 0, -16384, {}, {}}));
 
 struct BadCase {
     const char* text;
@@ -80,8 +89,16 @@ INSTANTIATE_TEST_SUITE_P(
                 "my.cfg:1:9: \"remote_compass!\" is not FILE!GAUGE"},
         BadCase{"gauge00=remote_compass!DMK, 1O, 20",
                 "my.cfg:1:29: x \"1O\" is not a whole number of pixels"},
-        BadCase{"gauge00=remote_compass!DMK, 10, -2",
-                "my.cfg:1:33: y -2 is outside 0 to 16384"},
+        BadCase{"gauge00=remote_compass!DMK, 10, -20000",
+                "my.cfg:1:33: y -20000 is outside -16384 to 16384"},
+        BadCase{"gauge00=remote_compass!DMK, - 5, 0",
+                "my.cfg:1:29: x \"- 5\" is not a whole number of pixels"},
+        BadCase{"gauge00=remote_compass!DMK ; 10, 20", "my.cfg:1:9: 1 fields where the form is "
+                                                       "gaugeNN=FILE!GAUGE, x, y[, w[, h]]"},
+        BadCase{"[VCockpit00]\npixel_size=512\ngauge00=remote_compass!DMK, 0, 0",
+                "my.cfg:2:12: 1 fields where the form is pixel_size=W, H"},
+        BadCase{"[VCockpit00]\npixel_size=512, 0\ngauge00=remote_compass!DMK, 0, 0",
+                "my.cfg:2:17: height 0 is outside 1 to 16384"},
         BadCase{"gauge00=remote_compass!DMK, 10, 20, 0",
                 "my.cfg:1:37: width 0 is outside 1 to 16384"},
         BadCase{"gauge00=remote_compass!DMK, 10, 20, 30, 2.5",
@@ -135,6 +152,78 @@ TEST_F(Placing, SizesComeFromTheHeadersAndTheBitmaps) {
         EXPECT_EQ(layout.gauges[0].height, c.height);
         EXPECT_EQ(layout.width, c.width + kPanelMargin);
         EXPECT_EQ(layout.height, c.height + kPanelMargin);
+    }
+}
+
+// A virtual cockpit's texture is pixel_size's pixels: the gauges are placed in
+// size_mm's space and scaled onto it. A 2D window has no pixel_size.
+TEST_F(Placing, VirtualCockpitPixelSizeIsItsPicturesPixels) {
+    const std::string dgmk = "\ngauge00=" + module + "!DGMK, 512, 100, 300, 200";
+    const struct {
+        std::string section;
+        int width, height;
+        const char* from;
+        int x, y, gaugeWidth, gaugeHeight;
+        const char* passedOver;
+    } cases[] = {
+        {"[VCockpit01]\nsize_mm=1024,1024\npixel_size=512,256", 512, 256, "pixel_size", 256, 25, 150, 50, ""},
+        {"[VCockpit01]\npixel_size=1024,512", 1024, 512, "pixel_size", 512, 100, 300, 200, ""},
+        {"[VCockpit01]\nsize_mm=1024,512", 1024, 512, "size_mm", 512, 100, 300, 200, ""},
+        {"[Window01]\nsize_mm=1024,512\npixel_size=512,256", 1024, 512, "size_mm", 512, 100, 300, 200,
+         "my.cfg: passed over unknown key pixel_size (line 3)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.section);
+        const PanelFile file = parsePanelFile(c.section + dgmk, "my.cfg");
+        const PanelLayout layout = placeGauges(file, panel);
+        EXPECT_EQ(layout.width, c.width);
+        EXPECT_EQ(layout.height, c.height);
+        EXPECT_EQ(layout.sizeFrom, c.from);
+        const PlacedGauge& g = layout.gauges.at(0);
+        EXPECT_EQ((std::array{g.x, g.y, g.width, g.height}),
+                  (std::array{c.x, c.y, c.gaugeWidth, c.gaugeHeight}));
+        EXPECT_EQ(passedOverNote(file), c.passedOver);
+        EXPECT_EQ(Picture(drawPanel(painter, layout)).width(), c.width);
+    }
+}
+
+// What a designer would not see coming is said, one line each: a background bitmap
+// that is not there, a gauge cut by the window's edges or outside it altogether.
+TEST_F(Placing, NotesSayWhatTheWindowCutsOrLacks) {
+    const std::string m = "gauge00=" + module;
+    const struct {
+        std::string lines;
+        std::vector<std::string> notes;
+    } cases[] = {
+        {"[Window00]\nsize_mm=400,300\n" + m + "!DGMK, 50, 0", {}},
+        {m + "!DGMK, 500, 400", {}},  // the picture grows to hold it
+        {"[Window00]\nsize_mm=400,300\n" + m + "!DGMK, 150, 0",
+         {"my.cfg:3: gauge00 " + module + "!DGMK at 150, 0, 300 x 300 reaches past the window's right "
+          "edge (400 x 300 pixels from size_mm): drawn clipped"}},
+        {"[Window00]\nsize_mm=400,300\n" + m + "!DGMK, -20, -10, 100",
+         {"my.cfg:3: gauge00 " + module + "!DGMK at -20, -10, 100 x 100 reaches past the window's left "
+          "and top edges (400 x 300 pixels from size_mm): drawn clipped"}},
+        {"[Window00]\nsize_mm=200,100\n" + m + "!DGMK, -20, -10",
+         {"my.cfg:3: gauge00 " + module + "!DGMK at -20, -10, 300 x 300 reaches past the window's left, "
+          "top, right and bottom edges (200 x 100 pixels from size_mm): drawn clipped"}},
+        {"[Window00]\nsize_mm=200,100\n" + m + "!DGMK, 200, 0\ngauge01=other!ASI, 0, -64",
+         {"my.cfg:3: gauge00 " + module + "!DGMK at 200, 0, 300 x 300 lies outside the window (200 x "
+          "100 pixels from size_mm): not seen",
+          "my.cfg:4: gauge01 other!ASI at 0, -64, 64 x 64 lies outside the window (200 x 100 pixels "
+          "from size_mm): not seen"}},
+        {"[VCockpit00]\nsize_mm=1024,1024\npixel_size=512,512\n" + m + "!DGMK, 900, 0, 200, 200",
+         {"my.cfg:4: gauge00 " + module + "!DGMK at 450, 0, 100 x 100 reaches past the window's right "
+          "edge (512 x 512 pixels from pixel_size): drawn clipped"}},
+        {"[Window00]\nfile=missing.bmp\n" + m + "!DGMK, 0, 0",
+         {"my.cfg:2: background bitmap missing.bmp not found beside the panel file: [Window00] is "
+          "painted in the panel's paint, 320 x 320 pixels from the gauges"}},
+        {"[Window00]\nbackground_color=1,2,3\nfile=missing.bmp\nsize_mm=100,100\n" + m + "!DGMK, 0, 0, 100",
+         {"my.cfg:3: background bitmap missing.bmp not found beside the panel file: [Window00] is "
+          "painted in its background_color, 100 x 100 pixels from size_mm"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lines);
+        EXPECT_EQ(place(c.lines).notes, c.notes);
     }
 }
 
@@ -326,8 +415,7 @@ TEST_F(DesignerPanel, SectionIsChosenByKeyTitleOrIdentElseTheFirstWithOurGauges)
                                          "\"GPS\", Window01 \"Main Panel\", Window02 \"Compass Keys\", "
                                          "VCockpit00)");
     }
-    EXPECT_EQ(passedOverNote(file), file.source + ": passed over a sixth field (line 25), unknown "
-                                                  "key pixel_size (line 40)");
+    EXPECT_EQ(passedOverNote(file), file.source + ": passed over a sixth field (line 25)");
 }
 
 TEST_F(DesignerPanel, CoordinateSpaceIsSizeMmElseTheBitmapElseTheGauges) {
@@ -340,7 +428,7 @@ TEST_F(DesignerPanel, CoordinateSpaceIsSizeMmElseTheBitmapElseTheGauges) {
         {"Window00", 200 + kPanelMargin, 150 + kPanelMargin, "the gauges", 0},
         {"Window01", 400, 220, "the background bitmap", 400},  // found as Panel_Main.bmp
         {"Window02", 200, 100, "size_mm", 0},
-        {"VCockpit00", 512, 512, "size_mm", 64},
+        {"VCockpit00", 512, 512, "pixel_size", 64},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.window);
@@ -413,6 +501,30 @@ TEST_F(Placing, InstallLinesOfTheReadmeGiveTheDefaultSizes) {
 }  // namespace
 
 namespace {
+
+// The install note's pop-up window, with the README's gauge lines in it, holds the
+// four gauges whole: nothing reaches past its edges.
+TEST_F(Placing, InstallNotesPopUpWindowHoldsTheFourGauges) {
+    const std::string note = readTextFile(std::filesystem::path(README_PATH).parent_path() /
+                                              "scripts" / "install_note.txt",
+                                          "install note", {1 << 20, ""});
+    const size_t begin = note.find("  [Window Titles]");
+    ASSERT_NE(begin, std::string::npos);
+    std::string window = note.substr(begin, note.find("\n\n", note.find("[WindowNN]", begin)) - begin);
+    for (size_t at = 0; (at = window.find("NN")) != std::string::npos;) window.replace(at, 2, "07");
+    const std::string readme = readTextFile(README_PATH, "README", {1 << 20, ""});
+    const size_t lines = readme.find("```ini\n", readme.find("At their default sizes:")) + 7;
+    std::string gauges = readme.substr(lines, readme.find("```", lines) - lines);
+    for (size_t at = 0; (at = gauges.find("remote_compass!", at)) != std::string::npos; at += module.size()) {
+        gauges.replace(at, 14, module);
+    }
+    const PanelFile file = parsePanelFile(window + "\n" + gauges, "install.txt");
+    const PanelLayout layout = placeGauges(file, panel, "Compass");
+    EXPECT_EQ(layout.gauges.size(), 4u);
+    EXPECT_EQ(layout.sizeFrom, "size_mm");
+    EXPECT_EQ(layout.notes, std::vector<std::string>{});
+    EXPECT_EQ(passedOverNote(file), "");
+}
 
 // The README's table of where to click is the module's mouse tables at the
 // gauges' default sizes.
