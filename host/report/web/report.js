@@ -5,9 +5,11 @@
   const s = report.series;
   document.title = report.title;
   document.getElementById("title").textContent = report.title;
-  document.getElementById("scenario").textContent =
-    report.scenario + " · " + report.updatesPerSecond + " updates a second · variation " +
-    report.variation + "°";
+  // A scenario sets its pace and variation; a recorded flight has neither.
+  const facts = [report.file, report.updates + " updates"];
+  if (report.updatesPerSecond !== null) facts.push(report.updatesPerSecond + " updates a second");
+  if (report.variation !== null) facts.push("variation " + report.variation + "°");
+  document.getElementById("scenario").textContent = facts.join(" · ");
   // Paragraphs as written; single line breaks of the scenario file are just spaces.
   document.getElementById("description").textContent =
     report.description.trim().replace(/([^\n])\n(?!\n)/g, "$1 ");
