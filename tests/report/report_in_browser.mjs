@@ -1,4 +1,5 @@
-// Opens a flight report in headless Chromium: every plot drew its data, heading
+// Opens a flight report in headless Chromium (a flown scenario's or a replayed
+// recording's): its header names what it is of, every plot drew its data, heading
 // and error lines break where they wrap, nothing is cut off at 1400 pixels, the
 // dials are named on the panel, the frame player changes the frame, and a
 // screenshot is saved.
@@ -30,6 +31,21 @@ try {
   await page.goto(pathToFileURL(path.resolve(reportDir, "index.html")).href);
   await page.waitForFunction(() => window.reportPlots && window.reportPlots.length === 5);
   check(errors.length === 0, "the page runs without errors " + errors.join("; "));
+
+  // The header: a scenario's pace and variation, a recorded flight's file alone.
+  const header = await page.evaluate(() => ({
+    title: document.getElementById("title").textContent,
+    facts: document.getElementById("scenario").textContent,
+    report: window.REPORT,
+  }));
+  const r = header.report;
+  check(header.title === r.title && r.title.length > 0, `the page is titled "${header.title}"`);
+  check(header.facts.startsWith(r.file + " · " + r.updates + " updates") && r.updates > 0,
+        `the header names the file and its updates (${header.facts})`);
+  const scenarioFacts = /updates a second|variation/.test(header.facts);
+  check(scenarioFacts === (r.updatesPerSecond !== null),
+        r.updatesPerSecond !== null ? "a scenario's pace and variation are told"
+                                    : "a recorded flight is told no pace or variation");
 
   // Each plot has its points, and its canvas has more than the background on it.
   const plots = await page.evaluate(() => window.reportPlots.map((u) => {
