@@ -132,12 +132,13 @@ Subcommand addRenderCommand(CLI::App& app) {
                        "the most pictures a render may write (a limit on disk space)")
         ->check(wholeNumberOf("pictures"))
         ->capture_default_str();
-    render->add_flag("--report", o->report,
-                     "also write the flight record (flight.csv) and its report (index.html) beside the pictures");
+    CLI::Option* report = render->add_flag(
+        "--report", o->report, "also write the flight record (flight.csv) and its report (index.html) beside the pictures");
     render->add_option("--max-updates", o->maxUpdates,
                        "the most updates a report may take (a limit on its memory)")
         ->check(wholeNumberOf("updates"))
-        ->capture_default_str();
+        ->capture_default_str()
+        ->needs(report);
     addLightingOption(render, o->lighting);
     addPanelOptions(render, o->panel);
     addRecordingsOption(render, o->recordings);

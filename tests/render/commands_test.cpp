@@ -334,6 +334,8 @@ TEST_F(Commands, CommandLineMistakesAreToldPlainly) {
         {render + " --every 0", "--every: must be a whole number of updates, 1 or more, not 0"},
         {render + " --every 2.5", "--every: must be a whole number of updates, 1 or more, not 2.5"},
         {render + " --lighting dusk", "--lighting: must be day or night, not dusk"},
+        {render + " --report --max-updates 0", "--max-updates: must be a whole number of updates, 1 or more, not 0"},
+        {render + " --max-updates 3", "--max-updates requires --report"},
         {"fly --max-updates -3", "--max-updates: must be a whole number of updates, 1 or more, not -3"},
         {"fly --max-frames 0", "--max-frames: must be a whole number of frames, 1 or more, not 0"},
         {"rendr x --out y", "panelhost: unknown command rendr; did you mean render? (commands: "
