@@ -45,7 +45,6 @@ struct RenderOptions {
 // Picture files by update number: "panel_000042.png".
 constexpr std::string_view kPicturePrefix = "panel_";
 
-
 int runRender(const RenderOptions& o) {
     FlightFile flight(o.flight);
     if (const std::string still = stillTickWarning(flight.reader()); !still.empty()) {

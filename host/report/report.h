@@ -54,6 +54,7 @@ ReportSource replaySource(const std::filesystem::path& flight);
 void writeReport(const std::filesystem::path& dir, const ReportSource& source,
                  const std::vector<UpdateRecord>& records, const std::vector<ReportFrame>& frames,
                  const ReportPanel& panel, const std::filesystem::path& webDir);
+// A flown scenario's report.
 inline void writeReport(const std::filesystem::path& dir, const Scenario& scenario,
                         const std::vector<UpdateRecord>& records,
                         const std::vector<ReportFrame>& frames, const ReportPanel& panel,

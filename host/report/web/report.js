@@ -148,7 +148,8 @@
     const f = frames[i];
     img.src = f.src;
     scrub.value = i;
-    clock.textContent = "t = " + f.t.toFixed(1) + " s";
+    // A recorded flight's time is as the simulator served it, a number or not.
+    clock.textContent = f.t === null ? "t unknown" : "t = " + f.t.toFixed(1) + " s";
     cursorTime = f.t;
     plots.forEach((u) => u.redraw(false, false));
   }
