@@ -1,5 +1,6 @@
 // render FLIGHT --out DIR: a flight replayed as replay does, with a picture of the
-// panel every N updates and the trace written into DIR.
+// panel every N updates and the trace written into DIR; with --report, the flight's
+// record and its report beside them.
 #include <algorithm>
 #include <cstdio>
 #include <iostream>
@@ -11,9 +12,12 @@
 #include "drawing_options.h"
 #include "host/compass/compass_trace.h"
 #include "host/compass/default_layout.h"
+#include "host/compass/flight_record.h"
+#include "host/files/data_folder.h"
 #include "host/files/files.h"
 #include "host/flight/replay.h"
 #include "host/render/panel_picture.h"
+#include "host/report/report.h"
 #include "host/text.h"
 #include "progress.h"
 #include "subcommands.h"
@@ -31,20 +35,28 @@ struct RenderOptions {
     Lighting lighting = Lighting::Day;
     int every = 1;
     long maxPictures = kDefaultMaxPictures;
+    bool report = false;
+    // The report keeps a record of every update in memory until it is written.
+    long maxUpdates = UpdateLimit::kDefaultMaxUpdates;
     // Some 130 KB each at the default layout: 10000 of them about 1.3 GB.
     static constexpr long kDefaultMaxPictures = 10'000;
 };
 
-// The trace beside the pictures.
+// The trace beside the pictures, and with --report the flight record.
 constexpr const char* kTraceFile = "trace.csv";
+constexpr const char* kFlightRecordFile = "flight.csv";
 
 // Picture files by update number: "panel_000042.png".
 constexpr std::string_view kPicturePrefix = "panel_";
 
 int runRender(const RenderOptions& o) {
     // What this run replaces or removes in the folder: none of it may be an input.
-    const auto ours = [](const fs::path& written) {
-        return written == kTraceFile || isNumberedPicture(kPicturePrefix, written.string());
+    const auto ours = [&o](const fs::path& written) {
+        const std::string name = written.string();
+        const bool reportFile =
+            name == kFlightRecordFile || name == kReportDataFile ||
+            std::find(std::begin(kReportWebFiles), std::end(kReportWebFiles), name) != std::end(kReportWebFiles);
+        return written == kTraceFile || isNumberedPicture(kPicturePrefix, name) || (o.report && reportFile);
     };
     refuseInputsInOutputFolder(o.out, {""}, ours,
                                {{o.flight, "flight"}, {o.module, "module"}, {o.panel.file, "panel file"}});
@@ -64,13 +76,17 @@ int runRender(const RenderOptions& o) {
     OutputFolder out(o.out, [](const fs::path& earlier) { return isNumberedPicture(kPicturePrefix, earlier.string()); });
     int pictures = 0;
     int updates = 0;
+    std::vector<ReportFrame> frames;
+    std::vector<UpdateRecord> records;
     // The flight is read as it is drawn; its length is told by how far into the file.
     std::error_code ec;
     const auto bytes = fs::is_regular_file(o.flight, ec) ? fs::file_size(o.flight, ec) : 0;
     ProgressBar progress(stderr, static_cast<long>(bytes), "bytes");
     writeFileAtomically(out.path() / kTraceFile, "the trace", [&](std::ostream& trace) {
-        updates = replayFlight(flight.reader(), panel, trace, columns, [&](int update) {
-            if (update % o.every == 0) {
+        TraceWriter tracer(columns, trace);
+        const UpdateObserver drawn = [&](const FlightRow& row, const Panel& driven) {
+            tracer.row(driven);
+            if (++updates % o.every == 0) {
                 // The flight's length is known only as it is read: past the limit, the
                 // pictures drawn so far go with the rest.
                 if (pictures == o.maxPictures) {
@@ -80,12 +96,28 @@ int runRender(const RenderOptions& o) {
                                      counted(o.maxPictures, "picture") +
                                      " (--max-pictures raises the limit, --every spaces them)");
                 }
-                writePng(drawPanel(painter, layout).get(), out.path() / numberedPicture(kPicturePrefix, update));
+                const std::string name = numberedPicture(kPicturePrefix, updates);
+                writePng(drawPanel(painter, layout).get(), out.path() / name);
+                if (o.report) frames.push_back({servedAircraft(row, nullptr).timeSec, name});
                 ++pictures;
             }
             if (progress.shown()) progress.update(static_cast<long>(flight.position()));
-        });
+        };
+        if (o.report) {
+            records = recordReplay(flight.reader(), panel,
+                                   {o.maxUpdates, counted(o.maxUpdates, "update") +
+                                                      " in the report (--max-updates raises the limit)"},
+                                   drawn);
+        } else {
+            driveFlight(flight.reader(), panel, drawn);
+        }
     });
+    if (o.report) {
+        writeFileAtomically(out.path() / kFlightRecordFile, "the flight record",
+                            [&](std::ostream& csv) { writeFlightCsv(records, csv); });
+        writeReport(out.path(), replaySource(o.flight), records, frames, reportPanel(layout, module),
+                    dataFolder() / "web");
+    }
     out.commit();
     progress.finish();
     if (const std::string still = stillTickWarning(flight.reader());
@@ -93,7 +125,8 @@ int runRender(const RenderOptions& o) {
         std::cerr << still << "\n";
     }
     std::cerr << counted(pictures, "picture") << " and the trace of " << counted(updates, "update")
-              << " written to " << o.out.string() << "\n";
+              << (o.report ? ", with the report," : "") << " written to " << o.out.string() << "\n";
+    if (o.report) std::cout << "report: " << fs::absolute(o.out / "index.html").string() << "\n";
     return 0;
 }
 
@@ -113,6 +146,13 @@ Subcommand addRenderCommand(CLI::App& app) {
                        "the most pictures a render may write (a limit on disk space)")
         ->check(wholeNumberOf("pictures"))
         ->capture_default_str();
+    CLI::Option* report = render->add_flag(
+        "--report", o->report, "also write the flight record (flight.csv) and its report (index.html) beside the pictures");
+    render->add_option("--max-updates", o->maxUpdates,
+                       "the most updates a report may take (a limit on its memory)")
+        ->check(wholeNumberOf("updates"))
+        ->capture_default_str()
+        ->needs(report);
     addLightingOption(render, o->lighting);
     addPanelOptions(render, o->panel);
     addRecordingsOption(render, o->recordings);

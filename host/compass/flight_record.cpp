@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <limits>
 
 #include "gauge/model/dgmk_compass.h"
 #include "gauge/model/dmk_compass.h"
@@ -48,23 +49,35 @@ private:
 // from the course.
 double shownHeading(double needle, double course) { return wrapHeading(needle + course + 90.0); }
 
-}  // namespace
+// Where a variable's values stand among a flight row's.
+constexpr size_t columnOf(uint32_t token) {
+    for (size_t i = 0; i < kFlightVariables.size(); ++i) {
+        if (kFlightVariables[i].token == token) return i;
+    }
+    throw "no such column";  // at compile time: a token the replay format lacks
+}
 
-std::vector<UpdateRecord> recordFlight(const ScenarioFlight& flown, Panel& panel,
-                                       const UpdateObserver& frame) {
-    const PanelReader reader(panel.module());
-    SensorProbe probe;
-    std::vector<UpdateRecord> records;
-    records.reserve(flown.flight.rows.size());
-    size_t n = 0;
-    driveFlight(flown.flight, panel, [&](const FlightRow& row, const Panel& p) {
-        probe.update(row);
-        const PanelReading r = reader.read(p);
+template <uint32_t token>
+double served(const FlightRow& row) {
+    constexpr size_t column = columnOf(token);
+    return row.values[column];
+}
+
+// The records of a flight, update by update as the panel is driven: what the dials
+// showed, read from the panel, beside what the reference model sensed of the row.
+class UpdateRecorder {
+public:
+    explicit UpdateRecorder(const Panel& panel) : reader_(panel.module()) {}
+
+    UpdateRecord record(const FlightRow& row, const Panel& panel, const AircraftState& aircraft,
+                        double magHeadingDeg, bool syncPressed) {
+        probe_.update(row);
+        const PanelReading r = reader_.read(panel);
         UpdateRecord u;
-        u.aircraft = flown.states[n];
-        u.magHeadingDeg = wrapHeading(u.aircraft.headingDeg - flown.variationDeg + 720.0);
-        u.dmkSensed = probe.dmk().sensor.lastSensed;
-        u.dgmkSensed = probe.dgmk().sensor.lastSensed;
+        u.aircraft = aircraft;
+        u.magHeadingDeg = magHeadingDeg;
+        u.dmkSensed = probe_.dmk().sensor.lastSensed;
+        u.dgmkSensed = probe_.dgmk().sensor.lastSensed;
         u.dmkCourse = r.dmk.card;
         u.dgmkCourse = r.dgmk.card;
         u.dmkShown = shownHeading(r.dmk.needle, r.dmk.card);
@@ -74,10 +87,71 @@ std::vector<UpdateRecord> recordFlight(const ScenarioFlight& flown, Panel& panel
         u.dmkReadoutShown = r.dmk.readoutVisible;
         u.dgmkReadoutShown = r.dgmk.readoutVisible;
         u.lampLit = r.lamp == 0.0;
-        u.cutoutCount = probe.dgmk().cutoutCount;
-        u.syncPressed = flown.syncPressed[n];
-        records.push_back(std::move(u));
+        u.cutoutCount = probe_.dgmk().cutoutCount;
+        u.syncPressed = syncPressed;
+        return u;
+    }
+
+private:
+    const PanelReader reader_;
+    SensorProbe probe_;
+};
+
+}  // namespace
+
+std::vector<UpdateRecord> recordFlight(const ScenarioFlight& flown, Panel& panel,
+                                       const UpdateObserver& frame) {
+    UpdateRecorder recorder(panel);
+    std::vector<UpdateRecord> records;
+    records.reserve(flown.flight.rows.size());
+    size_t n = 0;
+    driveFlight(flown.flight, panel, [&](const FlightRow& row, const Panel& p) {
+        const AircraftState& a = flown.states[n];
+        records.push_back(recorder.record(row, p, a, wrapHeading(a.headingDeg - flown.variationDeg + 720.0),
+                                          flown.syncPressed[n]));
         ++n;
+        if (frame) frame(row, p);
+    });
+    return records;
+}
+
+AircraftState servedAircraft(const FlightRow& row, const AircraftState* previous) {
+    AircraftState a;
+    // A tick beyond what the record holds (or none at all) is kept as 0.
+    const double tick = served<kTokenTick>(row);
+    a.tick = std::fabs(tick) < 9e18 ? static_cast<int64_t>(tick) : 0;
+    a.timeSec = served<kTokenTimeSec>(row);
+    a.latitudeDeg = served<kTokenLatitude>(row) * kLatitudeToDeg;
+    a.longitudeDeg = std::numeric_limits<double>::quiet_NaN();
+    a.headingDeg = served<kTokenHeading>(row);
+    a.speedKmh = std::hypot(served<kTokenSpeedLon>(row), served<kTokenSpeedLat>(row)) * kSpeedToKmh;
+    a.bankDeg = -served<kTokenBank>(row);  // served positive left wing down
+    a.turnRateDps = served<kTokenTurnRate>(row) * kRawTurnToDegPerSec;
+    if (previous != nullptr) {
+        const double dt = a.timeSec - previous->timeSec;
+        a.accelKmhPerSec = dt > 0 ? (a.speedKmh - previous->speedKmh) / dt : previous->accelKmhPerSec;
+    }
+    return a;
+}
+
+double servedMagHeading(const FlightRow& row) { return wrapHeading(served<kTokenMagHeading>(row)); }
+
+std::vector<UpdateRecord> recordReplay(FlightReader& flight, Panel& panel, const UpdateLimit& limit,
+                                       const UpdateObserver& frame) {
+    UpdateRecorder recorder(panel);
+    const GaugeHeader* syncKey = panel.module().findGauge("DGMK_SoglKey");
+    std::vector<UpdateRecord> records;
+    driveFlight(flight, panel, [&](const FlightRow& row, const Panel& p) {
+        if (static_cast<long>(records.size()) == limit.updates) {
+            throw InputError(flight.source() + ":" + std::to_string(row.line) +
+                             ": this row would pass " + limit.text);
+        }
+        bool sync = false;
+        for (const FlightEvent& e : row.events) {
+            sync |= e.kind == FlightEvent::Kind::Click && p.findGauge(e.gauge) == syncKey;
+        }
+        const AircraftState a = servedAircraft(row, records.empty() ? nullptr : &records.back().aircraft);
+        records.push_back(recorder.record(row, p, a, servedMagHeading(row), sync));
         if (frame) frame(row, p);
     });
     return records;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "host/flight/flight.h"
 #include "host/flight/replay.h"
 #include "host/panel/panel.h"
 #include "host/scenario/pilot.h"
@@ -31,6 +32,22 @@ struct UpdateRecord {
 // Drives the scenario's flight through the panel, calling `frame` after every
 // update (it may be empty), and returns one record per update.
 std::vector<UpdateRecord> recordFlight(const ScenarioFlight& flown, Panel& panel,
+                                       const UpdateObserver& frame = {});
+
+// The aircraft a recorded flight's row gives, from the raw values served (the units
+// of panels/sim_variables.h): the speed is the served velocity's, the longitude is
+// not served (NaN) and the acceleration is the speed's change since `previous`, the
+// row before, over the served time between them (0 at the first row, and held where
+// the time does not advance).
+AircraftState servedAircraft(const FlightRow& row, const AircraftState* previous);
+// The magnetic heading a row served, within [0, 360).
+double servedMagHeading(const FlightRow& row);
+
+// Replays a recorded flight through the panel, calling `frame` after every update
+// (it may be empty), and returns one record per update: the aircraft as its rows
+// served it, the sync key pressed where a row clicks the compass's key. Throws
+// InputError naming the row that would pass the limit.
+std::vector<UpdateRecord> recordReplay(FlightReader& flight, Panel& panel, const UpdateLimit& limit,
                                        const UpdateObserver& frame = {});
 
 // The flight record: one row per update, each column's unit in its name.

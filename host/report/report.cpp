@@ -28,7 +28,30 @@ void copyInto(const fs::path& from, const fs::path& dir) {
 
 }  // namespace
 
-void writeReport(const fs::path& dir, const Scenario& scenario,
+ReportPanel reportPanel(const PanelLayout& layout, const GaugeModule& compass) {
+    ReportPanel panel{layout.width, layout.height, {}};
+    for (const PlacedGauge& g : layout.gauges) {
+        if (g.gauge != nullptr && compass.findGauge(g.gauge->name) == g.gauge) {
+            panel.gauges.push_back({g.gauge->name, g.x, g.y, g.width, g.height});
+        }
+    }
+    return panel;
+}
+
+ReportSource scenarioSource(const Scenario& scenario) {
+    return {scenario.name, scenario.description, fs::path(scenario.source).filename().string(),
+            scenario.updatesPerSecond, scenario.variationDeg};
+}
+
+ReportSource replaySource(const fs::path& flight) {
+    return {flight.stem().string(),
+            "A recorded flight replayed through the panel: the aircraft as its rows served it, "
+            "what the dials showed of it, and the sync key where a row presses it. The sensor "
+            "and cut-out lines are the host's reference model on the same rows.",
+            flight.filename().string(), std::nullopt, std::nullopt};
+}
+
+void writeReport(const fs::path& dir, const ReportSource& source,
                  const std::vector<UpdateRecord>& records, const std::vector<ReportFrame>& frames,
                  const ReportPanel& panel, const fs::path& webDir) {
     using nlohmann::json;
@@ -67,11 +90,12 @@ void writeReport(const fs::path& dir, const Scenario& scenario,
     }
 
     const json data = {
-        {"title", scenario.name},
-        {"description", scenario.description},
-        {"scenario", fs::path(scenario.source).filename().string()},
-        {"updatesPerSecond", scenario.updatesPerSecond},
-        {"variation", scenario.variationDeg},
+        {"title", source.title},
+        {"description", source.description},
+        {"file", source.file},
+        {"updatesPerSecond", source.updatesPerSecond ? json(*source.updatesPerSecond) : json()},
+        {"variation", source.variationDeg ? json(*source.variationDeg) : json()},
+        {"updates", records.size()},
         {"series",
          {{"time", time}, {"mag", mag}, {"dmkShown", dmkShown}, {"dmkSensed", dmkSensed},
           {"dgmkShown", dgmkShown}, {"dgmkSensed", dgmkSensed}, {"dmkError", dmkError},

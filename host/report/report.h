@@ -4,10 +4,13 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "host/compass/flight_record.h"
+#include "host/layout/panel_layout.h"
+#include "host/loader/gauge_module.h"
 
 struct ReportFrame {
     double timeSec;
@@ -32,10 +35,35 @@ inline constexpr const char* kReportDataFile = "data.js";
 inline constexpr const char* kReportWebFiles[] = {"index.html", "report.js", "report.css", "uPlot.iife.min.js",
                                                   "uPlot.min.css"};
 
+// The compass's gauges where the layout places them; another module's are not named.
+ReportPanel reportPanel(const PanelLayout& layout, const GaugeModule& compass);
+
+// What a report is of: a flown scenario or a replayed flight.
+struct ReportSource {
+    std::string title;
+    std::string description;
+    std::string file;  // the scenario's or the flight's file name
+    // A scenario sets its pace and variation; a recorded flight serves its time and
+    // both headings as they came, and has neither.
+    std::optional<double> updatesPerSecond;
+    std::optional<double> variationDeg;
+};
+
+ReportSource scenarioSource(const Scenario& scenario);
+// A recorded flight's report is titled by its file's name.
+ReportSource replaySource(const std::filesystem::path& flight);
+
 // Writes DIR/index.html, its script, style and data, and the charting library,
 // copying the page, script, style and library from `webDir` (the web/ of the host's
 // data folder). Throws InputError naming the file when a piece is missing or cannot
 // be copied.
-void writeReport(const std::filesystem::path& dir, const Scenario& scenario,
+void writeReport(const std::filesystem::path& dir, const ReportSource& source,
                  const std::vector<UpdateRecord>& records, const std::vector<ReportFrame>& frames,
                  const ReportPanel& panel, const std::filesystem::path& webDir);
+// A flown scenario's report.
+inline void writeReport(const std::filesystem::path& dir, const Scenario& scenario,
+                        const std::vector<UpdateRecord>& records,
+                        const std::vector<ReportFrame>& frames, const ReportPanel& panel,
+                        const std::filesystem::path& webDir) {
+    writeReport(dir, scenarioSource(scenario), records, frames, panel, webDir);
+}

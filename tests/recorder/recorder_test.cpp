@@ -17,6 +17,7 @@
 #include <fstream>
 #include <limits>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -145,6 +146,56 @@ TEST_F(RecorderCommands, AFlownScenarioIsRecordedAsTheHostServedItAndReplaysToTh
     ASSERT_EQ(fromRecording.size(), presses[1]);
     for (size_t r = 0; r < fromRecording.size(); ++r) {
         ASSERT_EQ(fromRecording[r], inFlight[r]) << "row " << r + 1;
+    }
+}
+
+// The fields of each line of a CSV file without quoted commas.
+std::vector<std::vector<std::string>> csvLines(const fs::path& file) {
+    std::vector<std::vector<std::string>> lines;
+    std::ifstream in(file);
+    for (std::string line; std::getline(in, line);) {
+        std::vector<std::string> fields;
+        std::stringstream s(line);
+        for (std::string field; std::getline(s, field, ',');) fields.push_back(field);
+        lines.push_back(std::move(fields));
+    }
+    return lines;
+}
+
+// A recording rendered with its report: each update's record is the flown
+// scenario's, row for row, but for the longitude, which no row serves.
+TEST_F(RecorderCommands, ARecordingsReportRecordsWhatTheFlightDidRowForRow) {
+    const CommandResult flown = panelhost("fly " + scenario + " --panel " + panelFile + " --recordings " +
+                                          (dir / "recordings").string() + " --out " +
+                                          (dir / "flown").string() + " --frame-seconds 1000");
+    ASSERT_EQ(flown.status, 0) << flown.err;
+    const std::vector<fs::path> recordings = recordingsIn(dir / "recordings");
+    ASSERT_EQ(recordings.size(), 2u);
+    const CommandResult rendered = panelhost("render " + recordings[0].string() + " --out " +
+                                             (dir / "replayed").string() + " --every 50 --report");
+    ASSERT_EQ(rendered.status, 0) << rendered.err;
+    EXPECT_TRUE(fs::exists(dir / "replayed" / "index.html"));
+
+    const auto inFlight = csvLines(dir / "flown" / "flight.csv");
+    const auto replayed = csvLines(dir / "replayed" / "flight.csv");
+    ASSERT_EQ(replayed.size(), readFlight(recordings[0]).rows.size() + 1);
+    ASSERT_LE(replayed.size(), inFlight.size());
+    ASSERT_EQ(replayed[0], inFlight[0]);
+    const auto longitude = std::find(replayed[0].begin(), replayed[0].end(), "longitude_deg") - replayed[0].begin();
+    for (size_t r = 1; r < replayed.size(); ++r) {
+        ASSERT_EQ(replayed[r].size(), inFlight[r].size());
+        for (size_t c = 0; c < replayed[r].size(); ++c) {
+            const std::string& column = replayed[0][c];
+            if (static_cast<ptrdiff_t>(c) == longitude) {
+                ASSERT_EQ(replayed[r][c], "nan") << "row " << r;
+            } else if (replayed[r][c].front() == '"') {
+                ASSERT_EQ(replayed[r][c], inFlight[r][c]) << "row " << r << " " << column;
+            } else {
+                // Numbers converted from the served units and back, and the flight's
+                // magnetic heading reckoned from the true one: the last bits may differ.
+                ASSERT_NEAR(std::stod(replayed[r][c]), std::stod(inFlight[r][c]), 1e-9) << "row " << r << " " << column;
+            }
+        }
     }
 }
 

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 
 #include <filesystem>
@@ -12,6 +13,9 @@
 #include <set>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
+#include "host/flight/flight.h"
 #include "host/render/cairo_handles.h"
 #include "support/command_fixture.h"
 
@@ -51,6 +55,71 @@ TEST_F(Commands, RenderWritesAPictureEveryNUpdatesAndTheReplaysTrace) {
     EXPECT_EQ(pngSize(out / "panel_000800.png"), (PngSize{743, 390}));
     ASSERT_EQ(run("replay " SAMPLE_FLIGHT_PATH " --trace " + (dir / "replayed.csv").string()).status, 0);
     EXPECT_EQ(slurp(out / "trace.csv"), slurp(dir / "replayed.csv"));
+}
+
+// With --report, the render writes its flight's record and the report of it beside
+// the pictures, which are the report's frames at the flight's served time.
+TEST_F(Commands, RenderWithReportWritesTheFlightRecordAndItsReportBesideThePictures) {
+    const fs::path out = dir / "replayed";
+    const CommandResult r = run("render " SAMPLE_FLIGHT_PATH " --out " + out.string() + " --every 400 --report");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "4 pictures and the trace of 1620 updates, with the report, written to " + out.string() + "\n");
+    EXPECT_EQ(r.out, "report: " + fs::absolute(out / "index.html").string() + "\n");
+    EXPECT_EQ(files(out), (std::set<std::string>{"panel_000400.png", "panel_000800.png", "panel_001200.png",
+                                                 "panel_001600.png", "trace.csv", "flight.csv", "index.html",
+                                                 "data.js", "report.js", "report.css", "uPlot.iife.min.js",
+                                                 "uPlot.min.css"}));
+    ASSERT_EQ(run("replay " SAMPLE_FLIGHT_PATH " --trace " + (dir / "replayed.csv").string()).status, 0);
+    EXPECT_EQ(slurp(out / "trace.csv"), slurp(dir / "replayed.csv"));
+
+    const std::string script = slurp(out / "data.js");
+    const std::string prefix = "window.REPORT = ";
+    ASSERT_EQ(script.rfind(prefix, 0), 0u);
+    const nlohmann::json data = nlohmann::json::parse(script.substr(prefix.size(), script.size() - prefix.size() - 2));
+    EXPECT_EQ(data["title"], "sample");
+    EXPECT_EQ(data["file"], "sample.csv");
+    EXPECT_EQ(data["updates"], 1620);
+    EXPECT_TRUE(data["updatesPerSecond"].is_null() && data["variation"].is_null()) << "a recording has neither";
+    const Flight flight = readFlight(SAMPLE_FLIGHT_PATH);
+    ASSERT_EQ(data["frames"].size(), 4u);
+    for (size_t k = 0; k < 4; ++k) {
+        const size_t update = 400 * (k + 1);
+        EXPECT_EQ(data["frames"][k]["src"], "panel_" + std::string(update < 1000 ? "000" : "00") +
+                                                std::to_string(update) + ".png");
+        EXPECT_EQ(data["frames"][k]["t"], flight.rows[update - 1].values[1]) << "the time served";
+    }
+
+    // The sync key's presses are the flight's clicks on it, one a row.
+    std::ifstream csv(out / "flight.csv");
+    std::string line;
+    std::getline(csv, line);
+    ASSERT_EQ(line.substr(line.rfind(',') + 1), "sync_pressed");
+    int rows = 0, pressed = 0;
+    while (std::getline(csv, line)) {
+        ++rows;
+        pressed += line.back() == '1';
+    }
+    EXPECT_EQ(rows, 1620);
+    int clicks = 0;
+    for (const FlightRow& row : flight.rows) {
+        clicks += std::any_of(row.events.begin(), row.events.end(),
+                              [](const FlightEvent& e) { return e.gauge == "DGMK_SoglKey"; });
+    }
+    EXPECT_EQ(pressed, clicks);
+    EXPECT_GT(clicks, 0);
+}
+
+TEST_F(Commands, RenderPastItsReportsLimitWritesNothing) {
+    const fs::path flight = write("short.csv", "tick\n1\n2\n\n3\n4\n");
+    const fs::path out = dir / "replayed";
+    CommandResult r = run("render " + flight.string() + " --out " + out.string() + " --report --max-updates 2");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "panelhost: error: " + flight.string() +
+                         ":5: this row would pass 2 updates in the report (--max-updates raises the limit)\n");
+    EXPECT_EQ(files(dir), (std::set<std::string>{"short.csv", "stdout", "stderr"}));
+    r = run("render " + flight.string() + " --out " + out.string() + " --report --max-updates 4");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(fs::exists(out / "index.html"));
 }
 
 TEST_F(Commands, RenderTakesThePanelFilesLayout) {
@@ -265,6 +334,8 @@ TEST_F(Commands, CommandLineMistakesAreToldPlainly) {
         {render + " --every 0", "--every: must be a whole number of updates, 1 or more, not 0"},
         {render + " --every 2.5", "--every: must be a whole number of updates, 1 or more, not 2.5"},
         {render + " --lighting dusk", "--lighting: must be day or night, not dusk"},
+        {render + " --report --max-updates 0", "--max-updates: must be a whole number of updates, 1 or more, not 0"},
+        {render + " --max-updates 3", "--max-updates requires --report"},
         {"fly --max-updates -3", "--max-updates: must be a whole number of updates, 1 or more, not -3"},
         {"fly --max-frames 0", "--max-frames: must be a whole number of frames, 1 or more, not 0"},
         {"rendr x --out y", "panelhost: unknown command rendr; did you mean render? (commands: "

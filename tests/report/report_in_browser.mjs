@@ -1,14 +1,19 @@
-// Opens a flight report in headless Chromium: every plot drew its data, heading
+// Opens a flight report in headless Chromium (a flown scenario's or a replayed
+// recording's): its header names what it is of, every plot drew its data, heading
 // and error lines break where they wrap, nothing is cut off at 1400 pixels, the
 // dials are named on the panel, the frame player changes the frame, and a
 // screenshot is saved.
-// Usage: node report_in_browser.mjs REPORT_DIR SCREENSHOT.png
+// Usage: node report_in_browser.mjs REPORT_DIR SCREENSHOT.png [--values-beyond-range]
+// The last for a flight with values no simulator serves (no time, an infinite
+// heading): the wrap checks, which take every break in a line for a wrap, are left
+// out; all else holds.
 import { chromium } from "playwright-core";
 import { execFileSync } from "node:child_process";
 import { pathToFileURL } from "node:url";
 import path from "node:path";
 
-const [reportDir, screenshot] = process.argv.slice(2);
+const [reportDir, screenshot, mode] = process.argv.slice(2);
+const beyondRange = mode === "--values-beyond-range";
 const executablePath = process.env.CHROMIUM ||
   execFileSync("sh", ["-c", "command -v chromium || command -v chromium-browser"]).toString().trim();
 
@@ -30,6 +35,21 @@ try {
   await page.goto(pathToFileURL(path.resolve(reportDir, "index.html")).href);
   await page.waitForFunction(() => window.reportPlots && window.reportPlots.length === 5);
   check(errors.length === 0, "the page runs without errors " + errors.join("; "));
+
+  // The header: a scenario's pace and variation, a recorded flight's file alone.
+  const header = await page.evaluate(() => ({
+    title: document.getElementById("title").textContent,
+    facts: document.getElementById("scenario").textContent,
+    report: window.REPORT,
+  }));
+  const r = header.report;
+  check(header.title === r.title && r.title.length > 0, `the page is titled "${header.title}"`);
+  check(header.facts.startsWith(r.file + " · " + r.updates + " updates") && r.updates > 0,
+        `the header names the file and its updates (${header.facts})`);
+  const scenarioFacts = /updates a second|variation/.test(header.facts);
+  check(scenarioFacts === (r.updatesPerSecond !== null),
+        r.updatesPerSecond !== null ? "a scenario's pace and variation are told"
+                                    : "a recorded flight is told no pace or variation");
 
   // Each plot has its points, and its canvas has more than the background on it.
   const plots = await page.evaluate(() => window.reportPlots.map((u) => {
@@ -72,7 +92,7 @@ try {
       });
       return { id, joinedJumps, breaks, crossings };
     }));
-  for (const w of wraps) {
+  for (const w of beyondRange ? [] : wraps) {
     check(w.joinedJumps === 0, `plot ${w.id} joins no points across a wrap`);
     check(w.breaks > 0, `plot ${w.id} breaks its lines at ${w.breaks} wraps`);
     check(w.crossings === 0, `plot ${w.id} draws no line across the plot at a wrap (${w.crossings})`);

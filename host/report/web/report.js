@@ -5,9 +5,11 @@
   const s = report.series;
   document.title = report.title;
   document.getElementById("title").textContent = report.title;
-  document.getElementById("scenario").textContent =
-    report.scenario + " · " + report.updatesPerSecond + " updates a second · variation " +
-    report.variation + "°";
+  // A scenario sets its pace and variation; a recorded flight has neither.
+  const facts = [report.file, report.updates + " updates"];
+  if (report.updatesPerSecond !== null) facts.push(report.updatesPerSecond + " updates a second");
+  if (report.variation !== null) facts.push("variation " + report.variation + "°");
+  document.getElementById("scenario").textContent = facts.join(" · ");
   // Paragraphs as written; single line breaks of the scenario file are just spaces.
   document.getElementById("description").textContent =
     report.description.trim().replace(/([^\n])\n(?!\n)/g, "$1 ");
@@ -146,7 +148,8 @@
     const f = frames[i];
     img.src = f.src;
     scrub.value = i;
-    clock.textContent = "t = " + f.t.toFixed(1) + " s";
+    // A recorded flight's time is as the simulator served it, a number or not.
+    clock.textContent = f.t === null ? "t unknown" : "t = " + f.t.toFixed(1) + " s";
     cursorTime = f.t;
     plots.forEach((u) => u.redraw(false, false));
   }
