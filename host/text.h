@@ -6,6 +6,15 @@
 #include <string>
 #include <string_view>
 
+// ASCII letters in lower case, for names matched in any case as the simulator matches
+// them; other bytes as they are.
+inline std::string lowerCase(std::string s) {
+    for (char& c : s) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return s;
+}
+
 // "1 update", "2 updates".
 inline std::string counted(long long n, std::string_view singular) {
     return std::to_string(n) + " " + std::string(singular) + (n == 1 ? "" : "s");

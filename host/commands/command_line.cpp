@@ -6,6 +6,7 @@
 #include <iostream>
 #include <vector>
 
+#include "host/text.h"
 #include "host/loader/gauge_module.h"
 #include "panels/flight_columns.h"
 #if defined(_WIN32)
@@ -62,11 +63,6 @@ std::vector<std::string> optionNames(const CLI::App& command) {
     return names;
 }
 
-std::string lower(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
-
 }  // namespace
 
 CLI::Validator wholeNumberOf(const std::string& unit) {
@@ -89,7 +85,7 @@ CLI::Validator oneOf(const std::vector<std::string>& words) {
     }
     return CLI::Validator(
         [words, list](std::string& text) -> std::string {
-            const auto it = std::find(words.begin(), words.end(), lower(text));
+            const auto it = std::find(words.begin(), words.end(), lowerCase(text));
             if (it == words.end()) return "must be " + list + ", not " + text;
             text = std::to_string(it - words.begin());
             return "";

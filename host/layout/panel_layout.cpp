@@ -30,12 +30,6 @@ constexpr const char* kWindowKeysPassedOver[] = {
     "window_size_ratio", "position", "window_pos", "window_size", "visible", "zorder",
     "nomenu", "texture", "child_3d", "sizeable", "render_3d_window", "type", "alpha_blend"};
 
-std::string lower(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return s;
-}
-
 bool isSpace(char c) { return c == ' ' || c == '\t'; }
 
 bool isDigits(const std::string& s, size_t from) {
@@ -142,7 +136,7 @@ bool isGaugeKey(const std::string& key) { return startsWith(key, "gauge") && isD
 
 // [Window00] … [Window99] and [VCockpit00] …: the sections holding gauges.
 bool isWindowSection(const std::string& name) {
-    const std::string n = lower(name);
+    const std::string n = lowerCase(name);
     return (startsWith(n, "window") && isDigits(n, 6)) || (startsWith(n, "vcockpit") && isDigits(n, 8));
 }
 
@@ -157,7 +151,7 @@ std::string panelText(const std::string& text) {
 GaugeHeader* findGaugeNamed(const GaugeModule& module, const std::string& name) {
     if (GaugeHeader* exact = module.findGauge(name)) return exact;
     for (int i = 0; i < module.gaugeCount(); ++i) {
-        if (lower(panelText(module.gauge(i)->name)) == lower(name)) return module.gauge(i);
+        if (lowerCase(panelText(module.gauge(i)->name)) == lowerCase(name)) return module.gauge(i);
     }
     return nullptr;
 }
@@ -166,11 +160,11 @@ GaugeHeader* findGaugeNamed(const GaugeModule& module, const std::string& name) 
 // panel file's text.
 const GaugeModule* servedModule(const Panel& panel, const std::string& file) {
     if (const GaugeModule* named = panel.findModule(file)) return named;
-    const std::string wanted = lower(file);
-    const std::string wantedStem = lower(fs::path(file).stem().string());
+    const std::string wanted = lowerCase(file);
+    const std::string wantedStem = lowerCase(fs::path(file).stem().string());
     for (const GaugeModule* module : panel.modules()) {
-        const std::string name = lower(panelText(module->path().filename().string()));
-        const std::string stem = lower(panelText(module->path().stem().string()));
+        const std::string name = lowerCase(panelText(module->path().filename().string()));
+        const std::string stem = lowerCase(panelText(module->path().stem().string()));
         if (name == wanted || stem == wantedStem || stem == wanted) return module;
     }
     return nullptr;
@@ -180,8 +174,8 @@ std::string moduleName(const GaugeModule& module) { return module.path().stem().
 
 // The gauge line names the loaded module's file, with or without its extension.
 bool isOurs(const PanelGaugeLine& line, const GaugeModule& module) {
-    const std::string ours = lower(panelText(moduleName(module)));
-    return lower(line.file) == ours || lower(fs::path(line.file).stem().string()) == ours;
+    const std::string ours = lowerCase(panelText(moduleName(module)));
+    return lowerCase(line.file) == ours || lowerCase(fs::path(line.file).stem().string()) == ours;
 }
 
 std::string sectionName(const PanelSection& s) {
@@ -199,9 +193,9 @@ std::optional<fs::path> findBeside(const fs::path& folder, const std::string& na
     const fs::path parent = wanted.parent_path();
     if (!fs::is_directory(parent, ec)) return std::nullopt;
     // Names read as the panel file's text is: what is not UTF-8 is the Windows code page.
-    const std::string leaf = lower(wanted.filename().string());
+    const std::string leaf = lowerCase(wanted.filename().string());
     for (const auto& entry : fs::directory_iterator(parent, ec)) {
-        if (lower(panelText(entry.path().filename().string())) == leaf && entry.is_regular_file(ec)) {
+        if (lowerCase(panelText(entry.path().filename().string())) == leaf && entry.is_regular_file(ec)) {
             return entry.path();
         }
     }
@@ -398,10 +392,10 @@ PanelFile parsePanelFile(const std::string& bytes, const std::string& source,
             if (whole.text.back() != ']') reader.fail(whole.column, "section header without its ']'");
             const std::string name = trimmed(whole.text, 1, whole.text.size() - 1).text;
             keyLines.clear();
-            if (lower(name) == "window titles") {
+            if (lowerCase(name) == "window titles") {
                 in = In::Titles;
             } else if (isWindowSection(name)) {
-                const auto [at, fresh] = sectionLines.emplace(lower(name), lineNumber);
+                const auto [at, fresh] = sectionLines.emplace(lowerCase(name), lineNumber);
                 if (!fresh) {
                     reader.fail(whole.column, "[" + name + "] is already given on line " +
                                                   std::to_string(at->second));
@@ -410,7 +404,7 @@ PanelFile parsePanelFile(const std::string& bytes, const std::string& source,
                 file.sections.push_back({});
                 file.sections.back().key = name;
                 file.sections.back().line = lineNumber;
-                file.sections.back().virtualCockpit = startsWith(lower(name), "vcockpit");
+                file.sections.back().virtualCockpit = startsWith(lowerCase(name), "vcockpit");
             } else {
                 in = In::Other;  // [Views], [Color], [Default View], …
             }
@@ -422,7 +416,7 @@ PanelFile parsePanelFile(const std::string& bytes, const std::string& source,
                                           "a section header");
         }
         const Field key = trimmed(line, 0, equals);
-        const std::string name = lower(key.text);
+        const std::string name = lowerCase(key.text);
         const Field value = trimmed(line, equals + 1, line.size());
         if (in == In::Titles) {
             titles[name] = value.text;
@@ -475,7 +469,7 @@ PanelFile parsePanelFile(const std::string& bytes, const std::string& source,
         }
     }
     for (PanelSection& section : file.sections) {
-        if (const auto t = titles.find(lower(section.key)); t != titles.end()) section.title = t->second;
+        if (const auto t = titles.find(lowerCase(section.key)); t != titles.end()) section.title = t->second;
     }
     if (std::none_of(file.sections.begin(), file.sections.end(),
                      [](const PanelSection& s) { return !s.gauges.empty(); })) {
@@ -506,9 +500,9 @@ const PanelSection& chooseSection(const PanelFile& file, const std::string& wind
     for (const PanelSection& s : file.sections) {
         if (window.empty() ? std::any_of(s.gauges.begin(), s.gauges.end(),
                                          [&](const PanelGaugeLine& g) { return isOurs(g, module); })
-                           : lower(s.key) == lower(window) ||
-                                 (!s.title.empty() && lower(s.title) == lower(window)) ||
-                                 (!s.ident.empty() && lower(s.ident) == lower(window))) {
+                           : lowerCase(s.key) == lowerCase(window) ||
+                                 (!s.title.empty() && lowerCase(s.title) == lowerCase(window)) ||
+                                 (!s.ident.empty() && lowerCase(s.ident) == lowerCase(window))) {
             return s;
         }
     }
@@ -599,7 +593,7 @@ std::vector<std::unique_ptr<GaugeModule>> loadNamedModules(
     for (const PanelSection* section : sections) {
         for (const PanelGaugeLine& line : section->gauges) {
             if (isOurs(line, loaded)) continue;
-            const std::string name = lower(fs::path(line.file).stem().string());
+            const std::string name = lowerCase(fs::path(line.file).stem().string());
             if (std::find(looked.begin(), looked.end(), name) != looked.end()) continue;
             looked.push_back(name);
             if (const auto path = findGaugeFile(gaugesDir, line.file)) {

@@ -30,12 +30,6 @@ void collect(ElementHeader* element, std::vector<ElementHeader*>& out) {
     }
 }
 
-std::string lower(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return s;
-}
-
 // A module's file name as panel lines and flight events name it: without its extension.
 std::string fileName(const GaugeModule& module) { return module.path().stem().string(); }
 
@@ -205,10 +199,10 @@ void Panel::release() {
 }
 
 GaugeModule* Panel::findModule(const std::string& file) const {
-    const std::string wanted = lower(file);
-    const std::string wantedStem = lower(std::filesystem::path(file).stem().string());
+    const std::string wanted = lowerCase(file);
+    const std::string wantedStem = lowerCase(std::filesystem::path(file).stem().string());
     for (GaugeModule* module : modules_) {
-        const std::string name = lower(fileName(*module));
+        const std::string name = lowerCase(fileName(*module));
         if (name == wanted || name == wantedStem) return module;
     }
     return nullptr;
