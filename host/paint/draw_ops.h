@@ -170,3 +170,11 @@ struct PanelDrawing {
     std::vector<GaugeDrawing> gauges;  // placed by PlaceGaugeOp
     std::vector<std::string> modules;  // the file names of the modules images name
 };
+
+// One callable of several, for std::visit over a DrawOp: each executor's steps.
+template <typename... Step>
+struct Overloaded : Step... {
+    using Step::operator()...;
+};
+template <typename... Step>
+Overloaded(Step...) -> Overloaded<Step...>;

@@ -8,13 +8,6 @@
 
 namespace {
 
-template <typename... Step>
-struct Overloaded : Step... {
-    using Step::operator()...;
-};
-template <typename... Step>
-Overloaded(Step...) -> Overloaded<Step...>;
-
 // Appends JSON values to one string; the caller writes keys and separators.
 class Json {
 public:

@@ -17,13 +17,6 @@ struct DrawingExecutor::Frame {
 
 namespace {
 
-template <typename... Step>
-struct Overloaded : Step... {
-    using Step::operator()...;
-};
-template <typename... Step>
-Overloaded(Step...) -> Overloaded<Step...>;
-
 cairo_matrix_t cairoMatrix(const Affine& a) { return {a.xx, a.yx, a.xy, a.yy, a.x0, a.y0}; }
 
 void setSource(cairo_t* cr, Colour c) {
