@@ -10,27 +10,11 @@ import { mkdtempSync, openSync, closeSync, readFileSync, rmSync } from 'node:fs'
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { loadWasi, wasiImports } from '../host/wasm/node_wasi.mjs';
 
-const kFlag = '--experimental-wasi-unstable-preview1';
 const kGoal = 2.0;  // the wasm update within this many times the native one
 
-const emitWarning = process.emitWarning;
-process.emitWarning = (warning, ...rest) => {
-  const type = typeof rest[0] === 'string' ? rest[0] : rest[0]?.type;
-  if (type === 'ExperimentalWarning' && String(warning).includes('WASI')) return;
-  emitWarning.call(process, warning, ...rest);
-};
-let WASI;
-try {
-  ({ WASI } = await import('node:wasi'));
-} catch (error) {
-  // Node 18 offers WASI only behind a flag: run again with it.
-  if (process.execArgv.includes(kFlag)) throw error;
-  const again = spawnSync(process.execPath,
-    [...process.execArgv, kFlag, fileURLToPath(import.meta.url), ...process.argv.slice(2)],
-    { stdio: 'inherit' });
-  process.exit(again.status ?? 1);
-}
+const WASI = await loadWasi(fileURLToPath(import.meta.url));
 
 const options = { minTime: 0.5, repetitions: 5 };
 for (let i = 2; i < process.argv.length; ++i) {
@@ -73,8 +57,7 @@ async function runWasm() {
     version: 'preview1', args: ['update_cost', options.flight, seconds],
     env: { PWD: process.cwd() }, preopens: { '/': '/' }, returnOnExit: true, stdout: fd,
   });
-  const imports = wasi.getImportObject ? wasi.getImportObject()
-                                       : { wasi_snapshot_preview1: wasi.wasiImport };
+  const imports = wasiImports(wasi);
   const status = wasi.start(await WebAssembly.instantiate(module, imports));
   closeSync(fd);
   if (status !== 0) throw new Error(`update_cost.wasm ended with ${status}`);
