@@ -18,8 +18,7 @@ namespace {
 
 constexpr int kMaxPixels = 16384;
 constexpr const char* kGaugeLineForm = "gaugeNN=FILE!GAUGE, x, y[, w[, h]]";
-// A panel.cfg is a few hundred lines; its background bitmap a few megabytes.
-constexpr std::uintmax_t kMaxPanelFileBytes = 4u << 20;
+// A background bitmap is a few megabytes.
 constexpr std::uintmax_t kMaxBitmapBytes = 64u << 20;
 // Passed-over keys named in the note before it only counts the rest.
 constexpr size_t kNotedItems = 6;

@@ -25,6 +25,9 @@
 inline constexpr double kPixelsPerMm = 2.5;
 // The largest panel picture, in pixels (some 100 MB as it is drawn, 4 bytes a pixel).
 inline constexpr int64_t kMaxPicturePixels = 25'000'000;
+// A panel.cfg is a few hundred lines.
+inline constexpr std::uintmax_t kMaxPanelFileBytes = 4u << 20;
+
 // Room left beyond the right and bottom edges of the farthest gauges, when the
 // section gives no size of its own.
 inline constexpr int kPanelMargin = 20;
