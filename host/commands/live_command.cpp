@@ -107,6 +107,14 @@ fs::path writeLivePage(const LiveOptions& o) {
     ShownPanel window(module, o.panel, defaultLayout, std::cerr);
     if (play) flyScenario(scenario, window.panel());
 
+    // The window's background bitmap goes in as its file, for the page's own reader.
+    std::string background = "null";
+    if (const fs::path& file = window.layout().backgroundFile; !file.empty()) {
+        const PanelFile panelFile = parsePanelFile(panelText, o.panel.file.string());
+        const PanelSection& section = chooseSection(panelFile, o.panel.window, module);
+        background = "{ name: " + scriptString(section.background) + ", bytes: \"" +
+                     base64(readTextFile(file, "background bitmap", {kMaxPagePartBytes, ""})) + "\" }";
+    }
     const fs::path web = dataFolder() / "web";
     const auto part = [&](const char* name) {
         return readTextFile(web / name, "live page's part", {kMaxPagePartBytes, ""});
@@ -128,6 +136,7 @@ fs::path writeLivePage(const LiveOptions& o) {
                          ",\n  scenario: " + scriptString(scenarioText) +
                          ",\n  panel: " + scriptString(panelText) +
                          ",\n  window: " + scriptString(o.panel.window) +
+                         ",\n  background: " + background +
                          ",\n  wasm: \"" + base64(wasm) + "\"\n};\n";
     for (const char* name : {"live_module.mjs", "draw_ops_canvas.mjs"}) {
         script += moduleAsScript(part(name), web / name);

@@ -315,7 +315,10 @@ PanelLayout placeSection(const PanelFile& file, const PanelSection& section, con
         layout.gauges.push_back(std::move(placed));
     }
     layout.backgroundColor = section.backgroundColor;
-    if (const auto found = findBeside(file.folder, section.background)) {
+    if (file.givenBackground && !section.background.empty() &&
+        lower(file.givenBackgroundName) == lower(section.background)) {
+        layout.background = file.givenBackground;
+    } else if (const auto found = findBeside(file.folder, section.background)) {
         layout.background = std::make_shared<const Bitmap>(readBackground(*found));
         layout.backgroundFile = *found;
     }
@@ -374,7 +377,7 @@ PanelLayout placeSection(const PanelFile& file, const PanelSection& section, con
 PanelFile parsePanelFile(const std::string& bytes, const std::string& source,
                          const fs::path& folder) {
     const std::string text = panelText(bytes);
-    PanelFile file{source, folder, {}, {}};
+    PanelFile file{source, folder, {}, {}, {}, {}};
     std::map<std::string, int> sectionLines;  // by key in lower case
     std::map<std::string, int> keyLines;      // of the current section
     std::map<std::string, std::string> titles;

@@ -74,6 +74,10 @@ struct PanelFile {
     std::vector<PanelSection> sections;  // the windows, in file order
     // What was read but passed over (unknown keys, extra fields), for one note.
     std::vector<std::string> passedOver;
+    // A background bitmap handed over with the text, where there is no folder to read
+    // it from (a page): taken for the section whose file= names it, in any case.
+    std::string givenBackgroundName;
+    std::shared_ptr<const Bitmap> givenBackground;
 };
 
 // Reads a panel configuration. A UTF-8 byte-order mark, CRLF line ends, blank

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "host/compass/default_layout.h"
 #include "host/compass/linked_compass.h"
 #include "host/layout/panel_layout.h"
+#include "host/loader/bitmap.h"
 #include "host/paint/draw_ops_json.h"
 #include "host/paint/gauge_painting.h"
 #include "host/paint/panel_painting.h"
@@ -147,10 +149,14 @@ LIVE_EXPORT(live_result_bytes) uint32_t liveResultBytes() {
 // the other, of these lengths. The scenario is flown when `play` is 1; else the
 // aircraft starts where it starts, flown by hand. Without a panel file, the default
 // panel. The layout's notes are the result.
+// After them, the name of the window's background bitmap and the bitmap file's bytes,
+// when the page carries one.
 LIVE_EXPORT(live_create)
-int liveCreate(uint32_t scenarioBytes, uint32_t panelBytes, uint32_t windowBytes, int play) {
+int liveCreate(uint32_t scenarioBytes, uint32_t panelBytes, uint32_t windowBytes,
+               uint32_t backgroundNameBytes, uint32_t backgroundBytes, int play) {
     return guarded([&] {
-        if (size_t{scenarioBytes} + panelBytes + windowBytes > gInput.size()) {
+        if (size_t{scenarioBytes} + panelBytes + windowBytes + backgroundNameBytes + backgroundBytes >
+            gInput.size()) {
             throw std::runtime_error("the texts are longer than the input given");
         }
         // The module's state is its globals, zero at load only: one panel an instance.
@@ -161,8 +167,16 @@ int liveCreate(uint32_t scenarioBytes, uint32_t panelBytes, uint32_t windowBytes
         if (panelBytes == 0) {
             l->layout = defaultLayout(*l->panel);
         } else {
-            const PanelFile file =
-                parsePanelFile(gInput.substr(scenarioBytes, panelBytes), "panel.cfg");
+            PanelFile file = parsePanelFile(gInput.substr(scenarioBytes, panelBytes), "panel.cfg");
+            if (backgroundBytes > 0) {
+                const size_t name = size_t{scenarioBytes} + panelBytes + windowBytes;
+                file.givenBackgroundName = gInput.substr(name, backgroundNameBytes);
+                const std::span bytes(reinterpret_cast<const uint8_t*>(gInput.data()) + name +
+                                          backgroundNameBytes,
+                                      backgroundBytes);
+                file.givenBackground = std::make_shared<const Bitmap>(
+                    decodePanelBitmap(bytes, file.givenBackgroundName));
+            }
             l->layout = placeGauges(file, *l->panel, gInput.substr(scenarioBytes + panelBytes, windowBytes));
             if (const std::string note = passedOverNote(file); !note.empty()) {
                 l->layout.notes.insert(l->layout.notes.begin(), note);

@@ -97,15 +97,17 @@ export async function openLive(wasmBytes, log = (fd, line) => (fd === 2 ? consol
   };
 
   return {
-    create({ scenario, panel = "", window = "", play = false }) {
-      const parts = [scenario, panel, window].map((t) => encoder.encode(t));
+    // background: {name, bytes} of the window's background bitmap file, when carried.
+    create({ scenario, panel = "", window = "", background = null, play = false }) {
+      const parts = [scenario, panel, window, background?.name ?? ""].map((t) => encoder.encode(t));
+      parts.push(background?.bytes ?? new Uint8Array());
       const input = x.live_input(parts.reduce((n, p) => n + p.length, 0));
       let at = input;
       for (const p of parts) {
         new Uint8Array(memory().buffer, at, p.length).set(p);
         at += p.length;
       }
-      check(x.live_create(parts[0].length, parts[1].length, parts[2].length, play ? 1 : 0));
+      check(x.live_create(...parts.map((p) => p.length), play ? 1 : 0));
       return result().split("\n").filter((line) => line !== "");
     },
     update: () => check(x.live_update()),

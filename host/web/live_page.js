@@ -26,7 +26,10 @@
     const bytes = Uint8Array.from(atob(LIVE.wasm), (c) => c.charCodeAt(0));
     const live = await openLive(bytes);
     state.live = live;
-    const notes = live.create({ scenario: LIVE.scenario, panel: LIVE.panel, window: LIVE.window, play: LIVE.play });
+    const background = LIVE.background &&
+      { name: LIVE.background.name, bytes: Uint8Array.from(atob(LIVE.background.bytes), (c) => c.charCodeAt(0)) };
+    const notes = live.create({ scenario: LIVE.scenario, panel: LIVE.panel, window: LIVE.window, background,
+                                play: LIVE.play });
     $("title").textContent = LIVE.title;
     $("notes").textContent = notes.join("\n");
     const executor = new CanvasExecutor(await decodeBitmaps(live.bitmaps()));

@@ -71,3 +71,12 @@ string(FIND "${page}" "window: \"Compass Keys\"" at)
 if(at EQUAL -1)
   message(FATAL_ERROR "the page lacks its window")
 endif()
+
+# The main window's background bitmap goes with the page, for the page to size and
+# paint the window as snapshot does.
+live(0 --panel ${SOURCE}/tests/render/designer_panel/panel.cfg --out ${WORK}/main)
+file(READ ${WORK}/main/index.html page)
+string(FIND "${page}" "background: { name: \"Panel_Main.bmp\", bytes: \"Qk" at)
+if(at EQUAL -1)
+  message(FATAL_ERROR "the page lacks its background bitmap")
+endif()

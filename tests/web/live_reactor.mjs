@@ -124,6 +124,25 @@ await check("a panel file's window is shown, and its notes said", () => {
   assert.throws(() => live.create({ scenario, panel }), /once/);
 });
 
+await check("a window's background bitmap not handed over is noted", () => {
+  const folder = new URL("../render/designer_panel/", import.meta.url);
+  const panel = fs.readFileSync(new URL("panel.cfg", folder), "utf8");
+  const without = live.create({ scenario, panel });
+  assert.ok(without.some((n) => n.includes("Panel_Main.bmp not found")), without.join("\n"));
+});
+
+await check("a window's background bitmap handed over, in any case, sizes and paints the window", () => {
+  const folder = new URL("../render/designer_panel/", import.meta.url);
+  const panel = fs.readFileSync(new URL("panel.cfg", folder), "utf8");
+  const bytes = fs.readFileSync(new URL("panel_main.bmp", folder));
+  const notes = live.create({ scenario, panel, background: { name: "PANEL_main.bmp", bytes } });
+  assert.ok(!notes.some((n) => n.includes("not found")), notes.join("\n"));
+  const layout = live.layout();
+  assert.deepEqual([layout.width, layout.height], [400, 220]);
+  live.update();
+  assert.ok(live.drawing().ops.some((o) => o.op === "image" && o.image.source === "background"));
+});
+
 if (failures.length > 0) {
   console.log(`${failures.length} failed: ${failures.join("; ")}`);
   process.exit(1);
