@@ -15,7 +15,11 @@ set(data_web
   ${PROJECT_SOURCE_DIR}/host/report/web/report.js
   ${PROJECT_SOURCE_DIR}/host/report/web/report.css
   ${UPLOT_DIST}/uPlot.iife.min.js
-  ${UPLOT_DIST}/uPlot.min.css)
+  ${UPLOT_DIST}/uPlot.min.css
+  ${PROJECT_SOURCE_DIR}/host/web/live.html
+  ${PROJECT_SOURCE_DIR}/host/web/live_page.js
+  ${PROJECT_SOURCE_DIR}/host/web/live_module.mjs
+  ${PROJECT_SOURCE_DIR}/host/web/draw_ops_canvas.mjs)
 
 set(data_outputs)
 foreach(group IN LISTS data_groups)

@@ -28,6 +28,16 @@ ExternalProject_Add(web
   # Its own build decides what is out of date.
   BUILD_ALWAYS ON)
 
+# The live page's module, laid out with the host's data (and installed with it), where
+# `panelhost live` reads it.
+set(LIVE_WASM_COPY ${CMAKE_BINARY_DIR}/${PANELHOST_DATA_DIR}/web/live.wasm)
+add_custom_target(live_page_module ALL
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${WEB_BINARY_DIR}/live.wasm ${LIVE_WASM_COPY}
+  DEPENDS web
+  BYPRODUCTS ${LIVE_WASM_COPY}
+  COMMENT "Laying out ${PANELHOST_DATA_DIR}/web/live.wasm")
+install(FILES ${LIVE_WASM_COPY} DESTINATION ${PANELHOST_DATA_DIR}/web)
+
 if(BUILD_TESTING)
   add_subdirectory(tests/web)
 endif()

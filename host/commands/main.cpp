@@ -20,6 +20,7 @@ int main(int argc, char** argv) {
     commands.push_back(addRenderCommand(app));
     commands.push_back(addSnapshotCommand(app));
     commands.push_back(addPanelCommand(app));
+    commands.push_back(addLiveCommand(app));
 #elif defined(PANELHOST_LINKED_COMPASS)
     commands.push_back(addFlyTraceCommand(app));
 #endif

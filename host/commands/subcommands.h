@@ -18,5 +18,6 @@ Subcommand addFlyCommand(CLI::App& app);
 Subcommand addRenderCommand(CLI::App& app);
 Subcommand addSnapshotCommand(CLI::App& app);
 Subcommand addPanelCommand(CLI::App& app);
+Subcommand addLiveCommand(CLI::App& app);
 // Where nothing is drawn (WebAssembly): fly SCENARIO --trace OUT, the scenario's trace only.
 Subcommand addFlyTraceCommand(CLI::App& app);

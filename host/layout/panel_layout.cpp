@@ -18,8 +18,7 @@ namespace {
 
 constexpr int kMaxPixels = 16384;
 constexpr const char* kGaugeLineForm = "gaugeNN=FILE!GAUGE, x, y[, w[, h]]";
-// A panel.cfg is a few hundred lines; its background bitmap a few megabytes.
-constexpr std::uintmax_t kMaxPanelFileBytes = 4u << 20;
+// A background bitmap is a few megabytes.
 constexpr std::uintmax_t kMaxBitmapBytes = 64u << 20;
 // Passed-over keys named in the note before it only counts the rest.
 constexpr size_t kNotedItems = 6;
@@ -310,7 +309,10 @@ PanelLayout placeSection(const PanelFile& file, const PanelSection& section, con
         layout.gauges.push_back(std::move(placed));
     }
     layout.backgroundColor = section.backgroundColor;
-    if (const auto found = findBeside(file.folder, section.background)) {
+    if (file.givenBackground && !section.background.empty() &&
+        lowerCase(file.givenBackgroundName) == lowerCase(section.background)) {
+        layout.background = file.givenBackground;
+    } else if (const auto found = findBeside(file.folder, section.background)) {
         layout.background = std::make_shared<const Bitmap>(readBackground(*found));
         layout.backgroundFile = *found;
     }
@@ -369,7 +371,7 @@ PanelLayout placeSection(const PanelFile& file, const PanelSection& section, con
 PanelFile parsePanelFile(const std::string& bytes, const std::string& source,
                          const fs::path& folder) {
     const std::string text = panelText(bytes);
-    PanelFile file{source, folder, {}, {}};
+    PanelFile file{source, folder, {}, {}, {}, {}};
     std::map<std::string, int> sectionLines;  // by key in lower case
     std::map<std::string, int> keyLines;      // of the current section
     std::map<std::string, std::string> titles;

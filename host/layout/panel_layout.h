@@ -25,6 +25,9 @@
 inline constexpr double kPixelsPerMm = 2.5;
 // The largest panel picture, in pixels (some 100 MB as it is drawn, 4 bytes a pixel).
 inline constexpr int64_t kMaxPicturePixels = 25'000'000;
+// A panel.cfg is a few hundred lines.
+inline constexpr std::uintmax_t kMaxPanelFileBytes = 4u << 20;
+
 // Room left beyond the right and bottom edges of the farthest gauges, when the
 // section gives no size of its own.
 inline constexpr int kPanelMargin = 20;
@@ -71,6 +74,10 @@ struct PanelFile {
     std::vector<PanelSection> sections;  // the windows, in file order
     // What was read but passed over (unknown keys, extra fields), for one note.
     std::vector<std::string> passedOver;
+    // A background bitmap handed over with the text, where there is no folder to read
+    // it from (a page): taken for the section whose file= names it, in any case.
+    std::string givenBackgroundName;
+    std::shared_ptr<const Bitmap> givenBackground;
 };
 
 // Reads a panel configuration. A UTF-8 byte-order mark, CRLF line ends, blank

@@ -250,7 +250,12 @@ void write(Json& j, const GaugeDrawing& d) {
     j.raw("}");
 }
 
+}  // namespace
+
+namespace {
 constexpr char kBase64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+}  // namespace
 
 std::string base64(std::string_view bytes) {
     std::string out;
@@ -267,6 +272,8 @@ std::string base64(std::string_view bytes) {
     }
     return out;
 }
+
+namespace {
 
 void writeBitmap(Json& j, const Bitmap& b) {
     j.key("width").number(int64_t{b.width}).key("height").number(int64_t{b.height});

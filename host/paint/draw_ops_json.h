@@ -37,6 +37,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "draw_ops.h"
 #include "host/panel/panel.h"
@@ -47,6 +48,9 @@ std::string drawingJson(const GaugeDrawing& drawing);
 // Every bitmap the panel's drawings can name: each served module's element bitmaps
 // and masks, by module and id, and the panel's background when there is one.
 std::string bitmapsJson(const Panel& panel, const Bitmap* background);
+
+// The bytes in base64, as a data URL carries them.
+std::string base64(std::string_view bytes);
 
 // A 24-bit bottom-up Windows bitmap file of the pixels.
 std::string bitmapFile(const Bitmap& bitmap);

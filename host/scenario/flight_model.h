@@ -45,6 +45,10 @@ public:
     // What the pilot asks of the next step.
     void setTargetBank(double bankRightDeg) { targetBank_ = bankRightDeg; }
     void setAcceleration(double kmhPerSec) { accel_ = kmhPerSec; }
+    // The aircraft put elsewhere, as an instructor sets a trainer: the flight goes on
+    // from there with the next step.
+    void resume(const AircraftState& from) { state_ = from; }
+    void setVariation(double variationDeg) { variation_ = variationDeg; }
 
     // One gauge update's worth of flight: a new simulation step, one tick on.
     void step();

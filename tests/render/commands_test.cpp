@@ -339,7 +339,7 @@ TEST_F(Commands, CommandLineMistakesAreToldPlainly) {
         {"fly --max-updates -3", "--max-updates: must be a whole number of updates, 1 or more, not -3"},
         {"fly --max-frames 0", "--max-frames: must be a whole number of frames, 1 or more, not 0"},
         {"rendr x --out y", "panelhost: unknown command rendr; did you mean render? (commands: "
-                            "replay, fly, render, snapshot, panel)"},
+                            "replay, fly, render, snapshot, panel, live)"},
         {"replay x --trcae t", "panelhost replay: unknown option --trcae; did you mean --trace?"},
         {"replay x --x87-precision 32", "--x87-precision: must be 24, 53 or 64 bits, not 32"},
         {render + " --evry 3", "panelhost render: unknown option --evry; did you mean --every?"},

@@ -1,0 +1,426 @@
+// The live panel's WebAssembly side (live.wasm, a WASI reactor): the compass module
+// linked in, served by the host's panel core, flown by a page's keyboard and mouse
+// through the host's flight model, or through a scenario flown beforehand by its
+// pilot. The page calls these exports; text crosses in one input buffer the page
+// fills and one result the page reads, both in linear memory. Every export catches
+// what the host throws and leaves its message as the result.
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "gauge/module/instances.h"
+#include "host/compass/compass_trace.h"
+#include "host/compass/default_layout.h"
+#include "host/compass/linked_compass.h"
+#include "host/layout/panel_layout.h"
+#include "host/loader/bitmap.h"
+#include "host/paint/draw_ops_json.h"
+#include "host/paint/gauge_painting.h"
+#include "host/paint/panel_painting.h"
+#include "host/scenario/pilot.h"
+
+#define LIVE_EXPORT(name) extern "C" __attribute__((export_name(#name)))
+
+namespace {
+
+// The bounds of what the page may ask of the aircraft.
+constexpr double kMaxBankDeg = 60;
+constexpr double kMaxAccelKmhPerSec = 30;
+constexpr double kMinSpeedKmh = 150;
+constexpr double kMaxSpeedKmh = 1000;
+constexpr double kMaxLatitudeDeg = 89;
+
+struct Live {
+    GaugeModule module = linkedCompass();
+    std::unique_ptr<Panel> panel;
+    PanelLayout layout;
+    std::unique_ptr<PanelReader> reader;
+    Scenario scenario;
+    std::optional<ScenarioFlight> flown;  // played while not taken over
+    size_t nextRow = 0;
+    std::optional<FlightModel> model;     // by hand
+    AircraftState served;                 // what the gauges were last given
+    double variationDeg = 0;
+    bool attached = false;
+    long updates = 0;
+    Lighting lighting = Lighting::Day;
+};
+
+std::unique_ptr<Live> gLive;
+std::string gInput;
+std::string gResult;
+
+void number(std::string& out, double value) {
+    if (!std::isfinite(value)) {
+        out += "null";
+        return;
+    }
+    char text[32];
+    std::snprintf(text, sizeof text, "%.17g", value);
+    out += text;
+}
+
+void quoted(std::string& out, const std::string& text) {
+    out += '"';
+    for (const char c : text) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (static_cast<unsigned char>(c) < 0x20) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+            out += escaped;
+        } else {
+            out += c;
+        }
+    }
+    out += '"';
+}
+
+// Runs `body`; a throw becomes the result, and 1 the status the page reads.
+template <typename Body>
+int guarded(Body body) {
+    try {
+        body();
+        return 0;
+    } catch (const std::exception& e) {
+        gResult = e.what();
+        return 1;
+    }
+}
+
+Live& live() {
+    if (!gLive) throw std::runtime_error("the live panel is not made yet (live_create)");
+    return *gLive;
+}
+
+// The pilot lets go: the flight model carries on from the last state served.
+void takeOver(Live& l) {
+    if (l.model) return;
+    l.model.emplace(l.scenario.start, l.variationDeg, l.scenario.updatesPerSecond,
+                    l.scenario.startTick);
+    if (l.nextRow > 0) {
+        l.model->resume(l.served);
+        l.model->step();
+    }
+    l.flown.reset();
+}
+
+double magnetic(const AircraftState& s, double variationDeg) {
+    return wrapHeading(s.headingDeg - variationDeg);
+}
+
+void dial(std::string& out, const char* name, const DialReading& d, const CourseSetter& course) {
+    out += ",\"";
+    out += name;
+    out += "\":{\"card\":";
+    number(out, d.card);
+    out += ",\"needle\":";
+    number(out, d.needle);
+    out += ",\"course\":";
+    number(out, course.course);
+    // The heading the symbol's nose points at on the card: its bitmap points right.
+    out += ",\"shows\":";
+    number(out, wrapHeading(d.needle + course.course + 90.0));
+    out += ",\"readout\":";
+    quoted(out, d.readout);
+    out += d.readoutVisible ? ",\"readoutVisible\":true}" : ",\"readoutVisible\":false}";
+}
+
+}  // namespace
+
+// Room for `bytes` of input text, which the page then writes.
+LIVE_EXPORT(live_input) char* liveInput(uint32_t bytes) {
+    gInput.assign(bytes, '\0');
+    return gInput.data();
+}
+
+LIVE_EXPORT(live_result) const char* liveResult() { return gResult.data(); }
+LIVE_EXPORT(live_result_bytes) uint32_t liveResultBytes() {
+    return static_cast<uint32_t>(gResult.size());
+}
+
+// The input holds a scenario's text, a panel file's and a window's name, one after
+// the other, of these lengths. The scenario is flown when `play` is 1; else the
+// aircraft starts where it starts, flown by hand. Without a panel file, the default
+// panel. The layout's notes are the result.
+// After them, the name of the window's background bitmap and the bitmap file's bytes,
+// when the page carries one.
+LIVE_EXPORT(live_create)
+int liveCreate(uint32_t scenarioBytes, uint32_t panelBytes, uint32_t windowBytes,
+               uint32_t backgroundNameBytes, uint32_t backgroundBytes, int play) {
+    return guarded([&] {
+        if (size_t{scenarioBytes} + panelBytes + windowBytes + backgroundNameBytes + backgroundBytes >
+            gInput.size()) {
+            throw std::runtime_error("the texts are longer than the input given");
+        }
+        // The module's state is its globals, zero at load only: one panel an instance.
+        if (gLive) throw std::runtime_error("the live panel is made once an instance");
+        auto l = std::make_unique<Live>();
+        l->scenario = parseScenario(gInput.substr(0, scenarioBytes), "scenario");
+        l->panel = std::make_unique<Panel>(l->module);
+        if (panelBytes == 0) {
+            l->layout = defaultLayout(*l->panel);
+        } else {
+            PanelFile file = parsePanelFile(gInput.substr(scenarioBytes, panelBytes), "panel.cfg");
+            if (backgroundBytes > 0) {
+                const size_t name = size_t{scenarioBytes} + panelBytes + windowBytes;
+                file.givenBackgroundName = gInput.substr(name, backgroundNameBytes);
+                const std::span bytes(reinterpret_cast<const uint8_t*>(gInput.data()) + name +
+                                          backgroundNameBytes,
+                                      backgroundBytes);
+                file.givenBackground = std::make_shared<const Bitmap>(
+                    decodePanelBitmap(bytes, file.givenBackgroundName));
+            }
+            l->layout = placeGauges(file, *l->panel, gInput.substr(scenarioBytes + panelBytes, windowBytes));
+            if (const std::string note = passedOverNote(file); !note.empty()) {
+                l->layout.notes.insert(l->layout.notes.begin(), note);
+            }
+        }
+        std::vector<GaugeHeader*> window;
+        for (const PlacedGauge& g : l->layout.gauges) {
+            if (g.gauge != nullptr) window.push_back(g.gauge);
+        }
+        l->panel->showWindow(std::move(window));
+        l->reader = std::make_unique<PanelReader>(l->module);
+        l->variationDeg = l->scenario.variationDeg;
+        if (play != 0) {
+            l->flown = flyScenario(l->scenario, *l->panel);
+        } else {
+            takeOver(*l);
+        }
+        l->served = l->flown && !l->flown->states.empty() ? l->flown->states.front()
+                                                         : l->model->state();
+        gLive = std::move(l);
+        gResult.clear();
+        for (const std::string& note : gLive->layout.notes) gResult += note + "\n";
+    });
+}
+
+// One gauge update: the scenario's next row, or the aircraft flown by hand one step.
+LIVE_EXPORT(live_update) int liveUpdate() {
+    return guarded([] {
+        Live& l = live();
+        if (l.flown && l.nextRow >= l.flown->flight.rows.size()) takeOver(l);
+        if (l.flown) {
+            const FlightRow& row = l.flown->flight.rows[l.nextRow];
+            l.served = l.flown->states[l.nextRow];
+            ++l.nextRow;
+            for (size_t i = 0; i < kFlightVariables.size(); ++i) {
+                l.panel->setVariable(kFlightVariables[i].token, row.values[i]);
+            }
+            for (const FlightEvent& e : row.events) {
+                if (e.kind == FlightEvent::Kind::Attach) {
+                    l.panel->attachWindow();
+                    l.attached = true;
+                } else {
+                    l.panel->click(l.panel->findGauge(e.gauge), e.x, e.y);
+                }
+            }
+        } else {
+            l.served = l.model->state();
+            const auto values = l.model->simulatorValues();
+            for (size_t i = 0; i < kFlightVariables.size(); ++i) {
+                l.panel->setVariable(kFlightVariables[i].token, values[i]);
+            }
+            if (!l.attached) {
+                l.panel->attachWindow();
+                l.attached = true;
+            }
+            l.model->step();
+            const AircraftState& s = l.model->state();
+            if ((s.speedKmh <= kMinSpeedKmh && s.accelKmhPerSec < 0) ||
+                (s.speedKmh >= kMaxSpeedKmh && s.accelKmhPerSec > 0)) {
+                l.model->setAcceleration(0);
+            }
+        }
+        l.panel->update();
+        ++l.updates;
+    });
+}
+
+// Whether the page is still playing the scenario.
+LIVE_EXPORT(live_playing) int livePlaying() { return gLive && gLive->flown ? 1 : 0; }
+
+// The page's hand on the controls: the scenario stops being flown.
+LIVE_EXPORT(live_take_over) int liveTakeOver() {
+    return guarded([] { takeOver(live()); });
+}
+
+// A press at pixel (x, y) of the window's gauge number `gauge`, in the gauge's own
+// pixels (its mouse table's); the result is 1 when an area took it.
+LIVE_EXPORT(live_click) int liveClick(uint32_t gauge, int32_t x, int32_t y) {
+    int taken = 0;
+    const int failed = guarded([&] {
+        Live& l = live();
+        if (gauge >= l.layout.gauges.size() || l.layout.gauges[gauge].gauge == nullptr) {
+            throw std::runtime_error("no gauge of the module at that place");
+        }
+        taken = l.panel->click(l.layout.gauges[gauge].gauge, x, y) ? 1 : 0;
+    });
+    return failed != 0 ? -1 : taken;
+}
+
+LIVE_EXPORT(live_set_bank) int liveSetBank(double bankRightDeg) {
+    return guarded([&] {
+        takeOver(live());
+        live().model->setTargetBank(std::fmax(-kMaxBankDeg, std::fmin(kMaxBankDeg, bankRightDeg)));
+    });
+}
+
+LIVE_EXPORT(live_set_acceleration) int liveSetAcceleration(double kmhPerSec) {
+    return guarded([&] {
+        takeOver(live());
+        live().model->setAcceleration(
+            std::fmax(-kMaxAccelKmhPerSec, std::fmin(kMaxAccelKmhPerSec, kmhPerSec)));
+    });
+}
+
+// Puts the aircraft on a true heading, at a latitude, or under a magnetic variation.
+LIVE_EXPORT(live_set_heading) int liveSetHeading(double trueDeg) {
+    return guarded([&] {
+        if (!std::isfinite(trueDeg)) throw std::runtime_error("a heading is a number of degrees");
+        takeOver(live());
+        AircraftState s = live().model->state();
+        s.headingDeg = wrapHeading(trueDeg);
+        live().model->resume(s);
+    });
+}
+
+LIVE_EXPORT(live_set_latitude) int liveSetLatitude(double deg) {
+    return guarded([&] {
+        if (!std::isfinite(deg) || std::fabs(deg) > kMaxLatitudeDeg) {
+            throw std::runtime_error("a latitude is within 89 degrees of the equator");
+        }
+        takeOver(live());
+        AircraftState s = live().model->state();
+        s.latitudeDeg = deg;
+        live().model->resume(s);
+    });
+}
+
+LIVE_EXPORT(live_set_variation) int liveSetVariation(double eastDeg) {
+    return guarded([&] {
+        if (!std::isfinite(eastDeg) || std::fabs(eastDeg) > 180) {
+            throw std::runtime_error("a variation is within 180 degrees");
+        }
+        takeOver(live());
+        live().variationDeg = eastDeg;
+        live().model->setVariation(eastDeg);
+    });
+}
+
+LIVE_EXPORT(live_set_night) int liveSetNight(int night) {
+    return guarded([&] { live().lighting = night != 0 ? Lighting::Night : Lighting::Day; });
+}
+
+// The window's drawing as JSON (host/paint/draw_ops_json.h); its length.
+LIVE_EXPORT(live_drawing) int liveDrawing() {
+    const int failed = guarded([] {
+        Live& l = live();
+        gResult = drawingJson(paintPanel(*l.panel, l.layout, l.lighting));
+    });
+    return failed != 0 ? -1 : static_cast<int>(gResult.size());
+}
+
+LIVE_EXPORT(live_bitmaps) int liveBitmaps() {
+    const int failed = guarded([] {
+        Live& l = live();
+        gResult = bitmapsJson(*l.panel, l.layout.background.get());
+    });
+    return failed != 0 ? -1 : static_cast<int>(gResult.size());
+}
+
+// The window's gauges as placed, each with its own size and its mouse table's
+// areas: {"width", "height", "gauges": [{"name", "x", "y", "width", "height",
+// "ownWidth", "ownHeight", "areas": [[left, top, width, height, cursor, repeats]]}]}.
+LIVE_EXPORT(live_layout) int liveLayout() {
+    const int failed = guarded([] {
+        Live& l = live();
+        std::string out = "{\"width\":" + std::to_string(l.layout.width) +
+                          ",\"height\":" + std::to_string(l.layout.height) + ",\"gauges\":[";
+        bool first = true;
+        for (const PlacedGauge& g : l.layout.gauges) {
+            if (!first) out += ',';
+            first = false;
+            out += "{\"name\":";
+            quoted(out, g.gauge != nullptr ? std::string(g.gauge->name) : g.name);
+            out += ",\"ours\":";
+            out += g.gauge != nullptr ? "true" : "false";
+            out += ",\"x\":" + std::to_string(g.x) + ",\"y\":" + std::to_string(g.y) +
+                   ",\"width\":" + std::to_string(g.width) + ",\"height\":" + std::to_string(g.height);
+            out += ",\"areas\":[";
+            if (g.gauge != nullptr) {
+                const PixelSize own = gaugeSize(*l.panel, g.gauge);
+                bool firstArea = true;
+                for (const MouseRect* r = g.gauge->mouseTable;
+                     r != nullptr && r->kind != MouseRectKind::EndOfList; ++r) {
+                    if (r->kind != MouseRectKind::Child || (r->trigger & kMouseLeftSingle) == 0) continue;
+                    if (!firstArea) out += ',';
+                    firstArea = false;
+                    out += '[' + std::to_string(r->left) + ',' + std::to_string(r->top) + ',' +
+                           std::to_string(r->width) + ',' + std::to_string(r->height) + ',' +
+                           std::to_string(r->cursor) + ',' +
+                           ((r->trigger & kMouseLeftRepeat) == kMouseLeftRepeat ? "true" : "false") + ']';
+                }
+                out += "],\"ownWidth\":" + std::to_string(own.width) +
+                       ",\"ownHeight\":" + std::to_string(own.height) + '}';
+            } else {
+                out += "]}";
+            }
+        }
+        out += "]}";
+        gResult = std::move(out);
+    });
+    return failed != 0 ? -1 : static_cast<int>(gResult.size());
+}
+
+// What a user checks the dials against, after the last update: the aircraft as the
+// gauges were given it, what each dial shows and its course, and the gyro's
+// cut-out count and correction, read from the linked-in module's own state.
+LIVE_EXPORT(live_numbers) int liveNumbers() {
+    const int failed = guarded([] {
+        Live& l = live();
+        const AircraftState& s = l.served;
+        const PanelReading r = l.reader->read(*l.panel);
+        std::string out = "{\"update\":" + std::to_string(l.updates);
+        out += ",\"playing\":";
+        out += l.flown ? "true" : "false";
+        out += ",\"time\":";
+        number(out, s.timeSec);
+        out += ",\"trueHeading\":";
+        number(out, s.headingDeg);
+        out += ",\"magneticHeading\":";
+        number(out, magnetic(s, l.flown ? l.flown->variationDeg : l.variationDeg));
+        out += ",\"variation\":";
+        number(out, l.flown ? l.flown->variationDeg : l.variationDeg);
+        out += ",\"latitude\":";
+        number(out, s.latitudeDeg);
+        out += ",\"bank\":";
+        number(out, s.bankDeg);
+        out += ",\"turnRate\":";
+        number(out, s.turnRateDps);
+        out += ",\"speed\":";
+        number(out, s.speedKmh);
+        out += ",\"acceleration\":";
+        number(out, s.accelKmhPerSec);
+        dial(out, "dmk", r.dmk, gDmkCourse);
+        dial(out, "dgmk", r.dgmk, gDgmkCourse);
+        out += ",\"cutoutCount\":" + std::to_string(gDgmk.cutoutCount);
+        out += ",\"correctionOn\":";
+        out += gDgmk.correctionOn != 0 ? "true" : "false";
+        out += ",\"lamp\":";
+        number(out, r.lamp);
+        out += r.lamp >= 0 ? ",\"lampLit\":true" : ",\"lampLit\":false";  // its image shown
+        out += ",\"night\":";
+        out += l.lighting == Lighting::Night ? "true" : "false";
+        out += '}';
+        gResult = std::move(out);
+    });
+    return failed != 0 ? -1 : static_cast<int>(gResult.size());
+}

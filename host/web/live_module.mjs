@@ -1,0 +1,133 @@
+// live.wasm opened in a page or under Node: the few WASI calls it makes answered here
+// (its messages to the console, the clock, random bytes; it opens no file), and its
+// exports wrapped so that text goes in and JSON comes out.
+//
+//   const live = await openLive(wasmBytes);
+//   live.create({scenario, panel, window, play});   // the layout's notes
+//   live.update(); live.drawing(); live.numbers(); live.click(gauge, x, y); ...
+
+const kErrnoSuccess = 0;
+const kErrnoBadf = 8;
+const kErrnoNosys = 52;
+
+class LiveExit extends Error {
+  constructor(code) {
+    super(`live.wasm ended with status ${code}`);
+    this.code = code;
+  }
+}
+
+function wasiImports(memory, log) {
+  const view = () => new DataView(memory().buffer);
+  const bytes = () => new Uint8Array(memory().buffer);
+  const pending = { 1: "", 2: "" };
+  const decoder = new TextDecoder();
+  const sizes = (countPtr, sizePtr) => {
+    view().setUint32(countPtr, 0, true);
+    view().setUint32(sizePtr, 0, true);
+    return kErrnoSuccess;
+  };
+  return {
+    fd_write(fd, iovs, count, written) {
+      if (fd !== 1 && fd !== 2) return kErrnoBadf;
+      let total = 0;
+      for (let i = 0; i < count; ++i) {
+        const ptr = view().getUint32(iovs + 8 * i, true);
+        const len = view().getUint32(iovs + 8 * i + 4, true);
+        pending[fd] += decoder.decode(bytes().subarray(ptr, ptr + len));
+        total += len;
+      }
+      const lines = pending[fd].split("\n");
+      pending[fd] = lines.pop();
+      for (const line of lines) log(fd, line);
+      view().setUint32(written, total, true);
+      return kErrnoSuccess;
+    },
+    clock_time_get(_id, _precision, out) {
+      view().setBigUint64(out, BigInt(Math.round(performance.now() * 1e6)), true);
+      return kErrnoSuccess;
+    },
+    random_get(ptr, len) {
+      crypto.getRandomValues(bytes().subarray(ptr, ptr + len));
+      return kErrnoSuccess;
+    },
+    proc_exit(code) { throw new LiveExit(code); },
+    environ_sizes_get: sizes,
+    environ_get: () => kErrnoSuccess,
+    args_sizes_get: sizes,
+    args_get: () => kErrnoSuccess,
+    fd_close: () => kErrnoBadf,
+    fd_seek: () => kErrnoBadf,
+    fd_read: () => kErrnoBadf,
+    fd_fdstat_get: () => kErrnoBadf,
+    fd_fdstat_set_flags: () => kErrnoBadf,
+    fd_filestat_get: () => kErrnoBadf,
+    fd_prestat_get: () => kErrnoBadf,
+    fd_prestat_dir_name: () => kErrnoBadf,
+    path_open: () => kErrnoNosys,
+    path_filestat_get: () => kErrnoNosys,
+  };
+}
+
+export async function openLive(wasmBytes, log = (fd, line) => (fd === 2 ? console.error : console.log)(line)) {
+  let instance;
+  const memory = () => instance.exports.memory;
+  const wasi = wasiImports(memory, log);
+  const module = await WebAssembly.compile(wasmBytes);
+  // What the module imports beyond these is answered "not supported".
+  const imports = { wasi_snapshot_preview1: {} };
+  for (const { module: from, name, kind } of WebAssembly.Module.imports(module)) {
+    if (kind !== "function") continue;
+    imports[from] ??= {};
+    imports[from][name] = wasi[name] ?? (() => kErrnoNosys);
+  }
+  instance = await WebAssembly.instantiate(module, imports);
+  const x = instance.exports;
+  x._initialize();
+
+  const encoder = new TextEncoder();
+  const decoder = new TextDecoder();
+  const result = () => decoder.decode(new Uint8Array(memory().buffer, x.live_result(), x.live_result_bytes()));
+  const check = (status) => {
+    if (status !== 0) throw new Error(result());
+  };
+  const json = (length) => {
+    if (length < 0) throw new Error(result());
+    return JSON.parse(result());
+  };
+
+  return {
+    // background: {name, bytes} of the window's background bitmap file, when carried.
+    create({ scenario, panel = "", window = "", background = null, play = false }) {
+      const parts = [scenario, panel, window, background?.name ?? ""].map((t) => encoder.encode(t));
+      parts.push(background?.bytes ?? new Uint8Array());
+      const input = x.live_input(parts.reduce((n, p) => n + p.length, 0));
+      let at = input;
+      for (const p of parts) {
+        new Uint8Array(memory().buffer, at, p.length).set(p);
+        at += p.length;
+      }
+      check(x.live_create(...parts.map((p) => p.length), play ? 1 : 0));
+      return result().split("\n").filter((line) => line !== "");
+    },
+    update: () => check(x.live_update()),
+    playing: () => x.live_playing() === 1,
+    takeOver: () => check(x.live_take_over()),
+    // True when an area of the gauge's mouse table took the press.
+    click(gauge, gx, gy) {
+      const taken = x.live_click(gauge, gx, gy);
+      if (taken < 0) throw new Error(result());
+      return taken === 1;
+    },
+    setBank: (deg) => check(x.live_set_bank(deg)),
+    setAcceleration: (kmhPerSec) => check(x.live_set_acceleration(kmhPerSec)),
+    setHeading: (deg) => check(x.live_set_heading(deg)),
+    setLatitude: (deg) => check(x.live_set_latitude(deg)),
+    setVariation: (deg) => check(x.live_set_variation(deg)),
+    setNight: (night) => check(x.live_set_night(night ? 1 : 0)),
+    drawing: () => json(x.live_drawing()),
+    bitmaps: () => json(x.live_bitmaps()),
+    layout: () => json(x.live_layout()),
+    numbers: () => json(x.live_numbers()),
+  };
+}

@@ -1,0 +1,149 @@
+// live.wasm under Node, through the page's own wrapper (host/web/live_module.mjs):
+// a scenario played in it shows, update by update, what panelhost.wasm's `fly` traced
+// of the same scenario; flown by hand it banks, turns and accelerates; the DMK's knob
+// area takes a press and its readout shows for 72 updates; the drawing and the
+// mouse tables come out whole.
+// Usage: node live_reactor.mjs LIVE_WASM PANELHOST_MJS SCENARIO WORK_DIR
+import assert from "node:assert/strict";
+import { spawnSync } from "node:child_process";
+import fs from "node:fs";
+import path from "node:path";
+import { openLive } from "../../host/web/live_module.mjs";
+
+const [wasmPath, panelhostMjs, scenarioPath, work] = process.argv.slice(2);
+const wasm = fs.readFileSync(wasmPath);
+const scenario = fs.readFileSync(scenarioPath, "utf8");
+const failures = [];
+// Each case in an instance of its own: the module's state is its memory.
+let live;
+const check = async (name, body) => {
+  try {
+    live = await openLive(wasm, (fd, line) => console.log(line));
+    body();
+    console.log(`ok: ${name}`);
+  } catch (error) {
+    failures.push(name);
+    console.log(`FAILED: ${name}\n${error.stack}`);
+  }
+};
+
+await check("a played scenario shows what fly traced of it, update by update", () => {
+  fs.mkdirSync(work, { recursive: true });
+  const tracePath = path.join(work, "trace.csv");
+  const fly = spawnSync(process.execPath, [panelhostMjs, "fly", scenarioPath, "--trace", tracePath],
+                        { encoding: "utf8" });
+  assert.equal(fly.status, 0, fly.stderr);
+  const [header, ...rows] = fs.readFileSync(tracePath, "utf8").trim().split("\n");
+  const column = Object.fromEntries(header.split(",").map((name, i) => [name, i]));
+  live.create({ scenario, play: true });
+  rows.forEach((line, i) => {
+    const f = line.split(",");
+    live.update();
+    const n = live.numbers();
+    const at = `update ${i + 1}`;
+    assert.ok(Math.abs(n.dmk.needle - Number(f[column.dmk_needle])) <= 1e-9, at);
+    assert.ok(Math.abs(n.dgmk.needle - Number(f[column.dgmk_needle])) <= 1e-9, at);
+    assert.equal(n.dmk.card, Number(f[column.dmk_card]), at);
+    assert.equal(n.dgmk.readoutVisible, f[column.dgmk_readout_visible] === "1", at);
+    assert.equal(n.lamp, Number(f[column.lamp_image]), at);
+  });
+  assert.equal(live.playing(), true);
+  live.update();  // past its end, flown on by hand
+  assert.equal(live.playing(), false);
+});
+
+await check("flown by hand, a bank right turns right and an acceleration speeds up", () => {
+  live.create({ scenario });
+  for (let i = 0; i < 18; ++i) live.update();
+  const before = live.numbers();
+  assert.equal(before.playing, false);
+  live.setBank(20);
+  live.setAcceleration(10);
+  for (let i = 0; i < 18 * 5; ++i) live.update();
+  const after = live.numbers();
+  assert.ok(Math.abs(after.bank - 20) < 1e-9, `bank ${after.bank}`);
+  assert.ok(after.turnRate > 1, `turn rate ${after.turnRate}`);
+  assert.ok(after.trueHeading > before.trueHeading + 5, `heading ${after.trueHeading}`);
+  assert.ok(after.speed > before.speed + 30, `speed ${after.speed}`);
+  live.setHeading(270);
+  live.setLatitude(-40);
+  live.setVariation(-5);
+  live.update();
+  const jumped = live.numbers();
+  assert.ok(Math.abs(jumped.latitude + 40) < 0.01 && Math.abs(jumped.trueHeading - 270) < 1, JSON.stringify(jumped));
+  assert.ok(Math.abs(jumped.magneticHeading - 275) < 1, `magnetic ${jumped.magneticHeading}`);
+  assert.throws(() => live.setLatitude(95), /latitude/);
+});
+
+await check("a press on the DMK's raise area shows '  1' for 72 updates", () => {
+  live.create({ scenario });
+  const layout = live.layout();
+  const index = layout.gauges.findIndex((g) => g.name === "DMK");
+  const raise = layout.gauges[index].areas.find((a) => a[4] === 1);  // the up-arrow cursor
+  assert.ok(raise, JSON.stringify(layout.gauges[index]));
+  live.update();
+  assert.equal(live.click(index, raise[0] + 1, raise[1] + 1), true);
+  assert.equal(live.click(index, -5, -5), false);
+  const shown = [];
+  for (let i = 0; i < 74; ++i) {
+    live.update();
+    const n = live.numbers();
+    shown.push(n.dmk.readoutVisible);
+    if (i === 0) assert.equal(n.dmk.readout, "  1");
+  }
+  assert.equal(shown.lastIndexOf(true), 71, shown.join(" "));
+});
+
+await check("the drawing, the bitmaps it names and the mouse tables come out whole", () => {
+  live.create({ scenario });
+  live.update();
+  const drawing = live.drawing();
+  assert.equal(drawing.kind, "panel");
+  assert.deepEqual(drawing.gauges.map((g) => g.gauge).sort(), ["DGMK", "DGMK_SoglKey", "DMK", "VykKorrLamp"]);
+  const bitmaps = live.bitmaps();
+  for (const g of drawing.gauges) {
+    for (const op of g.ops.filter((o) => o.op === "image" && o.image.source === "module")) {
+      assert.ok(bitmaps.bitmaps.some((b) => b.module === op.image.module && b.id === op.image.id));
+    }
+  }
+  const layout = live.layout();
+  const key = layout.gauges.find((g) => g.name === "DGMK_SoglKey");
+  assert.deepEqual(key.areas.map((a) => a[5]), [true]);  // the sync key repeats while held
+  live.setNight(true);
+  assert.equal(live.drawing().lighting.lighting, "night");
+});
+
+await check("a panel file's window is shown, and its notes said", () => {
+  assert.throws(() => live.create({ scenario: "name = 3" }), /scenario/);
+  const panel = "[Window00]\ngauge00=remote_compass!DMK, 0, 0, 150\ngauge01=other!Clock, 200, 0\nnonsense=1\n";
+  assert.throws(() => live.create({ scenario, panel, window: "Window07" }), /Window07/);
+  const notes = live.create({ scenario, panel });
+  const layout = live.layout();
+  assert.deepEqual(layout.gauges.map((g) => [g.name, g.ours, g.width]), [["DMK", true, 150], ["Clock", false, 64]]);
+  assert.ok(notes.some((n) => n.includes("nonsense")), notes.join("\n"));
+  assert.throws(() => live.create({ scenario, panel }), /once/);
+});
+
+await check("a window's background bitmap not handed over is noted", () => {
+  const folder = new URL("../render/designer_panel/", import.meta.url);
+  const panel = fs.readFileSync(new URL("panel.cfg", folder), "utf8");
+  const without = live.create({ scenario, panel });
+  assert.ok(without.some((n) => n.includes("Panel_Main.bmp not found")), without.join("\n"));
+});
+
+await check("a window's background bitmap handed over, in any case, sizes and paints the window", () => {
+  const folder = new URL("../render/designer_panel/", import.meta.url);
+  const panel = fs.readFileSync(new URL("panel.cfg", folder), "utf8");
+  const bytes = fs.readFileSync(new URL("panel_main.bmp", folder));
+  const notes = live.create({ scenario, panel, background: { name: "PANEL_main.bmp", bytes } });
+  assert.ok(!notes.some((n) => n.includes("not found")), notes.join("\n"));
+  const layout = live.layout();
+  assert.deepEqual([layout.width, layout.height], [400, 220]);
+  live.update();
+  assert.ok(live.drawing().ops.some((o) => o.op === "image" && o.image.source === "background"));
+});
+
+if (failures.length > 0) {
+  console.log(`${failures.length} failed: ${failures.join("; ")}`);
+  process.exit(1);
+}
