@@ -323,6 +323,7 @@ struct GaugeHeader {
 // A module's linkage record: its head, then the gauges it provides, null-terminated,
 // inside the record. Each module declares it with its own gauge count.
 inline constexpr uint32_t kModuleLinkVersion = 0x0900;  // the 2004 link version
+inline constexpr uint32_t kGaugeModuleId = 0x13;          // every gauge module's id
 
 template <size_t GaugeCount>
 struct ModuleLinkage {

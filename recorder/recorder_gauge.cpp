@@ -20,9 +20,6 @@ namespace {
 constexpr uint32_t kBitmapButton = 0x3000;   // the button, its lamp dark
 constexpr uint32_t kBitmapLampLit = 0x3010;  // the lamp's lit lens, over it
 
-// The id every gauge module's linkage carries, as the compass's does.
-constexpr uint32_t kFlightRecorderModuleId = 0x13;
-
 // The buffer is written at least this often while recording.
 constexpr uint32_t kWriteEveryMs = 1000;
 // A failed recording's lamp: this many updates lit, as many dark.
@@ -102,8 +99,8 @@ void recordRow() {
         if (host != nullptr) host->lookup_var(&gVariables[i]);
         values[i] = gVariables[i].value;
     }
-    if (!hasRoomForRow(r.rows)) writeBuffer();
     if (!r.recording) return;
+    // A row always fits: the buffer is written as soon as the next one might not.
     appendRow(r.rows, values, r.attachPending);
     r.attachPending = false;
     if (!hasRoomForRow(r.rows) || monotonicMilliseconds() - r.lastWriteMs >= kWriteEveryMs)
@@ -232,7 +229,7 @@ constinit GaugeHeader gFlightRecorder = {.version = kGaugeHeaderVersion,
 extern "C" {
 GAUGE_EXPORT constinit ImportEntry ImportTable[2] = {{.id = kPanelsModuleId}, {}};
 GAUGE_EXPORT constinit ModuleLinkage<1> Linkage = {
-    .head = {.id = kFlightRecorderModuleId,
+    .head = {.id = kGaugeModuleId,
              .init = moduleInit,
              .deinit = moduleDeinit,
              .version = kModuleLinkVersion},

@@ -14,7 +14,7 @@ void GAUGE_CALL moduleInitDeinit() {}
 }  // namespace
 
 constinit CompassLinkage Linkage = {
-    .head = {.id = kCompassModuleId,
+    .head = {.id = kGaugeModuleId,
              .init = moduleInitDeinit,
              .deinit = moduleInitDeinit,
              .flags = 0,

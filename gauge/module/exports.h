@@ -4,8 +4,7 @@
 
 #include "panels/gauge_records.h"
 
-// The compass module's linkage: the gauge modules' id and its four gauges.
-inline constexpr uint32_t kCompassModuleId = 0x13;
+// The compass module's linkage: its four gauges.
 inline constexpr size_t kCompassGaugeCount = 4;
 using CompassLinkage = ModuleLinkage<kCompassGaugeCount>;
 static_assert(offsetof(CompassLinkage, gauges) == sizeof(ModuleHead),

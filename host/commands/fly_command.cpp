@@ -59,8 +59,7 @@ fs::path flyAndReport(const FlyOptions& options) {
     const auto ours = [](const fs::path& written) {
         const std::string name = written.string();
         if (written.parent_path() == "frames") return isNumberedPicture(kFramePrefix, written.filename().string());
-        return name == kFlightFile || name == kInputsFile || name == kTraceFile || name == kReportDataFile ||
-               std::find(std::begin(kReportWebFiles), std::end(kReportWebFiles), name) != std::end(kReportWebFiles);
+        return name == kFlightFile || name == kInputsFile || name == kTraceFile || isReportFile(name);
     };
     refuseInputsInOutputFolder(dir, {"", "frames"}, ours,
                                {{options.scenario, "scenario"}, {options.module, "module"},
@@ -127,16 +126,11 @@ fs::path flyAndReport(const FlyOptions& options) {
                         [&](std::ostream& out) { writeReplayInputs(flown.flight, out); });
     writeFileAtomically(output.path() / kTraceFile, "the trace",
                         [&](std::ostream& out) { out << trace.str(); });
-    ReportPanel shownPanel{layout.width, layout.height, {}};
     // The report names the compass's gauges on the frames, not another module's.
-    for (const PlacedGauge& g : layout.gauges) {
-        if (g.gauge != nullptr && module.findGauge(g.gauge->name) == g.gauge) {
-            shownPanel.gauges.push_back({g.gauge->name, g.x, g.y, g.width, g.height});
-        }
-    }
+    const ReportPanel shownPanel = reportPanel(layout, module);
     if (shownPanel.gauges.empty()) {
         std::cerr << options.panel.file.string() << ": window " << options.panel.window
-                  << " holds none of " << module.path().stem().string()
+                  << " holds none of " << module.fileName()
                   << "'s gauges: its frames show none, and the report's plots are of the gauges "
                      "flown off the window\n";
     }

@@ -53,16 +53,14 @@ int runRender(const RenderOptions& o) {
     // What this run replaces or removes in the folder: none of it may be an input.
     const auto ours = [&o](const fs::path& written) {
         const std::string name = written.string();
-        const bool reportFile =
-            name == kFlightRecordFile || name == kReportDataFile ||
-            std::find(std::begin(kReportWebFiles), std::end(kReportWebFiles), name) != std::end(kReportWebFiles);
+        const bool reportFile = name == kFlightRecordFile || isReportFile(name);
         return written == kTraceFile || isNumberedPicture(kPicturePrefix, name) || (o.report && reportFile);
     };
     refuseInputsInOutputFolder(o.out, {""}, ours,
                                {{o.flight, "flight"}, {o.module, "module"}, {o.panel.file, "panel file"}});
     FlightFile flight(o.flight);
-    if (const std::string still = stillTickWarning(flight.reader()); !still.empty()) {
-        std::cerr << still << "\n";
+    if (const std::string missing = missingTickWarning(flight.reader()); !missing.empty()) {
+        std::cerr << missing << "\n";
     }
     tellRecordingsFolder(o.recordings);
     GaugeModule module(o.module);
@@ -120,8 +118,7 @@ int runRender(const RenderOptions& o) {
     }
     out.commit();
     progress.finish();
-    if (const std::string still = stillTickWarning(flight.reader());
-        flight.reader().hasColumn(0) && !still.empty()) {
+    if (const std::string still = stillTickWarning(flight.reader()); !still.empty()) {
         std::cerr << still << "\n";
     }
     std::cerr << counted(pictures, "picture") << " and the trace of " << counted(updates, "update")

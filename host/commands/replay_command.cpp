@@ -36,8 +36,8 @@ int runReplay(const ReplayOptions& o) {
     // Read row by row as the trace is written: memory stays the same however long the
     // flight, and a fault found late still leaves no trace file behind.
     FlightFile flight(o.flight);
-    if (const std::string still = stillTickWarning(flight.reader()); !still.empty()) {
-        std::cerr << still << "\n";
+    if (const std::string missing = missingTickWarning(flight.reader()); !missing.empty()) {
+        std::cerr << missing << "\n";
     }
     tellRecordingsFolder(o.recordings);
     GaugeModule module = commandModule(o.module);
@@ -59,9 +59,8 @@ int runReplay(const ReplayOptions& o) {
         });
         std::cerr << "trace of " << counted(updates, "update") << " written to " << o.trace << "\n";
     }
-    // A tick that never changed is known at the end (a missing column was said at the start).
-    if (const std::string still = stillTickWarning(flight.reader());
-        flight.reader().hasColumn(0) && !still.empty()) {
+    // A tick that never changed is known at the end.
+    if (const std::string still = stillTickWarning(flight.reader()); !still.empty()) {
         std::cerr << still << "\n";
     }
     return 0;

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "host/angles.h"
 #include "host/flight/replay.h"
 #include "host/panel/panel.h"
 
@@ -20,6 +21,13 @@ struct PanelReading {
     DialReading dgmk;
     double lamp = 0.0;
 };
+
+// The heading under a dial's aircraft-symbol nose on its card: the symbol's bitmap
+// points right, 90 degrees short of the course the card turns to.
+inline double shownHeading(const DialReading& dial) { return wrapHeading(dial.needle + dial.card + 90.0); }
+
+// The lamp's icon shows its lit lens, image 0; -1 shows none.
+inline bool lampLit(const PanelReading& reading) { return reading.lamp == 0.0; }
 
 // Reads the dials' and the lamp's elements after an update. Throws ModuleError
 // when the module lacks one of the four gauges or their elements.

@@ -14,7 +14,7 @@ PanelLayout defaultLayout(const Panel& panel) {
         PanelGaugeLine g;
         g.line = ++line;
         g.key = "gauge0" + std::to_string(line - 1);
-        g.file = panel.module().path().stem().string();
+        g.file = panel.module().fileName();
         g.gauge = p.gauge;
         g.x = p.x;
         g.y = p.y;

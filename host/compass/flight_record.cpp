@@ -11,6 +11,14 @@
 
 namespace {
 
+// Where a variable's values stand among a flight row's.
+constexpr size_t columnOf(uint32_t token) {
+    for (size_t i = 0; i < kFlightVariables.size(); ++i) {
+        if (kFlightVariables[i].token == token) return i;
+    }
+    throw "no such column";  // at compile time: a token the replay format lacks
+}
+
 // The gauges show their headings but keep their sensors to themselves. The host's
 // own copy of the instrument model, run here on the same inputs, gives what each
 // dial's sensor reads in that model; it depends on the inputs alone, not on clicks or
@@ -32,11 +40,7 @@ private:
     // Where each of the module's variables stands among a flight's columns.
     static constexpr std::array<size_t, kVarCount> kColumnOfSlot = [] {
         std::array<size_t, kVarCount> column{};
-        for (int slot = 0; slot < kVarCount; ++slot) {
-            for (size_t i = 0; i < kFlightVariables.size(); ++i) {
-                if (kFlightVariables[i].token == kVarTokens[slot]) column[size_t(slot)] = i;
-            }
-        }
+        for (int slot = 0; slot < kVarCount; ++slot) column[size_t(slot)] = columnOf(kVarTokens[slot]);
         return column;
     }();
 
@@ -45,17 +49,6 @@ private:
     DgmkCompass dgmk_{};
 };
 
-// The heading under the needle's nose: the needle stands 90 degrees short of it
-// from the course.
-double shownHeading(double needle, double course) { return wrapHeading(needle + course + 90.0); }
-
-// Where a variable's values stand among a flight row's.
-constexpr size_t columnOf(uint32_t token) {
-    for (size_t i = 0; i < kFlightVariables.size(); ++i) {
-        if (kFlightVariables[i].token == token) return i;
-    }
-    throw "no such column";  // at compile time: a token the replay format lacks
-}
 
 template <uint32_t token>
 double served(const FlightRow& row) {
@@ -80,13 +73,13 @@ public:
         u.dgmkSensed = probe_.dgmk().sensor.lastSensed;
         u.dmkCourse = r.dmk.card;
         u.dgmkCourse = r.dgmk.card;
-        u.dmkShown = shownHeading(r.dmk.needle, r.dmk.card);
-        u.dgmkShown = shownHeading(r.dgmk.needle, r.dgmk.card);
+        u.dmkShown = shownHeading(r.dmk);
+        u.dgmkShown = shownHeading(r.dgmk);
         u.dmkReadout = r.dmk.readout;
         u.dgmkReadout = r.dgmk.readout;
         u.dmkReadoutShown = r.dmk.readoutVisible;
         u.dgmkReadoutShown = r.dgmk.readoutVisible;
-        u.lampLit = r.lamp == 0.0;
+        u.lampLit = lampLit(r);
         u.cutoutCount = probe_.dgmk().cutoutCount;
         u.syncPressed = syncPressed;
         return u;

@@ -24,7 +24,7 @@ Flight levelFlight(const GaugeModule& module) {
     const PixelPoint dmkUp = knob(module, "DMK", kCursorUpArrow);
     const PixelPoint dgmkDown = knob(module, "DGMK", kCursorDownArrow);
     // Named with the module's file, should another module of the panel share a name.
-    const std::string file = module.path().stem().string() + "!";
+    const std::string file = module.fileName() + "!";
     Flight flight{"the level flight", {}};
     for (int i = 0; i < kLevelFlightUpdates; ++i) {
         FlightRow row;

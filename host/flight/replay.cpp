@@ -129,27 +129,29 @@ int replayFlight(FlightReader& flight, Panel& panel, std::ostream& trace,
     return replayRows(flight.source(), rowsOf(flight), panel, trace, columns, afterUpdate);
 }
 
+namespace {
+constexpr const char* kNoNewStep = ": the gauges see no new simulation step";
+}  // namespace
+
+std::string missingTickWarning(const FlightReader& flight) {
+    return flight.hasColumn(0) ? "" : "warning: " + flight.source() + " has no tick column" + kNoNewStep;
+}
+
 std::string stillTickWarning(const FlightReader& flight) {
-    constexpr const char* kStill = ": the gauges see no new simulation step";
-    if (!flight.hasColumn(0)) {
-        return "warning: " + flight.source() + " has no tick column" + kStill;
-    }
-    if (flight.rowsRead() > 1 && !flight.tickChanged()) {
-        return "warning: " + flight.source() + ": the tick never changes" + kStill;
-    }
-    return "";
+    if (!flight.hasColumn(0) || flight.rowsRead() <= 1 || flight.tickChanged()) return "";
+    return "warning: " + flight.source() + ": the tick never changes" + kNoNewStep;
 }
 
 void writeReplayInputs(const Flight& flight, std::ostream& out) {
     for (const FlightVariable& v : kFlightVariables) out << v.column << ',';
-    out << "events\n";
+    out << kFlightEventsColumn << '\n';
     for (const FlightRow& row : flight.rows) {
         for (const double value : row.values) out << traceNumber(value) << ',';
         const char* space = "";
         for (const FlightEvent& e : row.events) {
             out << space;
             if (e.kind == FlightEvent::Kind::Attach) {
-                out << "attach";
+                out << kFlightAttachEvent;
             } else {
                 out << "click:" << e.gauge << ':' << e.x << ':' << e.y;
             }

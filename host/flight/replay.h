@@ -23,8 +23,10 @@ void driveFlight(const Flight& flight, Panel& panel, const UpdateObserver& obser
 void driveFlight(FlightReader& flight, Panel& panel, const UpdateObserver& observer);
 
 // What to say of a flight whose tick does not advance: the gauges then see no new
-// simulation step. Before the rows are read, a flight without a `tick` column;
-// after, one whose tick never changed over more than one row. Empty otherwise.
+// simulation step. Known from the header, before the rows are read: a flight
+// without a `tick` column. Known after them: a tick that never changed over more
+// than one row. Empty otherwise.
+std::string missingTickWarning(const FlightReader& flight);
 std::string stillTickWarning(const FlightReader& flight);
 
 // One row of a trace as it is formatted, field by field, each after a comma.

@@ -163,17 +163,15 @@ const GaugeModule* servedModule(const Panel& panel, const std::string& file) {
     const std::string wantedStem = lowerCase(fs::path(file).stem().string());
     for (const GaugeModule* module : panel.modules()) {
         const std::string name = lowerCase(panelText(module->path().filename().string()));
-        const std::string stem = lowerCase(panelText(module->path().stem().string()));
+        const std::string stem = lowerCase(panelText(module->fileName()));
         if (name == wanted || stem == wantedStem || stem == wanted) return module;
     }
     return nullptr;
 }
 
-std::string moduleName(const GaugeModule& module) { return module.path().stem().string(); }
-
 // The gauge line names the loaded module's file, with or without its extension.
 bool isOurs(const PanelGaugeLine& line, const GaugeModule& module) {
-    const std::string ours = lowerCase(panelText(moduleName(module)));
+    const std::string ours = lowerCase(panelText(module.fileName()));
     return lowerCase(line.file) == ours || lowerCase(fs::path(line.file).stem().string()) == ours;
 }
 
@@ -278,7 +276,7 @@ PanelLayout placeSection(const PanelFile& file, const PanelSection& section, con
         GaugeHeader* gauge = served != nullptr ? findGaugeNamed(*served, line.gauge) : nullptr;
         if (gauge == nullptr && served != nullptr && !lenient) {
             throw inputError(file.source, line.line, line.gaugeColumn,
-                             "no gauge \"" + line.gauge + "\" in " + moduleName(*served) +
+                             "no gauge \"" + line.gauge + "\" in " + served->fileName() +
                                  " (it has: " + served->gaugeNames() + ")");
         }
         PlacedGauge placed{gauge, line.file, line.gauge, line.x, line.y, 0, 0};
@@ -514,7 +512,7 @@ const PanelSection& chooseSection(const PanelFile& file, const std::string& wind
         if (!s.title.empty()) sections += " \"" + s.title + "\"";
     }
     throw InputError(file.source + ": " +
-                     (window.empty() ? "no section holds a gauge of " + moduleName(module) +
+                     (window.empty() ? "no section holds a gauge of " + module.fileName() +
                                            "; choose one with --window"
                                      : "no section \"" + window + "\"") +
                      " (sections: " + sections + ")");
@@ -532,7 +530,7 @@ void describePanel(const PanelFile& file, const Panel& panel, std::ostream& out,
     try {
         out << "; drawn without --window: " << sectionName(chooseSection(file, "", module)) << "\n";
     } catch (const InputError&) {
-        out << "; none holds a gauge of " << moduleName(module) << "\n";
+        out << "; none holds a gauge of " << module.fileName() << "\n";
     }
     for (const PanelSection& s : file.sections) {
         const PanelLayout layout = placeSection(file, s, panel, true);
@@ -562,7 +560,7 @@ void describePanel(const PanelFile& file, const Panel& panel, std::ostream& out,
             } else if (p.gauge != nullptr) {
                 out << "from " << shownName(served->path().string()) << ", drawn";
             } else if (served != nullptr) {
-                out << "not in " << moduleName(*served) << " (it has: " << served->gaugeNames()
+                out << "not in " << served->fileName() << " (it has: " << served->gaugeNames()
                     << ")";
             } else {
                 out << "another file's (" << g.file << "), an outline";

@@ -38,6 +38,8 @@ public:
                                 ModuleImage image);
 
     const std::filesystem::path& path() const { return path_; }
+    // The module as panel lines and flight events name it: its file without extension.
+    std::string fileName() const { return path_.stem().string(); }
     ImportEntry* importTable() const { return importTable_; }
     ModuleHead* linkage() const { return linkage_; }
     const ModuleImage& image() const { return image_; }

@@ -30,8 +30,6 @@ void collect(ElementHeader* element, std::vector<ElementHeader*>& out) {
     }
 }
 
-// A module's file name as panel lines and flight events name it: without its extension.
-std::string fileName(const GaugeModule& module) { return module.path().stem().string(); }
 
 // The resource handle the host passes when it installs a gauge's elements.
 void* const kResourceHandle = reinterpret_cast<void*>(uintptr_t{1});
@@ -202,7 +200,7 @@ GaugeModule* Panel::findModule(const std::string& file) const {
     const std::string wanted = lowerCase(file);
     const std::string wantedStem = lowerCase(std::filesystem::path(file).stem().string());
     for (GaugeModule* module : modules_) {
-        const std::string name = lowerCase(fileName(*module));
+        const std::string name = lowerCase(module->fileName());
         if (name == wanted || name == wantedStem) return module;
     }
     return nullptr;
@@ -214,22 +212,23 @@ Panel::GaugeLookup Panel::lookUpGauge(const std::string& name) const {
         for (const ServedGauge& g : gauges_) {
             if (only != nullptr && g.module != only) continue;
             names += names.empty() ? "" : " ";
-            if (only == nullptr && modules_.size() > 1) names += fileName(*g.module) + "!";
+            if (only == nullptr && modules_.size() > 1) names += g.module->fileName() + "!";
             names += g.gauge->name;
         }
         return names;
     };
-    const std::string quoted = quotedInput(name);
+    // Named in a message only when the lookup fails.
+    const auto quoted = [&name] { return quotedInput(name); };
     if (const size_t bang = name.find('!'); bang != std::string::npos) {
         const GaugeModule* module = findModule(name.substr(0, bang));
         if (module == nullptr) {
             std::string files;
-            for (const GaugeModule* m : modules_) files += (files.empty() ? "" : ", ") + fileName(*m);
-            return {nullptr, "unknown gauge " + quoted + " (no module of that file; the panel's: " +
+            for (const GaugeModule* m : modules_) files += (files.empty() ? "" : ", ") + m->fileName();
+            return {nullptr, "unknown gauge " + quoted() + " (no module of that file; the panel's: " +
                                  files + ")"};
         }
         if (GaugeHeader* gauge = module->findGauge(name.substr(bang + 1))) return {gauge, {}};
-        return {nullptr, "unknown gauge " + quoted + " (" + fileName(*module) + " has: " +
+        return {nullptr, "unknown gauge " + quoted() + " (" + module->fileName() + " has: " +
                              listed(module) + ")"};
     }
     std::vector<const ServedGauge*> found;
@@ -238,15 +237,15 @@ Panel::GaugeLookup Panel::lookUpGauge(const std::string& name) const {
     }
     if (found.size() == 1) return {found.front()->gauge, {}};
     if (found.empty()) {
-        return {nullptr, "unknown gauge " + quoted + " (the " +
+        return {nullptr, "unknown gauge " + quoted() + " (the " +
                              (modules_.size() == 1 ? "module has: " : "modules have: ") +
                              listed(nullptr) + ")"};
     }
     std::string candidates;
     for (const ServedGauge* g : found) {
-        candidates += (candidates.empty() ? "" : ", ") + fileName(*g->module) + "!" + name;
+        candidates += (candidates.empty() ? "" : ", ") + g->module->fileName() + "!" + name;
     }
-    return {nullptr, "gauge " + quoted + " is in more than one module (" + candidates +
+    return {nullptr, "gauge " + quoted() + " is in more than one module (" + candidates +
                          "): name it as FILE!GAUGE"};
 }
 
@@ -393,8 +392,7 @@ void Panel::install(ElementHeader* element, void* resources) {
         return;
     }
     const GaugeModule& module = moduleOf(element);
-    trees_[element] = treeElements(element);
-    for (ElementHeader* e : trees_[element]) {
+    for (ElementHeader* e : tree(element)) {
         if (e->bitmapId != kNoBitmap) {
             try {
                 ElementImages& images = images_[e];

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/compass/flight_record.h"
@@ -34,6 +35,14 @@ struct ReportPanel {
 inline constexpr const char* kReportDataFile = "data.js";
 inline constexpr const char* kReportWebFiles[] = {"index.html", "report.js", "report.css", "uPlot.iife.min.js",
                                                   "uPlot.min.css"};
+// Whether a file of an output folder, by its path in the folder, is one of a report's.
+inline bool isReportFile(std::string_view name) {
+    if (name == kReportDataFile) return true;
+    for (const char* file : kReportWebFiles) {
+        if (name == file) return true;
+    }
+    return false;
+}
 
 // The compass's gauges where the layout places them; another module's are not named.
 ReportPanel reportPanel(const PanelLayout& layout, const GaugeModule& compass);

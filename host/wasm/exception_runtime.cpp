@@ -77,28 +77,29 @@ void destroy(ExceptionHeader* header) {
 
 // The exception table (LSDA) as LLVM writes it for wasm: the usual header, then one call-site
 // entry per landing pad, in landing pad order, each (landing pad, action) as ULEB128.
-std::uintptr_t readUleb(const std::uint8_t*& p) {
+// An LEB128 number's bits, and how many of them it gave; its last byte is `last`.
+std::uintptr_t readLeb(const std::uint8_t*& p, unsigned& shift, std::uint8_t& last) {
     std::uintptr_t result = 0;
-    unsigned shift = 0;
-    std::uint8_t byte = 0;
+    shift = 0;
     do {
-        byte = *p++;
-        result |= static_cast<std::uintptr_t>(byte & 0x7f) << shift;
+        last = *p++;
+        result |= static_cast<std::uintptr_t>(last & 0x7f) << shift;
         shift += 7;
-    } while ((byte & 0x80) != 0);
+    } while ((last & 0x80) != 0);
     return result;
 }
 
-std::intptr_t readSleb(const std::uint8_t*& p) {
-    std::uintptr_t result = 0;
+std::uintptr_t readUleb(const std::uint8_t*& p) {
     unsigned shift = 0;
-    std::uint8_t byte = 0;
-    do {
-        byte = *p++;
-        result |= static_cast<std::uintptr_t>(byte & 0x7f) << shift;
-        shift += 7;
-    } while ((byte & 0x80) != 0);
-    if (shift < 8 * sizeof(result) && (byte & 0x40) != 0) result |= ~std::uintptr_t{0} << shift;
+    std::uint8_t last = 0;
+    return readLeb(p, shift, last);
+}
+
+std::intptr_t readSleb(const std::uint8_t*& p) {
+    unsigned shift = 0;
+    std::uint8_t last = 0;
+    std::uintptr_t result = readLeb(p, shift, last);
+    if (shift < 8 * sizeof(result) && (last & 0x40) != 0) result |= ~std::uintptr_t{0} << shift;
     return static_cast<std::intptr_t>(result);
 }
 

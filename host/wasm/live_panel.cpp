@@ -124,9 +124,8 @@ void dial(std::string& out, const char* name, const DialReading& d, const Course
     number(out, d.needle);
     out += ",\"course\":";
     number(out, course.course);
-    // The heading the symbol's nose points at on the card: its bitmap points right.
     out += ",\"shows\":";
-    number(out, wrapHeading(d.needle + course.course + 90.0));
+    number(out, shownHeading(d));
     out += ",\"readout\":";
     quoted(out, d.readout);
     out += d.readoutVisible ? ",\"readoutVisible\":true}" : ",\"readoutVisible\":false}";
@@ -416,7 +415,7 @@ LIVE_EXPORT(live_numbers) int liveNumbers() {
         out += gDgmk.correctionOn != 0 ? "true" : "false";
         out += ",\"lamp\":";
         number(out, r.lamp);
-        out += r.lamp >= 0 ? ",\"lampLit\":true" : ",\"lampLit\":false";  // its image shown
+        out += lampLit(r) ? ",\"lampLit\":true" : ",\"lampLit\":false";
         out += ",\"night\":";
         out += l.lighting == Lighting::Night ? "true" : "false";
         out += '}';

@@ -6,15 +6,13 @@
 file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}")
 find_program(TRUNCATE truncate REQUIRED)
-find_program(PRINTF printf REQUIRED)
 
 set(failures "")
-# Runs the Windows host with the arguments after OUT; OUT names what it printed.
+# Runs the Windows host with the arguments after OUT; OUT names its status and what it said.
 function(run_windows out)
   execute_process(COMMAND "${WINE}" "${WINDOWS}" ${ARGN} RESULT_VARIABLE rc
-                  OUTPUT_VARIABLE stdout ERROR_VARIABLE stderr)
+                  OUTPUT_QUIET ERROR_VARIABLE stderr)
   set(${out}_rc "${rc}" PARENT_SCOPE)
-  set(${out}_stdout "${stdout}" PARENT_SCOPE)
   set(${out}_stderr "${stderr}" PARENT_SCOPE)
 endfunction()
 
