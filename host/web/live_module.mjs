@@ -99,7 +99,9 @@ export async function openLive(wasmBytes, log = (fd, line) => (fd === 2 ? consol
   return {
     // background: {name, bytes} of the window's background bitmap file, when carried.
     create({ scenario, panel = "", window = "", background = null, play = false }) {
-      const parts = [scenario, panel, window, background?.name ?? ""].map((t) => encoder.encode(t));
+      // Text, or its bytes as read (a panel file may be in any code page).
+      const parts = [scenario, panel, window, background?.name ?? ""]
+        .map((t) => (typeof t === "string" ? encoder.encode(t) : t));
       parts.push(background?.bytes ?? new Uint8Array());
       const input = x.live_input(parts.reduce((n, p) => n + p.length, 0));
       let at = input;

@@ -1,14 +1,18 @@
 // Opens a flight report in headless Chromium (a flown scenario's or a replayed
 // recording's): its header names what it is of, every plot drew its data, heading
 // and error lines break where they wrap, nothing is cut off at 1400 pixels, the
-// dials are named on the panel, the frame player changes the frame, and a
-// screenshot is saved.
+// dials are named on the panel, and a screenshot is saved. A flown scenario's player
+// replays the flight through live.wasm: seeks to updates show the native trace's
+// rows beside the report, play moves on, a click on a plot goes to its time, zooming
+// one plot zooms all, and the marks and the time cursor are drawn. A recording's
+// frame player changes the frame.
 // Usage: node report_in_browser.mjs REPORT_DIR SCREENSHOT.png [--values-beyond-range]
 // The last for a flight with values no simulator serves (no time, an infinite
 // heading): the wrap checks, which take every break in a line for a wrap, are left
 // out; all else holds.
 import { chromium } from "playwright-core";
 import { execFileSync } from "node:child_process";
+import fs from "node:fs";
 import { pathToFileURL } from "node:url";
 import path from "node:path";
 
@@ -109,21 +113,113 @@ try {
   const names = await page.$$eval(".gauge-name", (tags) => tags.map((t) => t.textContent));
   check(names.includes("DMK") && names.includes("DGMK"), `the panel names its dials (${names})`);
 
-  const frames = await page.evaluate(() => window.REPORT.frames.length);
-  check(frames > 1, `the report has ${frames} frames`);
-  const first = await page.$eval("#frame", (img) => img.src);
-  await page.fill("#scrub", String(Math.floor(frames / 2)));
-  await page.dispatchEvent("#scrub", "input");
-  const scrubbed = await page.$eval("#frame", (img) => img.src);
-  check(scrubbed !== first, "scrubbing shows another frame");
-  await page.click("#play");
-  await page.waitForTimeout(600);
-  const played = await page.$eval("#frame", (img) => img.src);
-  check(played !== scrubbed, "playing moves on to later frames");
-  await page.click("#play");
-  await page.waitForFunction(() => document.getElementById("frame").complete &&
-                                   document.getElementById("frame").naturalWidth > 0);
-  check(true, "the frame shown is a picture");
+  await page.waitForFunction(() => window.reportPlayer && window.reportPlayer.ready, null, { timeout: 60000 });
+  check(errors.length === 0, "the player starts without errors " + errors.join("; "));
+  const live = await page.evaluate(() => window.REPORT.live !== null);
+  if (live) {
+    // The page's module against the native host's trace of the same flight, row n
+    // being the panel after update n.
+    const [header, ...rows] = fs.readFileSync(path.resolve(reportDir, "trace.csv"), "utf8").trim().split("\n");
+    const column = Object.fromEntries(header.split(",").map((name, i) => [name, i]));
+    const total = await page.evaluate(() => window.reportPlayer.rows);
+    check(total === rows.length, `the player has the trace's ${rows.length} updates (${total})`);
+    const targets = [1, 2, 65, Math.floor(total / 3), total, Math.floor(total / 2), 64, total - 1, 700];
+    for (const n of targets) {
+      const shown = await page.evaluate((n) => window.reportPlayer.seek(n), n);
+      const f = rows[n - 1].split(",");
+      const unquoted = (text) => text.replace(/^"|"$/g, "");
+      const bad = [];
+      for (const dial of ["dmk", "dgmk"]) {
+        const d = shown[dial];
+        if (!(Math.abs(d.needle - Number(f[column[dial + "_needle"]])) <= 1e-9)) bad.push(dial + " needle " + d.needle);
+        if (!(Math.abs(d.card - Number(f[column[dial + "_card"]])) <= 1e-9)) bad.push(dial + " card " + d.card);
+        if (d.readout !== unquoted(f[column[dial + "_readout"]])) bad.push(dial + " readout " + d.readout);
+        if (d.readoutVisible !== (f[column[dial + "_readout_visible"]] === "1")) bad.push(dial + " readout shown");
+      }
+      if (shown.lamp !== Number(f[column.lamp_image])) bad.push("lamp " + shown.lamp);
+      check(shown.update === n && bad.length === 0, `update ${n} shows the trace's row ${n} ${bad.join(", ")}`);
+    }
+    const drawn = await page.evaluate(() => {
+      const c = document.getElementById("panel");
+      const pixels = c.getContext("2d").getImageData(0, 0, c.width, c.height).data;
+      let lit = 0;
+      for (let i = 0; i < pixels.length; i += 4 * 13) if (pixels[i] + pixels[i + 1] + pixels[i + 2] > 200) lit++;
+      return { width: c.width, height: c.height, lit, panel: window.REPORT.panel };
+    });
+    check(drawn.width === drawn.panel.width && drawn.height === drawn.panel.height && drawn.lit > 1000,
+          `the panel is drawn on the canvas at its size (${drawn.width}x${drawn.height}, ${drawn.lit} lit)`);
+
+    await page.evaluate(() => window.reportPlayer.seek(1));
+    await page.selectOption("#rate", "16");
+    await page.click("#play");
+    await page.waitForTimeout(800);
+    await page.click("#play");
+    const played = await page.evaluate(() => window.reportPlayer.numbers.update);
+    check(played > 40, `playing at ×16 moved on to update ${played}`);
+
+    // A click in the middle of a plot goes to that time; the cursor follows.
+    const clicked = await page.evaluate(() => {
+      const u = window.reportPlots[0];
+      const box = u.over.getBoundingClientRect();
+      return { x: box.left + box.width / 2, y: box.top + box.height / 2, t: u.posToVal(box.width / 2, "x") };
+    });
+    await page.mouse.click(clicked.x, clicked.y);
+    const after = await page.evaluate(() => window.reportPlayer.numbers);
+    check(Math.abs(after.time - clicked.t) < 0.2, `a click on a plot at ${clicked.t.toFixed(2)} s goes there (${after.time.toFixed(2)} s)`);
+
+    // Zooming the first plot zooms every plot, and the page says so.
+    const box = await page.evaluate(() => {
+      const b = window.reportPlots[0].over.getBoundingClientRect();
+      return { left: b.left, top: b.top, width: b.width, height: b.height };
+    });
+    await page.mouse.move(box.left + box.width * 0.2, box.top + box.height / 2);
+    await page.mouse.down();
+    await page.mouse.move(box.left + box.width * 0.4, box.top + box.height / 2, { steps: 5 });
+    await page.mouse.up();
+    const zoom = await page.evaluate(() => ({
+      scales: window.reportPlots.map((u) => [u.scales.x.min, u.scales.x.max]),
+      said: document.getElementById("zoom").textContent,
+      whole: [window.REPORT.series.time[0], window.REPORT.series.time.at(-1)],
+    }));
+    const [lo, hi] = zoom.scales[0];
+    check(hi - lo < (zoom.whole[1] - zoom.whole[0]) / 2 &&
+          zoom.scales.every(([a, b]) => a === lo && b === hi) && /zoomed/.test(zoom.said),
+          `a drag zooms every plot to ${lo.toFixed(1)}–${hi.toFixed(1)} s and the page says so`);
+    await page.mouse.dblclick(box.left + box.width / 2, box.top + box.height / 2);
+
+    // The time cursor in a colour of its own; the marks listed.
+    const colours = await page.evaluate(() => ({
+      cursor: window.reportCursorColour,
+      series: window.reportSeriesColours,
+      marks: document.querySelectorAll("#marks li").length,
+      given: window.REPORT.marks.length,
+    }));
+    check(!colours.series.map((c) => c.toLowerCase()).includes(colours.cursor.toLowerCase()),
+          `the time cursor's colour ${colours.cursor} is none of the series' (${colours.series.join(" ")})`);
+    check(colours.marks === colours.given, `the ${colours.given} marks are listed`);
+    const turning = await page.evaluate(() => ({
+      given: window.REPORT.turningErrorNote,
+      shown: document.getElementById("turning-note").hidden ? "" : document.getElementById("turning-note").textContent,
+    }));
+    check(turning.shown === turning.given, `the turning error is told when the flight shows it ("${turning.given.slice(0, 60)}")`);
+  } else {
+    const frames = await page.evaluate(() => window.REPORT.frames.length);
+    check(frames > 1, `the report has ${frames} frames`);
+    const first = await page.$eval("#frame", (img) => img.src);
+    await page.fill("#scrub", String(Math.floor(frames / 2)));
+    await page.dispatchEvent("#scrub", "input");
+    const scrubbed = await page.$eval("#frame", (img) => img.src);
+    check(scrubbed !== first, "scrubbing shows another frame");
+    await page.click("#play");
+    await page.waitForTimeout(600);
+    const played = await page.$eval("#frame", (img) => img.src);
+    check(played !== scrubbed, "playing moves on to later frames");
+    await page.click("#play");
+    await page.waitForFunction(() => document.getElementById("frame").complete &&
+                                     document.getElementById("frame").naturalWidth > 0);
+    check(true, "the frame shown is a picture");
+  }
+  check(errors.length === 0, "the page ran without errors " + errors.join("; "));
   await page.screenshot({ path: screenshot, fullPage: true });
   console.log("screenshot: " + screenshot);
 } catch (e) {

@@ -1,4 +1,6 @@
-// The flight report: plots of the recorded flight and a player for its panel frames.
+// The flight report: plots of the flight and a player: a flown scenario replayed
+// update by update through live.wasm on a canvas (live.js, when the report has it), or
+// a recorded flight's frames.
 (function () {
   "use strict";
   const report = window.REPORT;
@@ -44,27 +46,64 @@
   // Right-hand axes wide enough for their numbers and their label.
   const rightAxis = (scale, label) => ({ scale, side: 1, label, size: 70, grid: { show: false } });
 
+  // The player's time on every plot, in a colour no series has; the marks beneath it.
+  const kCursorColour = "#c8a600";
+  const kMarkColours = { attach: "#555", press: "#9467bd", course: "#1f77b4", readout: "#2ca02c", more: "#999" };
   let cursorTime = null;
   const markTime = {
     hooks: {
       draw: [(u) => {
-        if (cursorTime === null) return;
-        const x = u.valToPos(cursorTime, "x", true);
         const ctx = u.ctx;
+        const top = u.bbox.top, bottom = u.bbox.top + u.bbox.height;
+        const [lo, hi] = [u.scales.x.min, u.scales.x.max];
         ctx.save();
-        ctx.strokeStyle = "#d33";
-        ctx.lineWidth = 2;
-        ctx.beginPath();
-        ctx.moveTo(x, u.bbox.top);
-        ctx.lineTo(x, u.bbox.top + u.bbox.height);
-        ctx.stroke();
+        ctx.lineWidth = 1;
+        ctx.setLineDash([2, 3]);
+        for (const m of report.marks) {
+          if (m.t === null || m.t < lo || m.t > hi) continue;
+          const x = Math.round(u.valToPos(m.t, "x", true)) + 0.5;
+          ctx.strokeStyle = kMarkColours[m.kind] || "#999";
+          ctx.beginPath();
+          ctx.moveTo(x, top);
+          ctx.lineTo(x, bottom);
+          ctx.stroke();
+        }
+        ctx.setLineDash([]);
+        if (cursorTime !== null) {
+          const x = u.valToPos(cursorTime, "x", true);
+          ctx.strokeStyle = kCursorColour;
+          ctx.lineWidth = 2.5;
+          ctx.beginPath();
+          ctx.moveTo(x, top);
+          ctx.lineTo(x, bottom);
+          ctx.stroke();
+        }
         ctx.restore();
+      }],
+      // Zooming one plot zooms them all, and the page says so.
+      setScale: [(u, key) => {
+        if (key !== "x" || syncing) return;
+        syncing = true;
+        const { min, max } = u.scales.x;
+        for (const other of plots) if (other !== u) other.setScale("x", { min, max });
+        syncing = false;
+        const whole = min <= s.time[0] && max >= s.time[s.time.length - 1];
+        const zoom = document.getElementById("zoom");
+        zoom.classList.toggle("zoomed", !whole);
+        zoom.textContent = whole
+          ? "Drag across a plot to zoom into that time on every plot; a click on a plot goes to that time."
+          : `Every plot zoomed to ${min.toFixed(1)}–${max.toFixed(1)} s of the flight: a double-click on ` +
+            "a plot shows the whole flight again.";
       }],
     },
   };
+  let syncing = false;
+  window.reportCursorColour = kCursorColour;
 
   const width = () => Math.max(600, document.getElementById("plots").clientWidth - 8);
   const plots = [];
+  const seriesColours = [];
+  window.reportSeriesColours = seriesColours;
   function plot(id, yLabel, series, data, options = {}) {
     const opts = Object.assign({
       width: width(), height: 230, plugins: [markTime],
@@ -72,6 +111,7 @@
       axes: [{ label: "time (s)" }, { label: yLabel }],
       series: [{ label: "time (s)" }].concat(series),
     }, options);
+    seriesColours.push(...series.map((one) => one.stroke));
     const u = new uPlot(opts, [s.time].concat(data), document.getElementById(id));
     plots.push(u);
     return u;
@@ -133,42 +173,205 @@
   document.getElementById("dials").textContent = report.panel.gauges
     .map((g) => words[g.name] || g.name).join(" · ");
 
-  // The frame player.
-  const frames = report.frames;
+  // The player: the flight replayed through live.wasm on the canvas, or the frames.
   const img = document.getElementById("frame");
+  const canvas = document.getElementById("panel");
   const scrub = document.getElementById("scrub");
   const clock = document.getElementById("clock");
   const play = document.getElementById("play");
-  scrub.max = Math.max(0, frames.length - 1);
-  function show(i) {
-    if (!frames.length) {
-      clock.textContent = "no frames";
-      return;
-    }
-    const f = frames[i];
-    img.src = f.src;
-    scrub.value = i;
-    // A recorded flight's time is as the simulator served it, a number or not.
-    clock.textContent = f.t === null ? "t unknown" : "t = " + f.t.toFixed(1) + " s";
-    cursorTime = f.t;
-    plots.forEach((u) => u.redraw(false, false));
+  const rate = document.getElementById("rate");
+  const nightButton = document.getElementById("night");
+  const note = document.getElementById("player-note");
+  const redrawPlots = () => plots.forEach((u) => u.redraw(false, false));
+  const player = { ready: false, errors: [] };
+  window.reportPlayer = player;
+  const fail = (error) => {
+    player.errors.push(String(error?.message ?? error));
+    note.textContent = "The panel could not be replayed: " + String(error?.message ?? error);
+    console.error(error);
+  };
+
+  // A click on a plot goes to its time; dragging zooms instead.
+  let seekToTime = () => {};
+  for (const u of plots) {
+    let downX = null;
+    u.over.addEventListener("mousedown", (e) => { downX = e.clientX; });
+    u.over.addEventListener("mouseup", (e) => {
+      if (downX === null || Math.abs(e.clientX - downX) > 3) return;
+      const box = u.over.getBoundingClientRect();
+      seekToTime(u.posToVal(e.clientX - box.left, "x"));
+    });
   }
+  const marksList = document.getElementById("marks");
+  for (const m of report.marks) {
+    const li = document.createElement("li");
+    li.textContent = (m.t === null ? "" : m.t.toFixed(1) + " s: ") + m.text;
+    li.style.color = kMarkColours[m.kind] === "#555" ? "" : kMarkColours[m.kind];
+    li.addEventListener("click", () => seekToTime(m.t));
+    marksList.appendChild(li);
+  }
+  if (report.turningErrorNote) {
+    const turning = document.getElementById("turning-note");
+    turning.textContent = report.turningErrorNote;
+    turning.hidden = false;
+  }
+
   let timer = null;
-  function stop() {
-    clearInterval(timer);
+  const stop = () => {
+    cancelAnimationFrame(timer);
     timer = null;
     play.textContent = "Play";
-  }
-  play.addEventListener("click", () => {
-    if (timer) return stop();
+  };
+  // Plays `advance(n)` n updates (or frames) a call at the chosen speed of real time.
+  const startPlaying = (perSecond, advance) => {
     play.textContent = "Pause";
-    timer = setInterval(() => {
-      const next = Number(scrub.value) + 1;
-      if (next >= frames.length) return stop();
-      show(next);
-    }, 100);
-  });
-  scrub.addEventListener("input", () => show(Number(scrub.value)));
+    let last = performance.now(), due = 0;
+    const frame = (now) => {
+      due += (now - last) / 1000 * perSecond * Number(rate.value);
+      last = now;
+      // Behind by more than a second of flight, the player lets it go.
+      due = Math.min(due, perSecond * Number(rate.value));
+      const steps = Math.floor(due);
+      due -= steps;
+      try {
+        if (steps > 0 && !advance(steps)) return stop();
+      } catch (error) {
+        stop();
+        return fail(error);
+      }
+      timer = requestAnimationFrame(frame);
+    };
+    timer = requestAnimationFrame(frame);
+  };
+
+  const fixed = (v, digits) => (v === null || v === undefined ? "—" : v.toFixed(digits));
+  function replayLive() {
+    const bytes = (text) => Uint8Array.from(atob(text), (c) => c.charCodeAt(0));
+    const words = (b) => new TextDecoder().decode(b);
+    const given = report.live;
+    canvas.hidden = false;
+    return openLive(bytes(LIVE_WASM), (fd, line) => console.log(line)).then(async (live) => {
+      const background = given.background
+        ? { name: bytes(given.backgroundName), bytes: bytes(given.background) } : null;
+      live.create({ scenario: words(bytes(given.scenario)), panel: bytes(given.panel), window: bytes(given.window),
+                    background, play: true });
+      const executor = new CanvasExecutor(await decodeBitmaps(live.bitmaps()));
+      let night = given.night;
+      live.setNight(night);
+      const rows = live.rows();
+      scrub.min = 1;
+      scrub.max = rows;
+      const table = document.getElementById("numbers");
+      const show = () => {
+        executor.draw(live.drawing(), canvas);
+        const n = live.numbers();
+        player.numbers = n;
+        scrub.value = n.update;
+        clock.textContent = `update ${n.update} of ${rows} · t = ${fixed(n.time, 2)} s`;
+        cursorTime = n.time;
+        const dial = (name, d) => `<tr><th>${name}</th><td>${fixed(d.shows, 2)}°</td><td>course ${fixed(d.course, 0)}°</td>` +
+          `<td>${d.readoutVisible ? "“" + d.readout + "”" : ""}</td></tr>`;
+        table.innerHTML =
+          `<tr><th>magnetic heading</th><td>${fixed(n.magneticHeading, 2)}°</td><th>latitude</th><td>${fixed(n.latitude, 2)}°</td></tr>` +
+          `<tr><th>bank</th><td>${fixed(n.bank, 1)}°</td><th>turn rate</th><td>${fixed(n.turnRate, 2)} °/s</td></tr>` +
+          dial("DMK shows", n.dmk) + dial("DGMK shows", n.dgmk) +
+          `<tr><th>cut-out count</th><td>${n.cutoutCount}</td><th>lamp</th><td>${n.lampLit ? "lit" : "off"}</td></tr>`;
+        redrawPlots();
+        return n;
+      };
+      const seek = (update) => {
+        live.seek(Math.max(1, Math.min(rows, Math.round(update))));
+        return show();
+      };
+      seekToTime = (t) => {
+        if (t === null || !Number.isFinite(t)) return;
+        seek(live.updateAt(t));
+      };
+      live.update();
+      show();
+      // The module's states kept ahead in slices while the page waits: every seek is
+      // then a short replay from the nearest.
+      const prepare = () => {
+        try {
+          if (!live.prepare(2000)) setTimeout(prepare, 0);
+          else player.prepared = true;
+        } catch (error) {
+          fail(error);
+        }
+      };
+      setTimeout(prepare, 0);
+      scrub.addEventListener("input", () => {
+        try { seek(Number(scrub.value)); } catch (error) { fail(error); }
+      });
+      play.addEventListener("click", () => {
+        if (timer) return stop();
+        if (live.numbers().update >= rows) seek(1);
+        startPlaying(report.updatesPerSecond || 18, (steps) => {
+          const at = live.numbers().update;
+          const to = Math.min(rows, at + steps);
+          for (let n = at; n < to; ++n) live.update();
+          show();
+          return to < rows;
+        });
+      });
+      nightButton.hidden = false;
+      nightButton.addEventListener("click", () => {
+        live.setNight(night = !night);
+        nightButton.textContent = night ? "Day" : "Night";
+        show();
+      });
+      nightButton.textContent = night ? "Day" : "Night";
+      note.textContent = "The flight replayed through the module itself, built for WebAssembly: " +
+        "drag the slider or click a plot to go to an update.";
+      Object.assign(player, { ready: true, rows, seek, show, live, seekToTime: (t) => seekToTime(t) });
+    });
+  }
+
+  function showFrames() {
+    const frames = report.frames;
+    img.hidden = false;
+    scrub.max = Math.max(0, frames.length - 1);
+    const show = (i) => {
+      const f = frames[i];
+      img.src = f.src;
+      scrub.value = i;
+      // A recorded flight's time is as the simulator served it, a number or not.
+      clock.textContent = f.t === null ? "t unknown" : "t = " + f.t.toFixed(1) + " s";
+      cursorTime = f.t;
+      redrawPlots();
+    };
+    seekToTime = (t) => {
+      let best = 0;
+      frames.forEach((f, i) => { if (f.t !== null && f.t <= t) best = i; });
+      show(best);
+    };
+    play.addEventListener("click", () => {
+      if (timer) return stop();
+      if (Number(scrub.value) >= frames.length - 1) show(0);
+      // Frames are a second or more apart: one a tenth of a second at ×1.
+      startPlaying(10, (steps) => {
+        const next = Math.min(frames.length - 1, Number(scrub.value) + steps);
+        show(next);
+        return next < frames.length - 1;
+      });
+    });
+    scrub.addEventListener("input", () => show(Number(scrub.value)));
+    show(0);
+    player.ready = true;
+  }
+
+  if (report.live && !window.NO_LIVE && typeof openLive === "function") {
+    replayLive().catch(fail);
+  } else if (report.frames.length > 0) {
+    showFrames();
+  } else {
+    clock.textContent = "no panel";
+    note.textContent = report.live
+      ? "live.js, the panel's module, is missing beside this page."
+      : "This report has no panel: its host was built without the WebAssembly build, and no frames were drawn.";
+    player.ready = true;
+  }
+
   // The plots follow their column's width: the window's, and the scroll bar that
   // comes once they make the page taller than the window.
   let drawnWidth = width();
@@ -177,6 +380,5 @@
     drawnWidth = width();
     plots.forEach((u) => u.setSize({ width: drawnWidth, height: 230 }));
   }).observe(document.getElementById("plots"));
-  show(0);
   window.reportPlots = plots;
 })();

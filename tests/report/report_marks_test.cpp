@@ -1,0 +1,90 @@
+// What the report draws on its plots beside the series: the flight's marks, and the
+// words on the turning error when a turn far north shows it.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "host/report/report.h"
+
+namespace {
+
+// n updates a second apart, flying straight at 70 degrees north.
+std::vector<UpdateRecord> straight(size_t n) {
+    std::vector<UpdateRecord> records(n);
+    for (size_t i = 0; i < n; ++i) {
+        records[i].aircraft.timeSec = static_cast<double>(i);
+        records[i].aircraft.latitudeDeg = 70;
+    }
+    return records;
+}
+
+FlightEvent press(const char* gauge) { return {FlightEvent::Kind::Click, gauge, 10, 10, 0}; }
+
+std::vector<std::string> texts(const std::vector<ReportMark>& marks) {
+    std::vector<std::string> out;
+    for (const ReportMark& m : marks) out.push_back(std::to_string(std::lround(m.timeSec)) + " " + m.kind + ": " + m.text);
+    return out;
+}
+
+TEST(ReportMarks, SayWhatTheFlightDidOnceAStretch) {
+    std::vector<UpdateRecord> r = straight(40);
+    r[1].events.push_back({FlightEvent::Kind::Attach, "", 0, 0, 0});
+    for (size_t i = 3; i <= 8; ++i) r[i].events.push_back(press("DGMK_SoglKey"));  // held
+    r[10].events.push_back(press("DGMK_SoglKey"));                                  // pressed again
+    for (size_t i = 12; i <= 14; ++i) r[i].events.push_back(press("DMK"));
+    for (size_t i = 12; i < r.size(); ++i) r[i].dmkCourse = i < 14 ? 10.0 * static_cast<double>(i - 11) : 30;
+    for (size_t i = 12; i <= 30; ++i) r[i].dmkReadoutShown = true;
+    for (UpdateRecord& u : r) u.dmkReadout = "030";
+    r[39].events.push_back(press("DMK"));  // still pressed at the end
+    EXPECT_EQ(texts(flightMarks(r)),
+              (std::vector<std::string>{
+                  "1 attach: window attached: its gauges connected (the gyro starts)",
+                  "3 press: DGMK_SoglKey held 5.0 s (6 presses)",
+                  "10 press: DGMK_SoglKey pressed",
+                  "12 readout: DMK readout shows \"030\"",
+                  "12 press: DMK held 2.0 s (3 presses)",
+                  "14 course: DMK course set to 030°",
+                  "39 press: DMK pressed",
+              }));
+}
+
+TEST(ReportMarks, AFlightOfEndlessPressesHasItsMarksCut) {
+    std::vector<UpdateRecord> r = straight(6000);
+    for (size_t i = 0; i < r.size(); i += 2) r[i].events.push_back(press("DMK"));
+    const std::vector<ReportMark> marks = flightMarks(r);
+    ASSERT_EQ(marks.size(), 2001u);
+    EXPECT_EQ(marks.back().kind, "more");
+    EXPECT_EQ(marks.back().text, "1000 more marks after this one are not drawn");
+}
+
+// A turn of `turnDeg` at `latitudeDeg` over 180 s, the DMK showing `dmkShare` of it.
+std::vector<UpdateRecord> turn(double latitudeDeg, double turnDeg, double dmkShare) {
+    std::vector<UpdateRecord> r = straight(200);
+    for (size_t i = 0; i < r.size(); ++i) {
+        const double turned = i < 10 ? 0 : std::fmin(turnDeg, turnDeg * static_cast<double>(i - 10) / 180);
+        r[i].aircraft.latitudeDeg = latitudeDeg;
+        r[i].aircraft.turnRateDps = i >= 10 && i < 190 ? turnDeg / 180 : 0;
+        r[i].magHeadingDeg = std::fmod(20 + turned, 360);
+        r[i].dmkShown = std::fmod(20 + turned * dmkShare, 360);
+    }
+    return r;
+}
+
+TEST(ReportTurningErrorNote, IsWrittenForATurnFarNorthTheDmkMissed) {
+    const std::string note = turningErrorNote(turn(70, 360, 0.3));
+    EXPECT_EQ(note.rfind("From 10 s to 189 s the aircraft turned through 358° at 70° N, and the heading the DMK "
+                         "showed moved through only 107°: it seems stuck. That is the northerly turning error.",
+                         0),
+              0u)
+        << note;
+    EXPECT_NE(turningErrorNote(turn(-72, 300, 0.2)).find("at 72° S"), std::string::npos);
+    // Not near the pole, not a turn the DMK followed, not a short turn.
+    EXPECT_EQ(turningErrorNote(turn(40, 360, 0.3)), "");
+    EXPECT_EQ(turningErrorNote(turn(70, 360, 0.9)), "");
+    EXPECT_EQ(turningErrorNote(turn(70, 90, 0.1)), "");
+    EXPECT_EQ(turningErrorNote({}), "");
+}
+
+}  // namespace
