@@ -139,15 +139,21 @@ try {
       for (let i = 0; i < framesPerBatch; ++i) frame();
       perFrameMs.push((performance.now() - start) / framesPerBatch);
     }
+    const drawingMs = [];
+    for (let b = 0; b < batches; ++b) {
+      const start = performance.now();
+      for (let i = 0; i < framesPerBatch; ++i) live.drawing();
+      drawingMs.push((performance.now() - start) / framesPerBatch);
+    }
     const start = performance.now();
     for (let i = 0; i < updates; ++i) live.update();
     const updateMs = (performance.now() - start) / updates;
-    return { perFrameMs, updateMs };
+    return { perFrameMs, drawingMs, updateMs };
   }, { batches: kBatches, framesPerBatch: kFramesPerBatch, warm: kWarmFrames, updates: kTimedUpdates });
   console.log(`figure live_canvas_frame: ${(least(frames.perFrameMs) * 1000).toFixed(0)} us least, ` +
     `${(median(frames.perFrameMs) * 1000).toFixed(0)} us median of ${kBatches} batches of ` +
-    `${kFramesPerBatch} frames (live.drawing() and the Canvas executor's draw, a pixel read back); ` +
-    `an update of the module in the page ${(frames.updateMs * 1000).toFixed(1)} us`);
+    `${kFramesPerBatch} frames (live.drawing() and the Canvas executor's draw, a pixel read back), ` +
+    `of it live.drawing() ${(least(frames.drawingMs) * 1000).toFixed(0)} us least; an update of the module in the page ${(frames.updateMs * 1000).toFixed(1)} us`);
 
   for (const [key, rate] of [["1", 1], ["4", 60]]) {
     await page.keyboard.press(key);
