@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # scripts/setup.sh [main|test]: installs the Debian packages of that purpose that are
 # missing, and the report's web packages as locked.
-#   main  what the main job needs: the native build and the Windows .gau (mingw-w64)
+#   main  what the main job needs: the native build, the Windows .gau (mingw-w64) and
+#         the WebAssembly build the report's and the live page's panel runs on
 #   test  the main job's packages and what the tests add: GoogleTest and Google
 #         Benchmark, Wine to run the Windows build, Chromium for the report in a
 #         browser, clang for the fuzzers (the default)
@@ -15,13 +16,13 @@ main_packages=(
   libcairo2-dev libfontconfig-dev libpng-dev fontconfig fonts-liberation  # drawing the panel
   libcli11-dev libtomlplusplus-dev nlohmann-json3-dev        # panelhost's command line, scenarios, report
   g++-mingw-w64-i686-win32 binutils-mingw-w64-i686           # the Windows .gau (Wine is for its tests only)
+  clang-14 wasi-libc libc++-14-dev-wasm32 libc++abi-14-dev-wasm32 libclang-rt-14-dev-wasm32 lld-14  # the WebAssembly build: the pages' panel
 )
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev python3-pil     # the tests and benchmarks
   wine wine32:i386                                           # the Windows build run under Wine
   chromium                                                   # the report opened in a browser
-  clang-14 libclang-rt-14-dev llvm-14                        # the fuzzers, their sanitizers and symbolizer
-  wasi-libc libc++-14-dev-wasm32 libc++abi-14-dev-wasm32 libclang-rt-14-dev-wasm32 lld-14  # the WebAssembly build
+  libclang-rt-14-dev llvm-14                                 # the fuzzers, their sanitizers and symbolizer
 )
 packages=("${main_packages[@]}")
 [ "$purpose" = main ] || packages+=("${test_packages[@]}")
@@ -43,7 +44,7 @@ for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
 if ((${#missing[@]} || fresh_architecture)); then
-  why="the native build and the Windows .gau"
+  why="the native build, the Windows .gau and the WebAssembly build"
   [ "$purpose" = main ] || why="$why, and the tests under Wine, in Chromium and with clang's fuzzers"
   echo "setup ($purpose): installing ${#missing[@]} Debian packages for $why: ${missing[*]}"
   # Another package manager at work (an upgrade, a second apt) is waited for up to 10

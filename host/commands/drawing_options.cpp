@@ -6,6 +6,8 @@
 #include <string>
 
 #include "command_line.h"
+#include "host/files/files.h"
+#include "host/report/page_scripts.h"
 
 void addLightingOption(CLI::App* command, Lighting& lighting) {
     static_assert(static_cast<int>(Lighting::Day) == 0 && static_cast<int>(Lighting::Night) == 1);
@@ -38,4 +40,17 @@ bool isNumberedPicture(std::string_view prefix, std::string_view name) {
            std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()),
                        name.end() - static_cast<std::ptrdiff_t>(kSuffix.size()),
                        [](char c) { return c >= '0' && c <= '9'; });
+}
+
+PagePanel pagePanel(const PanelChoice& choice, const ShownPanel& shown, const GaugeModule& module) {
+    PagePanel page;
+    if (choice.file.empty()) return page;
+    page.panel = readTextFile(choice.file, "panel file", {kMaxPanelFileBytes, ""});
+    page.window = choice.window;
+    if (const std::filesystem::path& file = shown.layout().backgroundFile; !file.empty()) {
+        const PanelFile panelFile = parsePanelFile(page.panel, choice.file.string());
+        page.backgroundName = chooseSection(panelFile, choice.window, module).background;
+        page.background = readTextFile(file, "background bitmap", {kMaxPagePartBytes, ""});
+    }
+    return page;
 }

@@ -17,3 +17,14 @@ void addPanelOptions(CLI::App* command, PanelChoice& choice);
 // the same folder replaces the earlier run's pictures and nothing else.
 std::string numberedPicture(std::string_view prefix, long n);
 bool isNumberedPicture(std::string_view prefix, std::string_view name);
+
+// The panel file and its window's background bitmap as a page's own panel reader
+// (live.wasm) takes them: the file's bytes as read, the window's name, the bitmap's
+// name as the section gives it and its file's bytes. All empty without a panel file.
+struct PagePanel {
+    std::string panel;
+    std::string window;
+    std::string backgroundName;
+    std::string background;
+};
+PagePanel pagePanel(const PanelChoice& choice, const ShownPanel& shown, const GaugeModule& module);

@@ -1,5 +1,6 @@
-// fly [SCENARIO]: a scenario flown through the panel; the flight, its replay files,
-// the panel's frames and the report written into one folder.
+// fly [SCENARIO]: a scenario flown through the panel; the flight, its replay files
+// and the report, whose page replays the flight through the module built for
+// WebAssembly, written into one folder; with --frames, the panel's frames as PNG too.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -7,6 +8,7 @@
 #include <limits>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <sstream>
 
 #include "command_line.h"
@@ -31,6 +33,7 @@ struct FlyOptions {
     fs::path scenario = dataFolder() / "scenarios" / "demo.toml";
     fs::path out;  // empty: out/SCENARIO
     fs::path module;
+    bool frames = false;        // the panel's frames as PNG files
     double frameSeconds = 1.0;  // a frame of the panel this often
     Lighting lighting = Lighting::Day;
     PanelChoice panel;  // the panel the frames show
@@ -64,7 +67,8 @@ fs::path flyAndReport(const FlyOptions& options) {
     refuseInputsInOutputFolder(dir, {"", "frames"}, ours,
                                {{options.scenario, "scenario"}, {options.module, "module"},
                                 {options.panel.file, "panel file"}});
-    const Scenario scenario = readScenario(options.scenario);
+    const std::string scenarioText = readTextFile(options.scenario, "scenario", {kMaxScenarioBytes, ""});
+    const Scenario scenario = parseScenario(scenarioText, shownName(options.scenario.string()));
     tellRecordingsFolder(options.recordings);
     GaugeModule module(options.module);
     // A panel file or window that is not there stops the flight before it is flown.
@@ -78,9 +82,23 @@ fs::path flyAndReport(const FlyOptions& options) {
                         scenario.updatesPerSecond));
     // Frames are drawn at updates 0, every, 2 every...: so many frames take this many
     // updates, or more than any flight may take.
-    long updatesForFrames = 0;
-    if (__builtin_mul_overflow(options.maxFrames, every, &updatesForFrames)) {
+    long updatesForFrames = std::numeric_limits<long>::max();
+    if (options.frames && __builtin_mul_overflow(options.maxFrames, every, &updatesForFrames)) {
         updatesForFrames = std::numeric_limits<long>::max();
+    }
+    // The page replays the flight on the module built for WebAssembly; a host built
+    // without it writes a report of plots alone.
+    const fs::path webDir = dataFolder() / "web";
+    std::optional<ReportReplay> replay;
+    if (std::error_code ec; fs::is_regular_file(webDir / "live.wasm", ec)) {
+        const PagePanel page = pagePanel(options.panel, window, module);
+        replay = ReportReplay{scenarioText, page.panel, page.window, page.backgroundName, page.background,
+                              options.lighting == Lighting::Night};
+    } else if (!options.frames) {
+        std::cerr << (webDir / "live.wasm").string()
+                  << ": missing, so the report's page has no panel to replay the flight on: this "
+                     "panelhost was built without the WebAssembly build (--frames writes the panel's "
+                     "frames as pictures instead)\n";
     }
     UpdateLimit limit;
     if (updatesForFrames < options.maxUpdates) {
@@ -99,7 +117,7 @@ fs::path flyAndReport(const FlyOptions& options) {
                isNumberedPicture(kFramePrefix, earlier.filename().string());
     });
     const fs::path framesDir = output.path() / "frames";
-    fs::create_directory(framesDir);
+    if (options.frames) fs::create_directory(framesDir);
 
     std::vector<ReportFrame> frames;
     ProgressBar progress(stderr, static_cast<long>(flown.flight.rows.size()), "updates");
@@ -110,7 +128,7 @@ fs::path flyAndReport(const FlyOptions& options) {
     const std::vector<UpdateRecord> records =
         recordFlight(flown, panel, [&](const FlightRow&, const Panel& shown) {
             tracer.row(shown);
-            if (update % every == 0) {
+            if (options.frames && update % every == 0) {
                 const std::string name = numberedPicture(kFramePrefix, update);
                 writePng(drawPanel(painter, layout).get(), framesDir / name);
                 frames.push_back({flown.states[static_cast<size_t>(update)].timeSec,
@@ -134,11 +152,13 @@ fs::path flyAndReport(const FlyOptions& options) {
                   << "'s gauges: its frames show none, and the report's plots are of the gauges "
                      "flown off the window\n";
     }
-    writeReport(output.path(), scenario, records, frames, shownPanel, dataFolder() / "web");
+    writeReport(output.path(), scenarioSource(scenario), records, frames, shownPanel, webDir,
+                replay ? &*replay : nullptr);
     output.commit();
     std::cerr << scenario.name << ": " << counted(static_cast<long long>(records.size()), "update") << " ("
-              << records.back().aircraft.timeSec << " s), " << counted(static_cast<long long>(frames.size()), "frame") << ", in "
-              << dir.string() << "\n";
+              << records.back().aircraft.timeSec << " s)";
+    if (options.frames) std::cerr << ", " << counted(static_cast<long long>(frames.size()), "frame");
+    std::cerr << ", in " << dir.string() << "\n";
     return fs::absolute(dir / "index.html");
 }
 
@@ -147,9 +167,11 @@ fs::path flyAndReport(const FlyOptions& options) {
 Subcommand addFlyCommand(CLI::App& app) {
     auto o = std::make_shared<FlyOptions>();
     CLI::App* fly = app.add_subcommand(
-        "fly", "Fly a scenario through the gauges; write the flight, the panel's frames and a report");
+        "fly", "Fly a scenario through the gauges; write the flight and a report that replays it");
     fly->add_option("SCENARIO", o->scenario, "scenario (TOML)")->capture_default_str();
     fly->add_option("--out", o->out, "folder for the results (default: out/SCENARIO)");
+    CLI::Option* frames =
+        fly->add_flag("--frames", o->frames, "also write the panel's frames as PNG pictures into frames/");
     fly->add_option("--frame-seconds", o->frameSeconds,
                     "a frame of the panel this often, in seconds of flight")
         ->capture_default_str()
@@ -164,7 +186,8 @@ Subcommand addFlyCommand(CLI::App& app) {
                 }
                 return "";
             },
-            "SECONDS"));
+            "SECONDS"))
+        ->needs(frames);
     fly->add_option("--max-updates", o->maxUpdates,
                     "the most updates a flight may take (a limit on its time and memory)")
         ->capture_default_str()
@@ -172,7 +195,8 @@ Subcommand addFlyCommand(CLI::App& app) {
     fly->add_option("--max-frames", o->maxFrames,
                     "the most frames of the panel a flight may write (a limit on disk space)")
         ->capture_default_str()
-        ->check(wholeNumberOf("frames"));
+        ->check(wholeNumberOf("frames"))
+        ->needs(frames);
     fly->add_option("--max-presses", o->maxPresses,
                     "the most presses of knobs and keys a scenario's actions may make in all")
         ->capture_default_str()

@@ -16,6 +16,7 @@
 #include "host/files/files.h"
 #include "host/layout/panel_layout.h"
 #include "host/paint/draw_ops_json.h"
+#include "host/report/page_scripts.h"
 #include "host/scenario/pilot.h"
 #include "subcommands.h"
 
@@ -30,64 +31,7 @@ struct LiveOptions {
 };
 
 constexpr const char* kPageFile = "index.html";
-// live.wasm is some 2 MB; its scripts some tens of kilobytes.
-constexpr std::uintmax_t kMaxPagePartBytes = 64u << 20;
 constexpr std::string_view kScriptMark = "<!-- LIVE_SCRIPT -->";
-
-// Text as a JavaScript string literal that can stand inside a <script> element.
-std::string scriptString(std::string_view text) {
-    std::string out = "\"";
-    for (const char c : text) {
-        switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '<': out += "\\u003c"; break;  // no "</script>" or "<!--" inside
-            default:
-                if (static_cast<unsigned char>(c) < 0x20) {
-                    char escaped[8];
-                    std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
-                    out += escaped;
-                } else {
-                    out += c;
-                }
-        }
-    }
-    return out + '"';
-}
-
-// A module's text as a classic script's: its body in a scope of its own, what it
-// exports declared outside it. Our modules import nothing and export only
-// declarations at the start of a line.
-std::string moduleAsScript(const std::string& text, const fs::path& source) {
-    std::string body;
-    std::vector<std::string> names;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        std::string_view line(text.data() + start, end - start);
-        if (line.starts_with("import ")) {
-            throw InputError(source.string() + ": a page module imports nothing");
-        }
-        if (line.starts_with("export ")) {
-            line.remove_prefix(7);
-            std::string_view rest = line;
-            for (const std::string_view word : {"async ", "function ", "const ", "class "}) {
-                if (rest.starts_with(word)) rest.remove_prefix(word.size());
-            }
-            const size_t nameEnd = rest.find_first_of(" (=");
-            names.emplace_back(rest.substr(0, nameEnd));
-        }
-        body.append(line);
-        body += '\n';
-        start = end + 1;
-    }
-    std::string list;
-    for (const std::string& name : names) list += (list.empty() ? "" : ", ") + name;
-    return "const { " + list + " } = (() => {\n" + body + "return { " + list + " };\n})();\n";
-}
 
 fs::path writeLivePage(const LiveOptions& o) {
     const auto ours = [](const fs::path& written) { return written == kPageFile; };
@@ -116,17 +60,8 @@ fs::path writeLivePage(const LiveOptions& o) {
                      base64(readTextFile(file, "background bitmap", {kMaxPagePartBytes, ""})) + "\" }";
     }
     const fs::path web = dataFolder() / "web";
-    const auto part = [&](const char* name) {
-        return readTextFile(web / name, "live page's part", {kMaxPagePartBytes, ""});
-    };
-    std::string wasm;
-    try {
-        wasm = part("live.wasm");
-    } catch (const InputError& e) {
-        throw InputError(std::string(e.what()) +
-                         " (the live page's module comes from the WebAssembly build)");
-    }
-    std::string page = part("live.html");
+    const std::string wasm = liveWasm(web);
+    std::string page = pagePart(web, "live.html");
     const size_t mark = page.find(kScriptMark);
     if (mark == std::string::npos) throw InputError((web / "live.html").string() + ": no place for the script");
     const std::string title = play ? "Live panel: " + scenario.name
@@ -138,10 +73,8 @@ fs::path writeLivePage(const LiveOptions& o) {
                          ",\n  window: " + scriptString(o.panel.window) +
                          ",\n  background: " + background +
                          ",\n  wasm: \"" + base64(wasm) + "\"\n};\n";
-    for (const char* name : {"live_module.mjs", "draw_ops_canvas.mjs"}) {
-        script += moduleAsScript(part(name), web / name);
-    }
-    script += part("live_page.js");
+    script += liveModuleScripts(web);
+    script += pagePart(web, "live_page.js");
     script += "</script>";
     page.replace(mark, kScriptMark.size(), script);
 

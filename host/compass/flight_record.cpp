@@ -82,6 +82,7 @@ public:
         u.lampLit = lampLit(r);
         u.cutoutCount = probe_.dgmk().cutoutCount;
         u.syncPressed = syncPressed;
+        u.events = row.events;
         return u;
     }
 

@@ -27,6 +27,7 @@ struct UpdateRecord {
     bool lampLit = false;
     int cutoutCount = 0;    // the gyro's turn count, by the host's reference model
     bool syncPressed = false;
+    std::vector<FlightEvent> events;  // what the row did beside serving: attach, presses
 };
 
 // Drives the scenario's flight through the panel, calling `frame` after every

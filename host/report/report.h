@@ -1,6 +1,7 @@
 // The flight report: a page that plots what the two dials showed against the
-// magnetic heading, the lamp and the key, with a player for the panel's frames.
-// It opens offline: the charting library is copied beside it.
+// magnetic heading, the lamp and the key, with a player: a flown scenario replayed
+// update by update through the module built for WebAssembly, or a recorded flight's
+// frames. It opens offline: the charting library is copied beside it.
 #pragma once
 
 #include <filesystem>
@@ -30,14 +31,41 @@ struct ReportPanel {
     std::vector<ReportGauge> gauges;
 };
 
-// The files a report is made of in its folder: its data, and the page, script, style
-// and charting library copied beside it.
+// The panel the page replays a flown scenario on: live.wasm flies the scenario's text
+// as fly flew it, on the panel file's window or, without a panel file, the default panel.
+struct ReportReplay {
+    std::string scenario;  // the scenario file's text
+    std::string panel;     // the panel file's bytes; empty: the default panel
+    std::string window;
+    std::string backgroundName;  // the window's background bitmap, when it has one
+    std::string background;      // its file's bytes
+    bool night = false;
+};
+
+// What a flight did that the plots do not show by themselves, drawn on them at its
+// time: "attach", "press" (a run of presses of one gauge on consecutive updates as
+// one), "course" (each course set, once it stops changing), "readout" (each readout
+// shown).
+struct ReportMark {
+    double timeSec;
+    std::string kind;
+    std::string text;
+};
+std::vector<ReportMark> flightMarks(const std::vector<UpdateRecord>& records);
+
+// A paragraph on the northerly turning error when the flight shows it: a turn far
+// north through which the DMK moved much less than the heading; empty otherwise.
+std::string turningErrorNote(const std::vector<UpdateRecord>& records);
+
+// The files a report is made of in its folder: its data, the live panel's scripts, and
+// the page, script, style and charting library copied beside it.
 inline constexpr const char* kReportDataFile = "data.js";
+inline constexpr const char* kReportLiveFile = "live.js";
 inline constexpr const char* kReportWebFiles[] = {"index.html", "report.js", "report.css", "uPlot.iife.min.js",
                                                   "uPlot.min.css"};
 // Whether a file of an output folder, by its path in the folder, is one of a report's.
 inline bool isReportFile(std::string_view name) {
-    if (name == kReportDataFile) return true;
+    if (name == kReportDataFile || name == kReportLiveFile) return true;
     for (const char* file : kReportWebFiles) {
         if (name == file) return true;
     }
@@ -64,15 +92,9 @@ ReportSource replaySource(const std::filesystem::path& flight);
 
 // Writes DIR/index.html, its script, style and data, and the charting library,
 // copying the page, script, style and library from `webDir` (the web/ of the host's
-// data folder). Throws InputError naming the file when a piece is missing or cannot
-// be copied.
+// data folder); with a replay, DIR/live.js too: live.wasm and its scripts from there.
+// Throws InputError naming the file when a piece is missing or cannot be copied.
 void writeReport(const std::filesystem::path& dir, const ReportSource& source,
                  const std::vector<UpdateRecord>& records, const std::vector<ReportFrame>& frames,
-                 const ReportPanel& panel, const std::filesystem::path& webDir);
-// A flown scenario's report.
-inline void writeReport(const std::filesystem::path& dir, const Scenario& scenario,
-                        const std::vector<UpdateRecord>& records,
-                        const std::vector<ReportFrame>& frames, const ReportPanel& panel,
-                        const std::filesystem::path& webDir) {
-    writeReport(dir, scenarioSource(scenario), records, frames, panel, webDir);
-}
+                 const ReportPanel& panel, const std::filesystem::path& webDir,
+                 const ReportReplay* replay = nullptr);

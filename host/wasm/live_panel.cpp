@@ -4,6 +4,7 @@
 // pilot. The page calls these exports; text crosses in one input buffer the page
 // fills and one result the page reads, both in linear memory. Every export catches
 // what the host throws and leaves its message as the result.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -28,6 +29,10 @@
 
 namespace {
 
+// A scenario played keeps the module's state before every this many rows, as it first
+// plays them: any update is then reached from the nearest before it in at most as many.
+constexpr size_t kCheckpointRows = 64;
+
 // The bounds of what the page may ask of the aircraft.
 constexpr double kMaxBankDeg = 60;
 constexpr double kMaxAccelKmhPerSec = 30;
@@ -43,6 +48,7 @@ struct Live {
     Scenario scenario;
     std::optional<ScenarioFlight> flown;  // played while not taken over
     size_t nextRow = 0;
+    std::vector<CompassState> checkpoints;  // before rows 0, kCheckpointRows, 2 kCheckpointRows...
     std::optional<FlightModel> model;     // by hand
     AircraftState served;                 // what the gauges were last given
     double variationDeg = 0;
@@ -97,6 +103,43 @@ int guarded(Body body) {
 Live& live() {
     if (!gLive) throw std::runtime_error("the live panel is not made yet (live_create)");
     return *gLive;
+}
+
+// The scenario's next row served and the panel updated; the module's state kept first
+// when the row starts a stretch not kept yet.
+void playRow(Live& l) {
+    if (l.nextRow % kCheckpointRows == 0 && l.nextRow / kCheckpointRows == l.checkpoints.size()) {
+        l.checkpoints.push_back(saveCompassState());
+    }
+    const FlightRow& row = l.flown->flight.rows[l.nextRow];
+    l.served = l.flown->states[l.nextRow];
+    ++l.nextRow;
+    for (size_t i = 0; i < kFlightVariables.size(); ++i) {
+        l.panel->setVariable(kFlightVariables[i].token, row.values[i]);
+    }
+    for (const FlightEvent& e : row.events) {
+        if (e.kind == FlightEvent::Kind::Attach) {
+            l.panel->attachWindow();
+            l.attached = true;
+        } else {
+            l.panel->click(l.panel->findGauge(e.gauge), e.x, e.y);
+        }
+    }
+    l.panel->update();
+    l.updates = static_cast<long>(l.nextRow);
+}
+
+// The panel as it was after `update` rows of the scenario (1 to all of them): from
+// where it is when that is on the way, else from the nearest state kept before.
+void playTo(Live& l, size_t update) {
+    if (!l.checkpoints.empty()) {
+        const size_t kept = std::min((update - 1) / kCheckpointRows, l.checkpoints.size() - 1);
+        if (l.nextRow > update || l.nextRow < kept * kCheckpointRows) {
+            restoreCompassState(l.checkpoints[kept]);
+            l.nextRow = kept * kCheckpointRows;
+        }
+    }
+    while (l.nextRow < update) playRow(l);
 }
 
 // The pilot lets go: the flight model carries on from the last state served.
@@ -207,36 +250,23 @@ LIVE_EXPORT(live_update) int liveUpdate() {
         Live& l = live();
         if (l.flown && l.nextRow >= l.flown->flight.rows.size()) takeOver(l);
         if (l.flown) {
-            const FlightRow& row = l.flown->flight.rows[l.nextRow];
-            l.served = l.flown->states[l.nextRow];
-            ++l.nextRow;
-            for (size_t i = 0; i < kFlightVariables.size(); ++i) {
-                l.panel->setVariable(kFlightVariables[i].token, row.values[i]);
-            }
-            for (const FlightEvent& e : row.events) {
-                if (e.kind == FlightEvent::Kind::Attach) {
-                    l.panel->attachWindow();
-                    l.attached = true;
-                } else {
-                    l.panel->click(l.panel->findGauge(e.gauge), e.x, e.y);
-                }
-            }
-        } else {
-            l.served = l.model->state();
-            const auto values = l.model->simulatorValues();
-            for (size_t i = 0; i < kFlightVariables.size(); ++i) {
-                l.panel->setVariable(kFlightVariables[i].token, values[i]);
-            }
-            if (!l.attached) {
-                l.panel->attachWindow();
-                l.attached = true;
-            }
-            l.model->step();
-            const AircraftState& s = l.model->state();
-            if ((s.speedKmh <= kMinSpeedKmh && s.accelKmhPerSec < 0) ||
-                (s.speedKmh >= kMaxSpeedKmh && s.accelKmhPerSec > 0)) {
-                l.model->setAcceleration(0);
-            }
+            playRow(l);
+            return;
+        }
+        l.served = l.model->state();
+        const auto values = l.model->simulatorValues();
+        for (size_t i = 0; i < kFlightVariables.size(); ++i) {
+            l.panel->setVariable(kFlightVariables[i].token, values[i]);
+        }
+        if (!l.attached) {
+            l.panel->attachWindow();
+            l.attached = true;
+        }
+        l.model->step();
+        const AircraftState& s = l.model->state();
+        if ((s.speedKmh <= kMinSpeedKmh && s.accelKmhPerSec < 0) ||
+            (s.speedKmh >= kMaxSpeedKmh && s.accelKmhPerSec > 0)) {
+            l.model->setAcceleration(0);
         }
         l.panel->update();
         ++l.updates;
@@ -422,4 +452,54 @@ LIVE_EXPORT(live_numbers) int liveNumbers() {
         gResult = std::move(out);
     });
     return failed != 0 ? -1 : static_cast<int>(gResult.size());
+}
+
+// Seeking through the scenario played, as the flight report's player does.
+
+// The scenario's rows, all its updates; -1 once it is no longer played.
+LIVE_EXPORT(live_rows) int liveRows() {
+    return gLive && gLive->flown ? static_cast<int>(gLive->flown->flight.rows.size()) : -1;
+}
+
+// The panel after `update` rows of the scenario played, 1 to all of them.
+LIVE_EXPORT(live_seek) int liveSeek(uint32_t update) {
+    return guarded([&] {
+        Live& l = live();
+        if (!l.flown) throw std::runtime_error("the scenario is no longer played: there is nothing to seek in");
+        if (update < 1 || update > l.flown->flight.rows.size()) {
+            throw std::runtime_error("no update " + std::to_string(update) + " in the scenario's " +
+                                     std::to_string(l.flown->flight.rows.size()));
+        }
+        playTo(l, update);
+    });
+}
+
+// The first update whose time is `timeSec` or later (the last when none is).
+LIVE_EXPORT(live_update_at) int liveUpdateAt(double timeSec) {
+    if (!gLive || !gLive->flown || gLive->flown->states.empty()) return -1;
+    const std::vector<AircraftState>& states = gLive->flown->states;
+    const auto at = std::partition_point(states.begin(), states.end(),
+                                         [&](const AircraftState& s) { return s.timeSec < timeSec; });
+    return static_cast<int>(std::min<ptrdiff_t>(at - states.begin(), std::ssize(states) - 1)) + 1;
+}
+
+// Keeps the module's state through at most `rows` more rows beyond the last kept, and
+// leaves the panel as it was; 1 once every stretch of the scenario is kept.
+LIVE_EXPORT(live_prepare) int livePrepare(uint32_t rows) {
+    int done = 0;
+    const int failed = guarded([&] {
+        Live& l = live();
+        if (!l.flown) throw std::runtime_error("the scenario is no longer played: there is nothing to prepare");
+        if (l.nextRow == 0) throw std::runtime_error("the scenario is not played yet (live_update)");
+        const size_t total = l.flown->flight.rows.size();
+        const size_t needed = (total - 1) / kCheckpointRows + 1;
+        if (l.checkpoints.size() < needed) {
+            const size_t shown = l.nextRow;
+            const size_t lastKept = (l.checkpoints.size() - 1) * kCheckpointRows;
+            playTo(l, std::min(total, lastKept + std::max<size_t>(rows, 1) + 1));
+            playTo(l, shown);
+        }
+        done = l.checkpoints.size() >= needed ? 1 : 0;
+    });
+    return failed != 0 ? -1 : done;
 }

@@ -129,5 +129,16 @@ export async function openLive(wasmBytes, log = (fd, line) => (fd === 2 ? consol
     bitmaps: () => json(x.live_bitmaps()),
     layout: () => json(x.live_layout()),
     numbers: () => json(x.live_numbers()),
+    // Seeking through the scenario played (a flight report's player): its updates, the
+    // panel after update n (1 to all), the update at a time of the flight, and the
+    // module's states kept a stretch further (true once all are).
+    rows: () => x.live_rows(),
+    seek: (update) => check(x.live_seek(update)),
+    updateAt: (timeSec) => x.live_update_at(timeSec),
+    prepare(rows) {
+      const done = x.live_prepare(rows);
+      if (done < 0) throw new Error(result());
+      return done === 1;
+    },
   };
 }

@@ -205,7 +205,7 @@ TEST_F(CommandFixture, FlyStopsAtALinkWhereItsTraceGoes) {
 TEST_F(CommandFixture, FlightsSideBySideNeverMix) {
     const fs::path a = write("a.toml", scenario(10, 400));
     const fs::path b = write("b.toml", scenario(200, 400));
-    const std::string options = " --frame-seconds 20";
+    const std::string options = " --frames --frame-seconds 20";
     ASSERT_EQ(panelhost("fly " + a.string() + " --out " + (dir / "a").string() + options).status, 0);
     ASSERT_EQ(panelhost("fly " + b.string() + " --out " + (dir / "b").string() + options).status, 0);
     const char* files[] = {"flight.csv", "inputs.csv", "trace.csv", "data.js", "frames/frame_000360.png"};
@@ -271,12 +271,12 @@ TEST_F(CommandFixture, FlyOntoAMountPointOrThroughALinkIntoIt) {
         SCOPED_TRACE(run.out.string() + " every " + run.frameSeconds);
         write("s.toml", scenario(10 + std::stoi(run.frameSeconds), 3));
         const CommandResult r = panelhost("fly " + s.string() + " --out " + run.out.string() +
-                                          " --frame-seconds " + run.frameSeconds + " --max-frames 10");
+                                          " --frames --frame-seconds " + run.frameSeconds + " --max-frames 10");
         EXPECT_EQ(r.status, 0) << r.err;
         ASSERT_TRUE(fs::is_directory(disk / "frames"));
         EXPECT_EQ(names(disk / "frames"), run.frames);
         const CommandResult alone = panelhost("fly " + s.string() + " --out " + (dir / "alone").string() +
-                                              " --frame-seconds " + run.frameSeconds);
+                                              " --frames --frame-seconds " + run.frameSeconds);
         ASSERT_EQ(alone.status, 0) << alone.err;
         for (const char* file : {"flight.csv", "inputs.csv", "trace.csv", "data.js"}) {
             EXPECT_EQ(slurp(disk / file), slurp(dir / "alone" / file)) << file;
@@ -284,7 +284,7 @@ TEST_F(CommandFixture, FlyOntoAMountPointOrThroughALinkIntoIt) {
         fs::remove_all(dir / "alone");
         EXPECT_EQ(slurp(disk / "notes.txt"), "the user's");
         EXPECT_EQ(names(disk), (std::set<std::string>{"data.js", "flight.csv", "frames", "index.html", "inputs.csv",
-                                                      "notes.txt", "report.css", "report.js", "trace.csv",
+                                                      "live.js", "notes.txt", "report.css", "report.js", "trace.csv",
                                                       "uPlot.iife.min.js", "uPlot.min.css"}));
     }
 }

@@ -36,7 +36,7 @@ TEST_P(ScenarioActions, AreBoundedAndWhatFlyWritesReplays) {
     const fs::path scenario = write("many.toml", withActions(c.seconds, c.count, c.action));
     const fs::path out = dir / "out";
     const CommandResult r = panelhost("fly " + scenario.string() + " --out " + out.string() + " " +
-                                      c.options + " --frame-seconds 100");
+                                      c.options);
     if (!c.error.empty()) {
         EXPECT_EQ(r.status, 1) << r.err;
         EXPECT_NE(r.err.find("panelhost: error: " + scenario.string() + ":" + c.error),

@@ -50,7 +50,7 @@ file(APPEND ${data}/web/report.css "/* installed copy */\n")
 file(APPEND ${data}/web/uPlot.min.css "/* installed copy */\n")
 
 set(panelhost ${prefix}/bin/panelhost)
-run(${panelhost} fly --out flown --frame-seconds 60)
+run(${panelhost} fly --out flown --frames --frame-seconds 60)
 set(flown ${WORK}/elsewhere/flown)
 expect_contains(${flown}/data.js "\"title\":\"installed copy: ")
 expect_contains(${flown}/report.css "/* installed copy */")

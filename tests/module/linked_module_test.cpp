@@ -11,6 +11,7 @@
 
 
 #include "gauge/module/exports.h"
+#include "host/compass/linked_compass.h"
 #include "host/loader/elf_image.h"
 #include "support/fresh_module.h"
 #include "support/sim_state.h"
@@ -33,28 +34,34 @@ GaugeModule linkedModule() {
                                  bitmapTable());
 }
 
-// The dials' needle and card values over a minute of a turn, with the DGMK attached.
-std::vector<double> flown(GaugeModule& module) {
-    Panel panel(module);
+constexpr int kMinuteUpdates = 18 * 60;
+
+// Update n of a minute of a turn, with the DGMK attached at the second and the sync
+// key pressed through the fourth second; the dials' needle and card values after it.
+void flyUpdate(GaugeModule& module, Panel& panel, int n, std::vector<double>& values) {
     SimState sim;
     sim.latitude = 55 * SimState::kLatitudeUnitsPerDeg;
     sim.speedLon = 300 / 0.911;
-    std::vector<double> values;
-    for (int n = 0; n < 18 * 60; ++n) {
-        sim.tick = n;
-        sim.time = n / 18.0;
-        sim.turnRate = 3 * 128;
-        sim.bank = 20;
-        sim.magHeading = std::fmod(3.0 * n / 18.0, 360.0);
-        sim.serve(panel);
-        if (n == 1) panel.attach(module.findGauge("DGMK"));
-        panel.update();
-        for (const char* name : {"DMK", "DGMK"}) {
-            for (const ElementKind kind : {ElementKind::Needle, ElementKind::Sprite}) {
-                values.push_back(panel.elementValue(findElement(module.findGauge(name), kind)));
-            }
+    sim.tick = n;
+    sim.time = n / 18.0;
+    sim.turnRate = 3 * 128;
+    sim.bank = 20;
+    sim.magHeading = std::fmod(3.0 * n / 18.0, 360.0);
+    sim.serve(panel);
+    if (n == 1) panel.attach(module.findGauge("DGMK"));
+    if (n >= 54 && n < 72) panel.click(module.findGauge("DGMK_SoglKey"), 10, 10);
+    panel.update();
+    for (const char* name : {"DMK", "DGMK"}) {
+        for (const ElementKind kind : {ElementKind::Needle, ElementKind::Sprite}) {
+            values.push_back(panel.elementValue(findElement(module.findGauge(name), kind)));
         }
     }
+}
+
+std::vector<double> flown(GaugeModule& module) {
+    Panel panel(module);
+    std::vector<double> values;
+    for (int n = 0; n < kMinuteUpdates; ++n) flyUpdate(module, panel, n, values);
     return values;
 }
 
@@ -70,6 +77,25 @@ TEST(LinkedInModule, ServesAPanelAsTheLoadedLibraryDoes) {
         EXPECT_TRUE(!a.empty() && std::equal(a.begin(), a.end(), b.begin(), b.end())) << id;
     }
     EXPECT_EQ(flown(linked), flown(*loaded));
+}
+
+// A seek through a flight: the state kept before updates of the key's presses and of
+// the turn, put back after the minute, flies the rest of it as it went.
+TEST(LinkedInModule, ItsStatePutBackGoesOnFromThereAsItWent) {
+    GaugeModule linked = linkedModule();
+    Panel panel(linked);
+    std::vector<double> values;
+    std::vector<std::pair<int, CompassState>> kept;
+    for (int n = 0; n < kMinuteUpdates; ++n) {
+        if (n == 60 || n == 500) kept.emplace_back(n, saveCompassState());
+        flyUpdate(linked, panel, n, values);
+    }
+    for (const auto& [from, state] : kept) {
+        restoreCompassState(state);
+        std::vector<double> again(values.begin(), values.begin() + 4 * from);
+        for (int n = from; n < kMinuteUpdates; ++n) flyUpdate(linked, panel, n, again);
+        EXPECT_EQ(again, values) << "from update " << from;
+    }
 }
 
 TEST(LinkedInModule, ItsImageIsTheProgramsOwnLoadedSegments) {

@@ -229,7 +229,7 @@ TEST_F(TwoModuleCommands, FlyRunsTheGaugesOfBothModulesAndClicksEitherByFileAndN
                                     "gauge = \"remote_compass!DMK\"\nknob = \"up\"\n");
     const fs::path out = dir / "flown";
     const CommandResult r = panelhost("fly " + scenario.string() + " --out " + out.string() +
-                                      " --panel " + panelFile().string() + gauges());
+                                      " --panel " + panelFile().string() + gauges() + " --frames");
     ASSERT_EQ(r.status, 0) << r.err;
     // Frames after updates 1, 19 and 37: the counter saw each.
     EXPECT_EQ(pixel(out / "frames/frame_000000.png", 636, 16), kGreen);

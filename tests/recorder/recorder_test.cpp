@@ -113,7 +113,7 @@ struct RecorderCommands : CommandFixture {
 TEST_F(RecorderCommands, AFlownScenarioIsRecordedAsTheHostServedItAndReplaysToTheSameHeadings) {
     const CommandResult flown = panelhost("fly " + scenario + " --panel " + panelFile + " --recordings " +
                                           (dir / "recordings").string() + " --out " +
-                                          (dir / "flown").string() + " --frame-seconds 1000");
+                                          (dir / "flown").string());
     ASSERT_EQ(flown.status, 0) << flown.err;
     const Flight served = readFlight(dir / "flown" / "inputs.csv");
     const std::vector<size_t> presses = recorderPresses(served);
@@ -167,7 +167,7 @@ std::vector<std::vector<std::string>> csvLines(const fs::path& file) {
 TEST_F(RecorderCommands, ARecordingsReportRecordsWhatTheFlightDidRowForRow) {
     const CommandResult flown = panelhost("fly " + scenario + " --panel " + panelFile + " --recordings " +
                                           (dir / "recordings").string() + " --out " +
-                                          (dir / "flown").string() + " --frame-seconds 1000");
+                                          (dir / "flown").string());
     ASSERT_EQ(flown.status, 0) << flown.err;
     const std::vector<fs::path> recordings = recordingsIn(dir / "recordings");
     ASSERT_EQ(recordings.size(), 2u);
@@ -201,7 +201,7 @@ TEST_F(RecorderCommands, ARecordingsReportRecordsWhatTheFlightDidRowForRow) {
 
 TEST_F(RecorderCommands, AReplayWithPressesOnTheRecorderRecordsTheFlightsRows) {
     const CommandResult flown = panelhost("fly " + scenario + " --panel " + panelFile + " --out " +
-                                          (dir / "flown").string() + " --frame-seconds 1000" +
+                                          (dir / "flown").string() +
                                           " --recordings " + (dir / "during_flight").string());
     ASSERT_EQ(flown.status, 0) << flown.err;
     const fs::path flight = dir / "flown" / "inputs.csv";

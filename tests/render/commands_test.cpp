@@ -337,7 +337,7 @@ TEST_F(Commands, CommandLineMistakesAreToldPlainly) {
         {render + " --report --max-updates 0", "--max-updates: must be a whole number of updates, 1 or more, not 0"},
         {render + " --max-updates 3", "--max-updates requires --report"},
         {"fly --max-updates -3", "--max-updates: must be a whole number of updates, 1 or more, not -3"},
-        {"fly --max-frames 0", "--max-frames: must be a whole number of frames, 1 or more, not 0"},
+        {"fly --frames --max-frames 0", "--max-frames: must be a whole number of frames, 1 or more, not 0"},
         {"rendr x --out y", "panelhost: unknown command rendr; did you mean render? (commands: "
                             "replay, fly, render, snapshot, panel, live)"},
         {"replay x --trcae t", "panelhost replay: unknown option --trcae; did you mean --trace?"},
@@ -484,7 +484,7 @@ TEST_F(Commands, SnapshotAndFlyDrawTheChosenWindow) {
     const fs::path scenario = write("short.toml", "[[legs]]\nkind = \"straight\"\nseconds = 2\n"
                                                  "[start]\nlatitude = 50\nheading = 10\nspeed = 300\n");
     const CommandResult r = run("fly " + scenario.string() + " --out " + (dir / "flown").string() +
-                                " --panel " + cfg + " --window COMPASS_KEYS");
+                                " --panel " + cfg + " --window COMPASS_KEYS --frames");
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(pngSize(dir / "flown" / "frames" / "frame_000000.png"), (PngSize{200, 100}));
 }

@@ -4,7 +4,7 @@
 # Usage: cmake -DPANELHOST= -DSCENARIO= -DPANEL= -DWORK= -DOUT= -P this
 file(REMOVE_RECURSE "${WORK}" "${OUT}" "${OUT}-absurd")
 execute_process(COMMAND "${PANELHOST}" fly "${SCENARIO}" --panel "${PANEL}" --out "${WORK}/flown"
-                        --frame-seconds 1000 --recordings "${WORK}/recordings"
+                        --recordings "${WORK}/recordings"
                 RESULT_VARIABLE rc OUTPUT_QUIET)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "the flight failed (${rc})")

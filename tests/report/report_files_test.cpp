@@ -40,7 +40,7 @@ TEST_P(ReportFiles, NameTheFileAndWhy) {
     GetParam().breakIt(dir / "web");
     const fs::path named = (GetParam().inReport ? dir / "report" : dir / "web") / GetParam().file;
     try {
-        writeReport(dir / "report", Scenario{}, {}, {}, ReportPanel{}, dir / "web");
+        writeReport(dir / "report", scenarioSource(Scenario{}), {}, {}, ReportPanel{}, dir / "web");
         ADD_FAILURE() << "written";
     } catch (const InputError& e) {
         EXPECT_EQ(std::string(e.what()).rfind(named.string() + GetParam().error, 0), 0u) << e.what();

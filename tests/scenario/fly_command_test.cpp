@@ -61,9 +61,9 @@ TEST_F(CommandFixture, FlyAgainReplacesOnlyItsOwnFrames) {
     const fs::path out = dir / "report";
     fs::create_directories(out / "frames" / "album");
     write("report/frames/photo.jpg", "the user's");
-    ASSERT_EQ(panelhost("fly " + scenario.string() + " --out " + out.string()).status, 0);
+    ASSERT_EQ(panelhost("fly " + scenario.string() + " --out " + out.string() + " --frames").status, 0);
     const CommandResult r =
-        panelhost("fly " + scenario.string() + " --out " + out.string() + " --frame-seconds 2");
+        panelhost("fly " + scenario.string() + " --out " + out.string() + " --frames --frame-seconds 2");
     ASSERT_EQ(r.status, 0) << r.err;
     std::set<std::string> frames;
     for (const auto& e : fs::directory_iterator(out / "frames")) frames.insert(e.path().filename().string());
@@ -101,7 +101,7 @@ TEST_F(CommandFixture, FlyTellsItsEarlierFramesByTheirWholeName) {
         fs::create_directories((out / n.path).parent_path());
         std::ofstream(out / n.path) << "earlier";
     }
-    const CommandResult r = panelhost("fly " + scenario.string() + " --out " + out.string());
+    const CommandResult r = panelhost("fly " + scenario.string() + " --out " + out.string() + " --frames");
     ASSERT_EQ(r.status, 0) << r.err;
     for (const Name& n : names) {
         EXPECT_EQ(fs::exists(out / n.path), !n.ours) << n.path;
@@ -124,25 +124,29 @@ TEST_F(CommandFixture, FlyLimitsAndTheOptionsThatRaiseThem) {
         std::string error;  // empty: it flies
     };
     const Case cases[] = {
-        {" --max-frames 100", scenario.string() +
+        {" --frames --max-frames 100", scenario.string() +
                                   ":2: this leg takes the flight beyond 100 frames (--max-frames "
                                   "raises the limit, --frame-seconds spaces them)"},
         {" --max-updates 4000", scenario.string() +
                                     ":2: this leg takes the flight beyond 4000 updates "
                                     "(--max-updates raises the limit)"},
-        {" --max-frames 101 --max-updates 5001", ""},
+        {" --frames --max-frames 101 --max-updates 5001", ""},
         // So many frames take more updates than a long can count: the updates' limit holds.
-        {" --max-frames 9223372036854775807 --max-updates 4000",
+        {" --frames --max-frames 9223372036854775807 --max-updates 4000",
          ":2: this leg takes the flight beyond 4000 updates"},
-        {" --max-frames 4611686018427387905 --frame-seconds 2 --max-updates 4000",
+        {" --frames --max-frames 4611686018427387905 --frame-seconds 2 --max-updates 4000",
          ":2: this leg takes the flight beyond 4000 updates"},
-        {" --frame-seconds 50 --max-frames 3", ""},
-        {" --frame-seconds nan", "--frame-seconds: must be a number of seconds above 0 and at most 86400, not nan"},
-        {" --frame-seconds 1e300", "--frame-seconds: must be a number of seconds above 0 and at most 86400, not 1e300"},
-        {" --frame-seconds 1e18", "not 1e18"},
-        {" --frame-seconds 0", "not 0"},
-        {" --frame-seconds inf", "not inf"},
-        {" --max-frames 0", "--max-frames"},
+        {" --frames --frame-seconds 50 --max-frames 3", ""},
+        {" --frames --frame-seconds nan", "--frame-seconds: must be a number of seconds above 0 and at most 86400, not nan"},
+        {" --frames --frame-seconds 1e300", "--frame-seconds: must be a number of seconds above 0 and at most 86400, not 1e300"},
+        {" --frames --frame-seconds 1e18", "not 1e18"},
+        {" --frames --frame-seconds 0", "not 0"},
+        {" --frames --frame-seconds inf", "not inf"},
+        {" --frames --max-frames 0", "--max-frames"},
+        // Without --frames, no frame is drawn and no frame limit holds.
+        {" --max-frames 100", "--max-frames requires --frames"},
+        {" --frame-seconds 2", "--frame-seconds requires --frames"},
+        {"", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.options);
@@ -163,11 +167,11 @@ TEST_F(CommandFixture, FlyLimitsAndTheOptionsThatRaiseThem) {
 TEST_F(CommandFixture, FlyThatCannotFinishLeavesTheEarlierReport) {
     const fs::path scenario = write("short.toml", kGood);
     const fs::path out = dir / "report";
-    ASSERT_EQ(panelhost("fly " + scenario.string() + " --out " + out.string()).status, 0);
+    ASSERT_EQ(panelhost("fly " + scenario.string() + " --out " + out.string() + " --frames").status, 0);
     const std::string before = slurp(out / "flight.csv");
     const std::string limited = "sh -c 'trap \"\" XFSZ; ulimit -f 40; exec " PANELHOST_PATH " fly " +
                                 scenario.string() + " --out " + out.string() +
-                                " --frame-seconds 2' 2>" + (dir / "err").string();
+                                " --frames --frame-seconds 2' 2>" + (dir / "err").string();
     const int status = std::system(limited.c_str());
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
     EXPECT_NE(slurp(dir / "err").find("(File too large)"), std::string::npos) << slurp(dir / "err");
@@ -205,7 +209,7 @@ TEST_F(CommandFixture, FlownInputsReplayToTheFlownTrace) {
         "[start]\nlatitude = -35\nheading = 350\nspeed = 380\n");
     const fs::path out = dir / "flown";
     const CommandResult flown =
-        panelhost("fly " + scenario.string() + " --out " + out.string() + " --frame-seconds 100");
+        panelhost("fly " + scenario.string() + " --out " + out.string());
     ASSERT_EQ(flown.status, 0) << flown.err;
     const std::string inputs = slurp(out / "inputs.csv");
     EXPECT_EQ(inputs.rfind("tick,time,turn_rate,bank,speed_lon,speed_lat,heading,latitude,"

@@ -56,16 +56,16 @@ installed() { grep '^apt-get .* install ' "$log" || true; }
 
 run main
 [ "$status" -eq 0 ] || fail "main: exit $status: $(cat "$work/err")"
-for p in cmake g++ libcairo2-dev libcli11-dev g++-mingw-w64-i686-win32 binutils-mingw-w64-i686; do
+for p in cmake g++ libcairo2-dev libcli11-dev g++-mingw-w64-i686-win32 binutils-mingw-w64-i686 wasi-libc lld-14; do
   installed | grep -qw -- "$p" || fail "main: $p not installed"
 done
-for p in wine wine32:i386 chromium clang-14 libgtest-dev libbenchmark-dev; do
+for p in wine wine32:i386 chromium libgtest-dev libbenchmark-dev; do
   installed | grep -qw -- "$p" && fail "main: $p installed, though only the tests need it"
 done
 grep -q '^dpkg --add-architecture' "$log" && fail "main: the i386 architecture added"
 grep -q -- '-o DPkg::Lock::Timeout=600 .* install' "$log" || fail "main: apt-get does not wait for a busy lock"
 grep -q '^npm ci --omit=dev' "$log" || fail "main: npm ci without --omit=dev"
-grep -q '^setup (main): installing [0-9]* Debian packages for the native build and the Windows .gau: cmake' \
+grep -q '^setup (main): installing [0-9]* Debian packages for the native build, the Windows .gau and the WebAssembly build: cmake' \
   "$work/out" || fail "main: no line saying what it installs and why: $(cat "$work/out")"
 
 run test

@@ -52,6 +52,49 @@ await check("a played scenario shows what fly traced of it, update by update", (
   assert.equal(live.playing(), false);
 });
 
+await check("a seek to any update of a played scenario shows what playing up to it showed", () => {
+  live.create({ scenario, play: true });
+  const total = live.rows();
+  const played = [null];
+  for (let n = 1; n <= total; ++n) {
+    live.update();
+    played.push(JSON.stringify(live.numbers()));
+  }
+  const seekAndCompare = (targets, when) => {
+    for (const n of targets) {
+      live.seek(n);
+      assert.equal(JSON.stringify(live.numbers()), played[n], `update ${n} ${when}`);
+    }
+  };
+  // Back and forth across the kept states' stretches, to both ends and back.
+  const targets = [1, total, 700, 65, 64, 63, 129, 128, 1, total - 1, Math.floor(total / 2), 2];
+  seekAndCompare(targets, "after playing");
+  assert.equal(live.updateAt(-1), 1);
+  assert.equal(live.updateAt(1e9), total);
+  assert.throws(() => live.seek(0), /no update 0/);
+  assert.throws(() => live.seek(total + 1), /no update/);
+});
+
+await check("a seek before the scenario was played through reaches it, and states kept ahead leave the panel where it was", () => {
+  live.create({ scenario, play: true });
+  live.update();
+  const total = live.rows();
+  live.seek(total - 3);
+  const far = JSON.stringify(live.numbers());
+  live.seek(5);
+  const near = JSON.stringify(live.numbers());
+  let calls = 0;
+  while (!live.prepare(500)) {
+    assert.equal(JSON.stringify(live.numbers()), near, "the panel stays at update 5");
+    assert.ok(++calls < total, "preparing ends");
+  }
+  live.seek(total - 3);
+  assert.equal(JSON.stringify(live.numbers()), far);
+  live.seek(total);
+  live.update();  // past its end, flown on by hand: nothing to seek in
+  assert.throws(() => live.seek(1), /no longer played/);
+});
+
 await check("flown by hand, a bank right turns right and an acceleration speeds up", () => {
   live.create({ scenario });
   for (let i = 0; i < 18; ++i) live.update();

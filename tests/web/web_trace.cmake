@@ -28,7 +28,7 @@ function(web)
 endfunction()
 
 if(KIND STREQUAL "fly")
-  execute_process(COMMAND "${NATIVE}" fly "${INPUT}" --out "${WORK}/flown" --frame-seconds 1000
+  execute_process(COMMAND "${NATIVE}" fly "${INPUT}" --out "${WORK}/flown"
                   RESULT_VARIABLE rc OUTPUT_QUIET)
   if(NOT rc EQUAL 0)
     message(FATAL_ERROR "the native flight failed (${rc})")

@@ -45,7 +45,7 @@ foreach(i RANGE 1 1000)
   string(APPEND scenario "[[actions]]\nat = 0\ndo = \"click\"\ngauge = \"DMK\"\nknob = \"up\"\n")
 endforeach()
 file(WRITE "${WORK}/clicks.toml" "${scenario}")
-execute_process(COMMAND "${NATIVE}" fly "${WORK}/clicks.toml" --out "${WORK}/flown" --frame-seconds 100
+execute_process(COMMAND "${NATIVE}" fly "${WORK}/clicks.toml" --out "${WORK}/flown"
                 RESULT_VARIABLE rc OUTPUT_QUIET)
 if(NOT rc EQUAL 0)
   list(APPEND failures "the native flight of a thousand clicks failed (${rc})")

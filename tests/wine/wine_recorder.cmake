@@ -8,7 +8,7 @@ file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}")
 
 execute_process(COMMAND "${NATIVE}" fly "${SCENARIO}" --panel "${PANEL}" --out "${WORK}/flown"
-                        --frame-seconds 1000 --recordings "${WORK}/native"
+                        --recordings "${WORK}/native"
                 RESULT_VARIABLE rc OUTPUT_QUIET)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "the native flight failed (${rc})")

@@ -8,7 +8,7 @@ file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}")
 
 if(SCENARIO)
-  execute_process(COMMAND "${NATIVE}" fly "${SCENARIO}" --out "${WORK}/flown" --frame-seconds 1000
+  execute_process(COMMAND "${NATIVE}" fly "${SCENARIO}" --out "${WORK}/flown"
                   RESULT_VARIABLE rc OUTPUT_QUIET)
   if(NOT rc EQUAL 0)
     message(FATAL_ERROR "the native flight failed (${rc})")
