@@ -71,10 +71,6 @@ int run(const std::vector<std::string>& args, const fs::path& log) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
-// One frame of the panel drawn for the report, not one a second: the report's frames are
-// PNG files beside its page, and an hour's 3600 of them pass fly's frame limit.
-const char* const kFlyOptions[] = {"--frame-seconds", "86400"};
-
 void BM_ReportHour(benchmark::State& state) {
     const fs::path work = fs::temp_directory_path() /
                           ("remote_compass_bench-report-" + std::to_string(getpid()));
@@ -85,9 +81,7 @@ void BM_ReportHour(benchmark::State& state) {
     for (auto _ : state) {
         fs::remove_all(out);  // each run writes a folder of its own, as a first run does
         const auto start = std::chrono::steady_clock::now();
-        std::vector<std::string> command = {PANELHOST_PATH, "fly", REPORT_HOUR_SCENARIO_PATH, "--out", out.string()};
-        command.insert(command.end(), std::begin(kFlyOptions), std::end(kFlyOptions));
-        const int status = run(command, log);
+        const int status = run({PANELHOST_PATH, "fly", REPORT_HOUR_SCENARIO_PATH, "--out", out.string()}, log);
         const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
         if (status != 0) {
             const std::string why = status < 0 ? std::string(std::strerror(errno))
