@@ -395,14 +395,14 @@ void printSummary(const SummaryReporter& r) {
                 "written, as the replay command)\n",
                 fileRate);
     const double frame = r.ns("BM_PanelFrame"), direct = r.ns("BM_PanelFrameCairoDirect");
+    std::printf("figure panel_frame: %.1f us for the four gauges drawn from their element trees; "
+                "%.1f us for the same layers painted straight onto the panel with Cairo\n",
+                frame / 1e3, direct / 1e3);
     const double reportMB = r.counter("BM_ReportHour", "report_bytes") / 1e6;
     std::printf("figure report_hour: %.2f s for `panelhost fly` of an hour's flight, start to exit; "
                 "the report %.2f MB in %.0f files, the flight's CSV files beside it %.1f MB\n",
                 r.ns("BM_ReportHour") / 1e9, reportMB, r.counter("BM_ReportHour", "report_files"),
                 r.counter("BM_ReportHour", "csv_bytes") / 1e6);
-    std::printf("figure panel_frame: %.1f us for the four gauges drawn from their element trees; "
-                "%.1f us for the same layers painted straight onto the panel with Cairo\n",
-                frame / 1e3, direct / 1e3);
     struct Dial {
         const char* goal;
         const char* update;

@@ -82,9 +82,10 @@ void BM_ReportHour(benchmark::State& state) {
         fs::remove_all(out);  // each run writes a folder of its own, as a first run does
         const auto start = std::chrono::steady_clock::now();
         const int status = run({PANELHOST_PATH, "fly", REPORT_HOUR_SCENARIO_PATH, "--out", out.string()}, log);
+        const int startError = errno;
         const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
         if (status != 0) {
-            const std::string why = status < 0 ? std::string(std::strerror(errno))
+            const std::string why = status < 0 ? std::string(std::strerror(startError))
                                                : readTextFile(log, "fly's output", {1 << 20, ""});
             state.SkipWithError(("panelhost fly ended with " + std::to_string(status) + ": " + why).c_str());
             break;
