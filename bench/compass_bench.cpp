@@ -31,6 +31,7 @@ namespace {
 constexpr double kUpdateGoal = 1.3;  // an update within this many times its math calls
 constexpr double kFrameGoal = 1.5;   // a panel frame within this many times the reference
 constexpr double kReplayFileGoal = 2.0;  // file in, trace out: within this many times the updates
+constexpr double kReportHourGoalMB = 5.0;  // an hour's report, CSV files apart, on disk
 
 const Flight& sampleFlight() {
     static const Flight flight = readFlight(SAMPLE_FLIGHT_PATH);
@@ -347,6 +348,7 @@ BENCHMARK(BM_ReplayFileToTrace)->Unit(benchmark::kMillisecond)->Apply(keepMinimu
 class SummaryReporter : public benchmark::ConsoleReporter {
 public:
     std::map<std::string, double> nanoseconds;  // real time per iteration
+    std::map<std::string, benchmark::UserCounters> counters;
 
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
@@ -356,12 +358,19 @@ public:
             if (r.error_occurred || !(least || only)) continue;
             nanoseconds[r.run_name.function_name] =
                 r.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(r.time_unit) * 1e9;
+            counters[r.run_name.function_name] = r.counters;
         }
     }
 
     double ns(const std::string& name) const {
         const auto it = nanoseconds.find(name);
         return it == nanoseconds.end() ? NAN : it->second;
+    }
+    double counter(const std::string& name, const std::string& counter) const {
+        const auto it = counters.find(name);
+        if (it == counters.end()) return NAN;
+        const auto c = it->second.find(counter);
+        return c == it->second.end() ? NAN : c->second.value;
     }
     // Updates a second of a benchmark that replays the whole sample flight.
     double flightRate(const std::string& name) const {
@@ -389,6 +398,11 @@ void printSummary(const SummaryReporter& r) {
     std::printf("figure panel_frame: %.1f us for the four gauges drawn from their element trees; "
                 "%.1f us for the same layers painted straight onto the panel with Cairo\n",
                 frame / 1e3, direct / 1e3);
+    const double reportMB = r.counter("BM_ReportHour", "report_bytes") / 1e6;
+    std::printf("figure report_hour: %.2f s for `panelhost fly` of an hour's flight, start to exit; "
+                "the report %.2f MB in %.0f files, the flight's CSV files beside it %.1f MB\n",
+                r.ns("BM_ReportHour") / 1e9, reportMB, r.counter("BM_ReportHour", "report_files"),
+                r.counter("BM_ReportHour", "csv_bytes") / 1e6);
     struct Dial {
         const char* goal;
         const char* update;
@@ -414,6 +428,8 @@ void printSummary(const SummaryReporter& r) {
     // Reading the rows and writing the trace should cost no more than the updates.
     std::printf("goal replay_file: ratio %.2f (target %.1f)\n",
                 r.flightRate("BM_FlightReplay") / fileRate, kReplayFileGoal);
+    // Its "ratio" is the report's size in megabytes (10^6 bytes).
+    std::printf("goal report_hour_mb: ratio %.2f (target %.1f)\n", reportMB, kReportHourGoalMB);
 }
 
 bool hasFlag(int argc, char** argv, const char* flag) {
