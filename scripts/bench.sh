@@ -5,11 +5,13 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/build.sh test
 # Unless the arguments choose benchmarks, the browser's, each a few figure lines: the
-# Canvas executor's frame in headless Chromium against Cairo's, and the live page's
-# readiness, frame and updates kept up at x1 and x60 (some 70 s).
+# Canvas executor's frame in headless Chromium against Cairo's, the live page's
+# readiness, frame and updates kept up at x1 and x60 (some 70 s), and an hour's
+# report page's readiness and seeks.
 if [ $# -eq 0 ]; then
   node bench/canvas_frame_bench.mjs build/bin/write_canvas_cases build/bin/remote_compass_bench
   node bench/live_page_bench.mjs build/bin/panelhost
+  node bench/report_page_bench.mjs build/bin/panelhost bench/report_hour.toml
 fi
 ./build/bin/remote_compass_bench "$@"
 # The WebAssembly update against the native one, under Node (bench/web_update_bench.mjs).

@@ -1,0 +1,77 @@
+// The flight report's page of an hour's flight (`panelhost fly bench/report_hour.toml`)
+// in headless Chromium: how soon after navigation its player is ready, how soon every
+// stretch of the module's state is kept, and what a seek to an update anywhere in the
+// hour costs: the module put back to the nearest state kept and replayed to it, the
+// panel drawn and the numbers shown. Prints one figure line for each.
+// Usage: node report_page_bench.mjs PANELHOST SCENARIO [--seeks N]
+import { chromium } from "playwright-core";
+import { execFileSync } from "node:child_process";
+import { pathToFileURL } from "node:url";
+import fs from "node:fs";
+import os from "node:os";
+import path from "node:path";
+
+const args = process.argv.slice(2);
+const [panelhost, scenario] = [args.shift(), args.shift()];
+let seeks = 200;
+while (args.length > 0) {
+  const a = args.shift();
+  if (a === "--seeks") seeks = Number(args.shift());
+  else throw new Error(`unknown argument ${a}`);
+}
+if (!panelhost || !scenario || !(Number.isInteger(seeks) && seeks >= 1 && seeks <= 100000)) {
+  console.error("usage: node report_page_bench.mjs PANELHOST SCENARIO [--seeks N (1 to 100000)]");
+  process.exit(2);
+}
+const executablePath = process.env.CHROMIUM ||
+  execFileSync("sh", ["-c", "command -v chromium || command -v chromium-browser"]).toString().trim();
+const median = (v) => {
+  const s = [...v].sort((a, b) => a - b);
+  return s.length % 2 === 1 ? s[(s.length - 1) / 2] : (s[s.length / 2 - 1] + s[s.length / 2]) / 2;
+};
+
+const work = fs.mkdtempSync(path.join(os.tmpdir(), "report-page-bench-"));
+let browser;
+try {
+  execFileSync(panelhost, ["fly", scenario, "--out", work], { stdio: ["ignore", "ignore", "inherit"] });
+  browser = await chromium.launch({
+    executablePath,
+    args: ["--disable-gpu", "--no-first-run", "--disable-background-networking",
+           "--disable-component-update", "--disable-sync"],
+  });
+  const page = await browser.newPage({ viewport: { width: 1400, height: 900 } });
+  const errors = [];
+  page.on("pageerror", (e) => errors.push(e.message));
+  await page.goto(pathToFileURL(path.join(work, "index.html")).href);
+  // performance.now() counts from the navigation's start.
+  await page.waitForFunction(() => window.reportPlayer?.ready || window.reportPlayer?.errors.length > 0,
+                             null, { timeout: 60000, polling: 1 });
+  const readyMs = await page.evaluate(() => performance.now());
+  await page.waitForFunction(() => window.reportPlayer.prepared, null, { timeout: 60000, polling: 1 });
+  const preparedMs = await page.evaluate(() => performance.now());
+  if (errors.length > 0) throw new Error(`the report's page: ${errors.join("\n")}`);
+
+  // Updates spread over the whole hour in a fixed order that goes back and forth.
+  const timings = await page.evaluate((count) => {
+    const player = window.reportPlayer;
+    let seed = 12345;
+    const next = () => (seed = (seed * 1103515245 + 12345) % 2147483648) / 2147483648;
+    const ms = [];
+    for (let i = 0; i < count; ++i) {
+      const n = 1 + Math.floor(next() * player.rows);
+      const start = performance.now();
+      player.seek(n);
+      ms.push(performance.now() - start);
+    }
+    return { ms, rows: player.rows };
+  }, seeks);
+  console.log(`figure report_page_ready: player ready ${readyMs.toFixed(0)} ms from navigation, every stretch ` +
+    `of the module's state kept ${preparedMs.toFixed(0)} ms (${timings.rows} updates; headless Chromium ` +
+    `${browser.version()})`);
+  console.log(`figure report_seek: ${median(timings.ms).toFixed(1)} ms median, ${Math.max(...timings.ms).toFixed(1)} ms ` +
+    `the most of ${seeks} seeks to updates anywhere in the hour (the module put back and replayed, the ` +
+    `panel drawn, the numbers shown)`);
+} finally {
+  await browser?.close();
+  fs.rmSync(work, { recursive: true, force: true });
+}
