@@ -86,11 +86,18 @@ fs::path flyAndReport(const FlyOptions& options) {
     if (options.frames && __builtin_mul_overflow(options.maxFrames, every, &updatesForFrames)) {
         updatesForFrames = std::numeric_limits<long>::max();
     }
-    // The page replays the flight on the module built for WebAssembly; a host built
-    // without it writes a report of plots alone.
+    // The page replays the flight on the compass built for WebAssembly from the same
+    // sources as the one beside the host; a host built without it, or a flight of
+    // another module, has a report of plots alone.
     const fs::path webDir = dataFolder() / "web";
     std::optional<ReportReplay> replay;
-    if (std::error_code ec; fs::is_regular_file(webDir / "live.wasm", ec)) {
+    std::error_code ec;
+    if (fs::weakly_canonical(options.module, ec) != fs::weakly_canonical(defaultModulePath(), ec)) {
+        std::cerr << "the report's page replays the flight on the compass built beside panelhost, "
+                     "not on "
+                  << options.module.string() << ": it has the flight's plots alone"
+                  << (options.frames ? "" : " (--frames draws the panel's frames as pictures)") << "\n";
+    } else if (fs::is_regular_file(webDir / "live.wasm", ec)) {
         const PagePanel page = pagePanel(options.panel, window, module);
         replay = ReportReplay{scenarioText, page.panel, page.window, page.backgroundName, page.background,
                               options.lighting == Lighting::Night};

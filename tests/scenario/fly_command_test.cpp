@@ -112,6 +112,25 @@ TEST_F(CommandFixture, FlyTellsItsEarlierFramesByTheirWholeName) {
     EXPECT_NE(slurp(out / "frames" / "frame_000000.png"), "") << "this flight's own";
 }
 
+// The report's page replays the flight on the compass built for WebAssembly beside the
+// host: a flight of another module's file has plots alone, and says so.
+TEST_F(CommandFixture, FlyOfAnotherModulesFileReportsWithoutAPlayer) {
+    const fs::path scenario = write("short.toml", kGood);
+    const fs::path other = dir / "other.so";
+    fs::copy_file(GAUGE_MODULE_PATH, other);
+    const CommandResult own = panelhost("fly " + scenario.string() + " --out " + (dir / "own").string());
+    ASSERT_EQ(own.status, 0) << own.err;
+    EXPECT_TRUE(fs::exists(dir / "own" / "live.js"));
+    EXPECT_NE(slurp(dir / "own" / "data.js").find("\"live\":{"), std::string::npos);
+    const CommandResult r = panelhost("fly " + scenario.string() + " --out " + (dir / "other").string() +
+                                      " --module " + other.string());
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("not on " + other.string() + ": it has the flight's plots alone"), std::string::npos)
+        << r.err;
+    EXPECT_FALSE(fs::exists(dir / "other" / "live.js"));
+    EXPECT_NE(slurp(dir / "other" / "data.js").find("\"live\":null"), std::string::npos);
+}
+
 // The frames a flight would write are counted before any is drawn; the options that
 // raise the limits, and the frame interval, are checked as given.
 TEST_F(CommandFixture, FlyLimitsAndTheOptionsThatRaiseThem) {

@@ -368,7 +368,8 @@
     clock.textContent = "no panel";
     note.textContent = report.live
       ? "live.js, the panel's module, is missing beside this page."
-      : "This report has no panel: its host was built without the WebAssembly build, and no frames were drawn.";
+      : "This report has no panel to replay the flight on (panelhost said why as it wrote it); " +
+        "fly --frames draws the panel's frames as pictures.";
     player.ready = true;
   }
 
