@@ -38,6 +38,18 @@ add_custom_target(live_page_module ALL
   COMMENT "Laying out ${PANELHOST_DATA_DIR}/web/live.wasm")
 install(FILES ${LIVE_WASM_COPY} DESTINATION ${PANELHOST_DATA_DIR}/web)
 
+# The designer's preview, built once: the live page holding no panel
+# (`panelhost live --preview`), written by the host and module of this build into
+# preview/preview.html; the package carries it.
+set(PREVIEW_DIR ${CMAKE_BINARY_DIR}/preview)
+set(PREVIEW_PAGE ${PREVIEW_DIR}/preview.html)
+file(GLOB live_page_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/host/web/*)
+add_custom_command(OUTPUT ${PREVIEW_PAGE}
+  COMMAND panelhost live --preview --out ${PREVIEW_DIR}
+  DEPENDS panelhost remote_compass live_page_module ${LIVE_WASM_COPY} ${live_page_sources}
+  COMMENT "Writing preview/preview.html, the designer's preview")
+add_custom_target(preview_page ALL DEPENDS ${PREVIEW_PAGE})
+
 if(BUILD_TESTING)
   add_subdirectory(tests/web)
 endif()

@@ -3,6 +3,8 @@
 // holds everything it runs: the WebAssembly build's live.wasm as base64 (a browser
 // fetches no .wasm from file://), its scripts inline (nor module scripts), and the
 // scenario's and the panel file's text, which the module in the page reads.
+// live --preview --out DIR: the designer's preview, DIR/preview.html, the same page
+// holding no panel: it asks for a panel folder and reads its panel.cfg and bitmaps.
 #include <iostream>
 #include <memory>
 #include <string>
@@ -26,10 +28,12 @@ namespace {
 struct LiveOptions {
     fs::path scenario;  // empty: the default panel at the demo's start, flown by hand
     PanelChoice panel;
+    bool preview = false;
     fs::path out;
 };
 
 constexpr const char* kPageFile = "index.html";
+constexpr const char* kPreviewFile = "preview.html";
 // live.wasm is some 2 MB; its scripts some tens of kilobytes.
 constexpr std::uintmax_t kMaxPagePartBytes = 64u << 20;
 constexpr std::string_view kScriptMark = "<!-- LIVE_SCRIPT -->";
@@ -90,7 +94,8 @@ std::string moduleAsScript(const std::string& text, const fs::path& source) {
 }
 
 fs::path writeLivePage(const LiveOptions& o) {
-    const auto ours = [](const fs::path& written) { return written == kPageFile; };
+    const char* pageFile = o.preview ? kPreviewFile : kPageFile;
+    const auto ours = [&](const fs::path& written) { return written == pageFile; };
     refuseInputsInOutputFolder(o.out, {""}, ours,
                                {{o.scenario, "scenario"}, {o.panel.file, "panel file"}});
     const bool play = !o.scenario.empty();
@@ -129,9 +134,11 @@ fs::path writeLivePage(const LiveOptions& o) {
     std::string page = part("live.html");
     const size_t mark = page.find(kScriptMark);
     if (mark == std::string::npos) throw InputError((web / "live.html").string() + ": no place for the script");
-    const std::string title = play ? "Live panel: " + scenario.name
-                                   : "Live panel, flown by hand from the demo's start";
+    const std::string title = o.preview ? "Panel preview: your panel folder's windows, live"
+                              : play    ? "Live panel: " + scenario.name
+                                        : "Live panel, flown by hand from the demo's start";
     std::string script = "<script>\n\"use strict\";\nconst LIVE = {\n  title: " + scriptString(title) +
+                         ",\n  preview: " + (o.preview ? "true" : "false") +
                          ",\n  play: " + (play ? "true" : "false") +
                          ",\n  scenario: " + scriptString(scenarioText) +
                          ",\n  panel: " + scriptString(panelText) +
@@ -146,9 +153,9 @@ fs::path writeLivePage(const LiveOptions& o) {
     page.replace(mark, kScriptMark.size(), script);
 
     OutputFolder output(o.out, [](const fs::path&) { return false; });
-    writeFileAtomically(output.path() / kPageFile, "the live page", [&](std::ostream& out) { out << page; });
+    writeFileAtomically(output.path() / pageFile, "the live page", [&](std::ostream& out) { out << page; });
     output.commit();
-    return fs::absolute(o.out / kPageFile);
+    return fs::absolute(o.out / pageFile);
 }
 
 }  // namespace
@@ -162,6 +169,12 @@ Subcommand addLiveCommand(CLI::App& app) {
                      "(default: the demo's start, flown by hand)");
     live->add_option("--out", o->out, "write the page into this folder")->required();
     addPanelOptions(live, o->panel);
+    CLI::Option* preview = live->add_flag(
+        "--preview", o->preview,
+        "write the designer's preview, DIR/preview.html: no panel in it, it asks for a panel folder");
+    for (const char* chosen : {"SCENARIO", "--panel", "--window", "--gauges"}) {
+        preview->excludes(live->get_option(chosen));
+    }
     return {live, [o] {
                 std::cout << writeLivePage(*o).string() << "\n";
                 return 0;

@@ -167,11 +167,14 @@ const GaugeModule* servedModule(const Panel& panel, const std::string& file) {
     return nullptr;
 }
 
-// The gauge line names the loaded module's file, with or without its extension.
+}  // namespace
+
 bool isOurs(const PanelGaugeLine& line, const GaugeModule& module) {
     const std::string ours = lowerCase(panelText(module.fileName()));
     return lowerCase(line.file) == ours || lowerCase(fs::path(line.file).stem().string()) == ours;
 }
+
+namespace {
 
 std::string sectionName(const PanelSection& s) {
     return s.key.empty() ? "(the lines before any section)" : s.key;

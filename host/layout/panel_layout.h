@@ -126,6 +126,9 @@ struct PanelLayout {
     std::vector<std::string> notes;
 };
 
+// The gauge line names the module's file, with or without its extension, in any case.
+bool isOurs(const PanelGaugeLine& line, const GaugeModule& module);
+
 // The section `window` names (its key, its title or its ident, in any case), or,
 // when `window` is empty, the first holding a gauge of the loaded module. Throws
 // InputError listing the sections when there is none such.

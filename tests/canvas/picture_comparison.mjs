@@ -21,7 +21,8 @@
 //    are first blurred over 3 x 3 pixels, which evens out how each rasteriser
 //    spreads a glyph's edge over pixels but keeps where the glyph stands, its size
 //    and its colour; there the bound is kTextChannel (32);
-//  - a picture matches when no more than kStrayFraction (0.02 %) of its pixels fail.
+//  - a picture matches when no more than kStrayFraction (0.02 %) of its pixels fail,
+//    or kStrayPixels (16) in a smaller picture: a label's few, however small the window.
 // As measured, no pixel outside text is more than 4 off, and in text a few single
 // pixels of the 11-pixel labels are more than 32. The bounds stay well below what
 // the faults do: a card or needle turned the wrong way or about the wrong point, a
@@ -137,7 +138,8 @@ export async function comparePictures({ actual, canvas, cairoUrl, drawing, chann
       }
     }
   }
-  const allowed = Math.floor(strayFraction * w * h);
+  const kStrayPixels = 16;  // here: the function refers to nothing outside itself
+  const allowed = Math.max(Math.floor(strayFraction * w * h), kStrayPixels);
   const result = { width: w, height: h, differing, differingText, allowed, worst, worstText, matches: differing <= allowed };
   if (!result.matches || always) {
     const diff = document.createElement("canvas");
