@@ -1,8 +1,8 @@
 # The WebAssembly build beside the native one: the compass module's sources linked
 # with the host's panel core, compiled for wasm32-wasi by clang 14
 # (cmake/wasm32-wasi.cmake) into web/ of this build: panelhost.wasm and its Node entry,
-# panelhost.mjs. Its tests run here, under Node (tests/web).
-option(WEB_BUILD_WASM "Also build the WebAssembly module and host core, and test them under Node" ON)
+# panelhost.mjs. Its tests run here, under Node (tests/web). WEB_BUILD_WASM, the option,
+# and PREVIEW_PAGE are set before this.
 if(NOT WEB_BUILD_WASM)
   return()
 endif()
@@ -40,9 +40,8 @@ install(FILES ${LIVE_WASM_COPY} DESTINATION ${PANELHOST_DATA_DIR}/web)
 
 # The designer's preview, built once: the live page holding no panel
 # (`panelhost live --preview`), written by the host and module of this build into
-# preview/preview.html; the package carries it.
-set(PREVIEW_DIR ${CMAKE_BINARY_DIR}/preview)
-set(PREVIEW_PAGE ${PREVIEW_DIR}/preview.html)
+# PREVIEW_PAGE, preview/preview.html; the package carries it.
+get_filename_component(PREVIEW_DIR ${PREVIEW_PAGE} DIRECTORY)
 file(GLOB live_page_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/host/web/*)
 add_custom_command(OUTPUT ${PREVIEW_PAGE}
   COMMAND panelhost live --preview --out ${PREVIEW_DIR}

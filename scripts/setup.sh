@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
-# scripts/setup.sh [main|test]: installs the Debian packages of that purpose that are
-# missing, and the report's web packages as locked.
-#   main  what the main job needs: the native build and the Windows .gau (mingw-w64)
-#   test  the main job's packages and what the tests add: GoogleTest and Google
-#         Benchmark, Wine to run the Windows build, Chromium for the report in a
-#         browser, clang for the fuzzers (the default)
+# scripts/setup.sh [main|package|test]: installs the Debian packages of that purpose that
+# are missing, and the report's web packages as locked.
+#   main     what the main job needs: the native build and the Windows .gau (mingw-w64)
+#   package  the main job's packages and the WebAssembly toolchain, for the package's
+#            preview page (clang 14, wasi-libc, the wasm32 libc++)
+#   test     the package's and what the tests add: GoogleTest and Google Benchmark,
+#            Wine to run the Windows build, Chromium for the pages in a browser, the
+#            fuzzers' sanitizer runtime (the default)
 set -euo pipefail
 purpose="${1:-test}"
-case "$purpose" in main | test) ;; *) echo "setup.sh: purpose must be main or test, not $purpose" >&2; exit 2 ;; esac
+case "$purpose" in main | package | test) ;;
+  *) echo "setup.sh: purpose must be main, package or test, not $purpose" >&2; exit 2 ;; esac
 
 # One group a line: the packages of one need, and the need.
 main_packages=(
@@ -16,15 +19,18 @@ main_packages=(
   libcli11-dev libtomlplusplus-dev nlohmann-json3-dev        # panelhost's command line, scenarios, report
   g++-mingw-w64-i686-win32 binutils-mingw-w64-i686           # the Windows .gau (Wine is for its tests only)
 )
+package_packages=(
+  clang-14 wasi-libc libc++-14-dev-wasm32 libc++abi-14-dev-wasm32 libclang-rt-14-dev-wasm32 lld-14  # the WebAssembly build (the preview page)
+)
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev python3-pil     # the tests and benchmarks
   wine wine32:i386                                           # the Windows build run under Wine
   chromium                                                   # the report opened in a browser
-  clang-14 libclang-rt-14-dev llvm-14                        # the fuzzers, their sanitizers and symbolizer
-  wasi-libc libc++-14-dev-wasm32 libc++abi-14-dev-wasm32 libclang-rt-14-dev-wasm32 lld-14  # the WebAssembly build
+  libclang-rt-14-dev llvm-14                                 # the fuzzers' (clang 14) sanitizers and symbolizer
 )
 packages=("${main_packages[@]}")
-[ "$purpose" = main ] || packages+=("${test_packages[@]}")
+[ "$purpose" = main ] || packages+=("${package_packages[@]}")
+[ "$purpose" = test ] && packages+=("${test_packages[@]}")
 # Node.js with npm for the report's charting library, unless the machine has them already.
 command -v npm >/dev/null 2>&1 || packages+=(nodejs npm)
 
@@ -44,7 +50,8 @@ for p in "${packages[@]}"; do
 done
 if ((${#missing[@]} || fresh_architecture)); then
   why="the native build and the Windows .gau"
-  [ "$purpose" = main ] || why="$why, and the tests under Wine, in Chromium and with clang's fuzzers"
+  [ "$purpose" = package ] && why="$why, and the WebAssembly build of the package's preview page"
+  [ "$purpose" = test ] && why="$why, and the tests under Wine, in Chromium and with clang's fuzzers"
   echo "setup ($purpose): installing ${#missing[@]} Debian packages for $why: ${missing[*]}"
   # Another package manager at work (an upgrade, a second apt) is waited for up to 10
   # minutes: by apt itself for dpkg's lock, here for the package lists' lock, which
@@ -71,15 +78,17 @@ if ((${#missing[@]} || fresh_architecture)); then
   fi
 fi
 
-# The report's charting library (main), with the browser test's driver (test), as locked.
+# The report's charting library (main, package), with the browser test's driver (test), as locked.
 cd "$(dirname "$0")/.."
+web_purpose=main
+[ "$purpose" = test ] && web_purpose=test
 if ! cmp -s package-lock.json node_modules/.installed-for-test 2>/dev/null &&
-   ! { [ "$purpose" = main ] && cmp -s package-lock.json node_modules/.installed-for-main 2>/dev/null; }; then
+   ! { [ "$web_purpose" = main ] && cmp -s package-lock.json node_modules/.installed-for-main 2>/dev/null; }; then
   echo "setup ($purpose): installing the web packages of package-lock.json into node_modules/"
-  if [ "$purpose" = main ]; then
+  if [ "$web_purpose" = main ]; then
     npm ci --omit=dev --no-audit --no-fund --loglevel=error
   else
     npm ci --no-audit --no-fund --loglevel=error
   fi
-  cp package-lock.json "node_modules/.installed-for-$purpose"
+  cp package-lock.json "node_modules/.installed-for-$web_purpose"
 fi

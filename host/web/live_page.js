@@ -259,6 +259,7 @@
   function preview(begin) {
     $("preview").hidden = false;
     $("live").hidden = true;
+    $("scenario-keys").hidden = true;
     const folder = $("folder");
     const list = $("windows");
     const asSnapshot = $("as-snapshot");
@@ -295,14 +296,19 @@
     };
     const readChecked = async (reader, kind, name, file) => {
       reader.checkFileSize(kind, name, file.size);
-      return new Uint8Array(await file.arrayBuffer());
+      try {
+        return new Uint8Array(await file.arrayBuffer());
+      } catch {
+        // A browser reads a file only as it was when chosen.
+        throw new Error(`${name}: cannot be read; changed since the folder was chosen? Choose the folder again`);
+      }
     };
 
     const windowName = (w) => (w.key === "" ? "(the lines before any section)" : w.key) +
       (w.title ? ` “${w.title}”` : "");
     const describe = (w) => {
       const others = w.gauges - w.ours;
-      const parts = [w.ours === 0 ? "none of our gauges" : `${w.ours} of our gauge${w.ours === 1 ? "" : "s"}`];
+      const parts = [w.ours === 0 ? "none of our gauges" : `${w.ours} of our gauges`];
       if (others > 0) parts.push(`${others} other${others === 1 ? "" : "s"}`);
       if (w.virtualCockpit) parts.push("virtual cockpit");
       if (w.background) parts.push(w.background);
@@ -356,7 +362,7 @@
       chosen = { files, panelName, panelBytes, panelFolder: panel.lowerPath.split("/").slice(0, -1),
                  windows: listing.windows };
       state.windows = listing.windows;
-      $("folder-name").textContent = panelName;
+      $("folder-name").textContent = `read ${panelName}; after editing it, choose the folder again`;
       $("notes").textContent = listing.notes.join("\n");
       list.replaceChildren(...listing.windows.map((w, i) => {
         const item = document.createElement("li");
@@ -378,6 +384,9 @@
       if (first.key !== "" || listing.drawn === 0) show(first);
     }));
     asSnapshot.addEventListener("click", () => { if (shown) show(shown, true); });
+    // Chosen again after an edit, the same folder is read afresh: the picker then
+    // reports a change.
+    folder.addEventListener("click", () => { folder.value = ""; });
   }
 
   function fail(error) {

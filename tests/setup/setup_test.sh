@@ -68,9 +68,21 @@ grep -q '^npm ci --omit=dev' "$log" || fail "main: npm ci without --omit=dev"
 grep -q '^setup (main): installing [0-9]* Debian packages for the native build and the Windows .gau: cmake' \
   "$work/out" || fail "main: no line saying what it installs and why: $(cat "$work/out")"
 
+run package
+[ "$status" -eq 0 ] || fail "package: exit $status: $(cat "$work/err")"
+for p in cmake g++-mingw-w64-i686-win32 clang-14 wasi-libc libc++-14-dev-wasm32 lld-14; do
+  installed | grep -qw -- "$p" || fail "package: $p not installed"
+done
+for p in wine wine32:i386 chromium libgtest-dev libbenchmark-dev llvm-14; do
+  installed | grep -qw -- "$p" && fail "package: $p installed, though only the tests need it"
+done
+grep -q '^npm ci --omit=dev' "$log" || fail "package: npm ci without --omit=dev"
+grep -q "^setup (package): installing [0-9]* Debian packages for the native build and the Windows .gau, and the WebAssembly build of the package's preview page: cmake" \
+  "$work/out" || fail "package: no line saying what it installs and why: $(cat "$work/out")"
+
 run test
 [ "$status" -eq 0 ] || fail "test: exit $status: $(cat "$work/err")"
-for p in cmake g++-mingw-w64-i686-win32 wine wine32:i386 chromium clang-14 libgtest-dev; do
+for p in cmake g++-mingw-w64-i686-win32 wine wine32:i386 chromium clang-14 wasi-libc libgtest-dev; do
   installed | grep -qw -- "$p" || fail "test: $p not installed"
 done
 grep -q '^dpkg --add-architecture i386' "$log" || fail "test: the i386 architecture not added"

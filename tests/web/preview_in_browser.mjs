@@ -82,7 +82,7 @@ await check("the designer's folder chosen, its windows are listed and the first 
     "Window00 “GPS” none of our gauges · 1 other",
     "Window01 “Main Panel” 2 of our gauges · 2 others · Panel_Main.bmp",
     "Window02 “Compass Keys” 2 of our gauges · 1 other",
-    "VCockpit00 1 of our gauge · 1 other · virtual cockpit · VC_Back.bmp",
+    "VCockpit00 1 of our gauges · 1 other · virtual cockpit · VC_Back.bmp",
   ]);
   assert.equal(notes, "panel.cfg: passed over a sixth field (line 25)");
   const numbers = await page.evaluate(() => window.livePanel.numbers);
