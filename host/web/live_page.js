@@ -357,12 +357,13 @@
       }
       const reader = await openLive(fromBase64(LIVE.wasm));
       const panelName = panel.file.webkitRelativePath;
+      $("folder-name").textContent = `read ${panelName}`;
       const panelBytes = await readChecked(reader, "panel file", panelName, panel.file);
       const listing = reader.windows("panel.cfg", panelBytes);
       chosen = { files, panelName, panelBytes, panelFolder: panel.lowerPath.split("/").slice(0, -1),
                  windows: listing.windows };
       state.windows = listing.windows;
-      $("folder-name").textContent = `read ${panelName}; after editing it, choose the folder again`;
+      $("folder-name").textContent += "; after editing it, choose the folder again";
       $("notes").textContent = listing.notes.join("\n");
       list.replaceChildren(...listing.windows.map((w, i) => {
         const item = document.createElement("li");

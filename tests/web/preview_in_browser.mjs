@@ -166,9 +166,9 @@ const cases = [
   { name: "no panel file", folder: () => folder("empty", { "readme.txt": "no panel here\n" }),
     refusal: "empty: no panel.cfg in it, nor in a panel folder inside it" },
   { name: "a panel file too large", folder: () => folder("large", { "panel.cfg": "; " + "x".repeat(4 << 20) + "\n" }),
-    refusal: "large/panel.cfg: the panel file is larger than 4 MiB" },
+    refusal: "large/panel.cfg: the panel file is larger than 4 MiB", read: "large/panel.cfg" },
   { name: "a panel file with a bad line", folder: () => folder("bad", { "panel.cfg": "[Window00]\ngauge00=remote_compass!DMK, left, 0\n" }),
-    refusal: "panel.cfg:2:29: x \"left\" is not a whole number of pixels" },
+    refusal: "panel.cfg:2:29: x \"left\" is not a whole number of pixels", read: "bad/panel.cfg" },
 ];
 await check("folders laid out as an aircraft's, spoiled, or without a panel file: what the page says", async (page) => {
   for (const c of cases) {
@@ -176,6 +176,8 @@ await check("folders laid out as an aircraft's, spoiled, or without a panel file
     if (c.refusal) {
       assert.equal(got.refusal, c.refusal, c.name);
       assert.equal(await page.isHidden("#live"), true, `${c.name}: no window shown`);
+      // Which file was refused stays said.
+      if (c.read) assert.equal(await page.textContent("#folder-name"), `read ${c.read}`, c.name);
     } else {
       assert.equal(got.refusal, null, c.name);
       assert.equal(got.shown.key, c.shown, c.name);
