@@ -74,7 +74,8 @@ export async function openLive(wasmBytes, log = (fd, line) => (fd === 2 ? consol
   let instance;
   const memory = () => instance.exports.memory;
   const wasi = wasiImports(memory, log);
-  const module = await WebAssembly.compile(wasmBytes);
+  // Its bytes, or the module compiled once for several instances.
+  const module = wasmBytes instanceof WebAssembly.Module ? wasmBytes : await WebAssembly.compile(wasmBytes);
   // What the module imports beyond these is answered "not supported".
   const imports = { wasi_snapshot_preview1: {} };
   for (const { module: from, name, kind } of WebAssembly.Module.imports(module)) {

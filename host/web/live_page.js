@@ -32,7 +32,8 @@
   let due = 0;
 
   try {
-    const wasm = fromBase64(LIVE.wasm);
+    // Compiled once: each window shown is an instance of its own.
+    const wasm = await WebAssembly.compile(fromBase64(LIVE.wasm));
     $("title").textContent = LIVE.title;
     document.title = LIVE.title;
 
@@ -239,7 +240,7 @@
       show();
     };
     if (LIVE.preview) {
-      preview(begin);
+      preview(begin, wasm);
     } else {
       const background = LIVE.background && { name: LIVE.background.name, bytes: fromBase64(LIVE.background.bytes) };
       await begin({ panel: LIVE.panel, window: LIVE.window, background, play: LIVE.play });
@@ -256,7 +257,7 @@
   // by the module's own reader, and the one chosen shown live with the bitmap its
   // file= names beside the panel file. What the user's files hold that the module
   // refuses is said on the page, and the page waits for another folder.
-  function preview(begin) {
+  function preview(begin, wasm) {
     $("preview").hidden = false;
     $("live").hidden = true;
     $("scenario-keys").hidden = true;
@@ -318,7 +319,7 @@
     const show = (w, levelFlight = false) => serially(async () => {
       const name = w.background;
       const file = name ? beside(name) : null;
-      const reader = await openLive(fromBase64(LIVE.wasm));
+      const reader = await openLive(wasm);
       const background = file && { name, bytes: await readChecked(reader, "background bitmap", file.webkitRelativePath, file) };
       await begin({ panel: chosen.panelBytes, window: w.key, background, play: false, levelFlight });
       shown = w;
@@ -355,7 +356,7 @@
       if (!panel) {
         throw new Error(`${top || "the folder"}: no panel.cfg in it, nor in a panel folder inside it`);
       }
-      const reader = await openLive(fromBase64(LIVE.wasm));
+      const reader = await openLive(wasm);
       const panelName = panel.file.webkitRelativePath;
       $("folder-name").textContent = `read ${panelName}`;
       const panelBytes = await readChecked(reader, "panel file", panelName, panel.file);
