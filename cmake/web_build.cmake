@@ -1,8 +1,8 @@
 # The WebAssembly build beside the native one: the compass module's sources linked
 # with the host's panel core, compiled for wasm32-wasi by clang 14
 # (cmake/wasm32-wasi.cmake) into web/ of this build: panelhost.wasm and its Node entry,
-# panelhost.mjs. Its tests run here, under Node (tests/web).
-option(WEB_BUILD_WASM "Also build the WebAssembly module and host core, and test them under Node" ON)
+# panelhost.mjs. Its tests run here, under Node (tests/web). WEB_BUILD_WASM, the option,
+# and PREVIEW_PAGE are set before this.
 if(NOT WEB_BUILD_WASM)
   return()
 endif()
@@ -37,6 +37,17 @@ add_custom_target(live_page_module ALL
   BYPRODUCTS ${LIVE_WASM_COPY}
   COMMENT "Laying out ${PANELHOST_DATA_DIR}/web/live.wasm")
 install(FILES ${LIVE_WASM_COPY} DESTINATION ${PANELHOST_DATA_DIR}/web)
+
+# The designer's preview, built once: the live page holding no panel
+# (`panelhost live --preview`), written by the host and module of this build into
+# PREVIEW_PAGE, preview/preview.html; the package carries it.
+get_filename_component(PREVIEW_DIR ${PREVIEW_PAGE} DIRECTORY)
+file(GLOB live_page_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/host/web/*)
+add_custom_command(OUTPUT ${PREVIEW_PAGE}
+  COMMAND panelhost live --preview --out ${PREVIEW_DIR}
+  DEPENDS panelhost remote_compass live_page_module ${LIVE_WASM_COPY} ${live_page_sources}
+  COMMENT "Writing preview/preview.html, the designer's preview")
+add_custom_target(preview_page ALL DEPENDS ${PREVIEW_PAGE})
 
 if(BUILD_TESTING)
   add_subdirectory(tests/web)

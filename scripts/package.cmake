@@ -3,12 +3,15 @@
 #   Gauges/remote_compass.gau
 #   Gauges/flight_recorder.gau   the flight recorder, a gauge module of its own
 #   remote_compass/install.txt   the install note, CRLF line ends
+#   remote_compass/preview.html  the designer's preview: a panel folder's windows, live
 #   remote_compass/panel_day.png, panel_night.png
 # The zip appears whole or not at all; nothing else in OUT is touched.
 # GAU is the build's stripped module (build/windows/bin/remote_compass.gau); its debug
 # sections stay in the build's remote_compass.debug.gau. RECORDER_GAU is the flight
-# recorder's, by default flight_recorder.gau beside GAU.
-# Usage: cmake -DSOURCE=repo -DGAU=remote_compass.gau [-DRECORDER_GAU=flight_recorder.gau] -DOUT=dist -P this
+# recorder's, by default flight_recorder.gau beside GAU. PREVIEW is the build's preview
+# page (build/preview/preview.html, written by the WebAssembly build's module).
+# Usage: cmake -DSOURCE=repo -DGAU=remote_compass.gau [-DRECORDER_GAU=flight_recorder.gau]
+#        -DPREVIEW=preview.html -DOUT=dist -P this
 file(STRINGS "${SOURCE}/VERSION" version LIMIT_COUNT 1)
 if(NOT RECORDER_GAU)
   get_filename_component(gau_dir "${GAU}" DIRECTORY)
@@ -19,6 +22,11 @@ foreach(module "${GAU}" "${RECORDER_GAU}")
     message(FATAL_ERROR "${module}: missing; build first (bash scripts/build.sh)")
   endif()
 endforeach()
+if(NOT PREVIEW)
+  message(FATAL_ERROR "no preview page given (-DPREVIEW=build/preview/preview.html)")
+elseif(NOT EXISTS "${PREVIEW}")
+  message(FATAL_ERROR "${PREVIEW}: missing; the WebAssembly build writes it (bash scripts/build.sh main)")
+endif()
 
 # The gauge lines at the default sizes, as the README gives them.
 file(READ "${SOURCE}/README.md" readme)
@@ -48,6 +56,7 @@ file(COPY_FILE "${GAU}" "${stage}/Gauges/remote_compass.gau")
 file(COPY_FILE "${RECORDER_GAU}" "${stage}/Gauges/flight_recorder.gau")
 file(COPY_FILE "${SOURCE}/docs/panel_day.png" "${stage}/remote_compass/panel_day.png")
 file(COPY_FILE "${SOURCE}/docs/panel_night.png" "${stage}/remote_compass/panel_night.png")
+file(COPY_FILE "${PREVIEW}" "${stage}/remote_compass/preview.html")
 configure_file("${SOURCE}/scripts/install_note.txt" "${stage}/note.lf" @ONLY)
 file(READ "${stage}/note.lf" note)
 string(REPLACE "\n" "\r\n" note "${note}")
@@ -56,8 +65,8 @@ file(REMOVE "${stage}/note.lf")
 
 execute_process(
   COMMAND ${CMAKE_COMMAND} -E tar cf "../${name}.zip.partial" --format=zip --mtime=2000-01-01
-          Gauges/remote_compass.gau Gauges/flight_recorder.gau remote_compass/install.txt remote_compass/panel_day.png
-          remote_compass/panel_night.png
+          Gauges/remote_compass.gau Gauges/flight_recorder.gau remote_compass/install.txt
+          remote_compass/preview.html remote_compass/panel_day.png remote_compass/panel_night.png
   WORKING_DIRECTORY "${stage}" RESULT_VARIABLE rc)
 file(REMOVE_RECURSE "${stage}")
 if(NOT rc EQUAL 0)

@@ -155,9 +155,8 @@ fs::path flyAndReport(const FlyOptions& options) {
     const ReportPanel shownPanel = reportPanel(layout, module);
     if (shownPanel.gauges.empty()) {
         std::cerr << options.panel.file.string() << ": window " << options.panel.window
-                  << " holds none of " << module.fileName()
-                  << "'s gauges: its frames show none, and the report's plots are of the gauges "
-                     "flown off the window\n";
+                  << ": the report's panel shows none of " << module.fileName()
+                  << "'s gauges; its plots are of the gauges flown off the window\n";
     }
     writeReport(output.path(), scenarioSource(scenario), records, frames, shownPanel, webDir,
                 replay ? &*replay : nullptr);

@@ -3,6 +3,8 @@
 // holds everything it runs: the WebAssembly build's live.wasm as base64 (a browser
 // fetches no .wasm from file://), its scripts inline (nor module scripts), and the
 // scenario's and the panel file's text, which the module in the page reads.
+// live --preview --out DIR: the designer's preview, DIR/preview.html, the same page
+// holding no panel: it asks for a panel folder and reads its panel.cfg and bitmaps.
 #include <iostream>
 #include <memory>
 #include <string>
@@ -27,49 +29,49 @@ namespace {
 struct LiveOptions {
     fs::path scenario;  // empty: the default panel at the demo's start, flown by hand
     PanelChoice panel;
+    bool preview = false;
     fs::path out;
 };
 
 constexpr const char* kPageFile = "index.html";
+constexpr const char* kPreviewFile = "preview.html";
 constexpr std::string_view kScriptMark = "<!-- LIVE_SCRIPT -->";
 
 fs::path writeLivePage(const LiveOptions& o) {
-    const auto ours = [](const fs::path& written) { return written == kPageFile; };
+    const char* pageFile = o.preview ? kPreviewFile : kPageFile;
+    const auto ours = [&](const fs::path& written) { return written == pageFile; };
     refuseInputsInOutputFolder(o.out, {""}, ours,
                                {{o.scenario, "scenario"}, {o.panel.file, "panel file"}});
     const bool play = !o.scenario.empty();
     const fs::path scenarioPath = play ? o.scenario : dataFolder() / "scenarios" / "demo.toml";
     const std::string scenarioText = readTextFile(scenarioPath, "scenario", {kMaxScenarioBytes, ""});
     const Scenario scenario = parseScenario(scenarioText, scenarioPath.string());
-    std::string panelText;
-    if (!o.panel.file.empty()) {
-        panelText = readTextFile(o.panel.file, "panel file", {kMaxPanelFileBytes, ""});
-    }
     // What the page would refuse is refused here, with the native host's messages, by
     // the module built beside the host: the page's is the same sources built for WebAssembly.
     GaugeModule module(defaultModulePath());
     ShownPanel window(module, o.panel, defaultLayout, std::cerr);
     if (play) flyScenario(scenario, window.panel());
 
-    // The window's background bitmap goes in as its file, for the page's own reader.
-    std::string background = "null";
-    if (const fs::path& file = window.layout().backgroundFile; !file.empty()) {
-        const PanelFile panelFile = parsePanelFile(panelText, o.panel.file.string());
-        const PanelSection& section = chooseSection(panelFile, o.panel.window, module);
-        background = "{ name: " + scriptString(section.background) + ", bytes: \"" +
-                     base64(readTextFile(file, "background bitmap", {kMaxPagePartBytes, ""})) + "\" }";
-    }
+    // The panel file and the window's background bitmap go in as their files' bytes,
+    // for the page's own reader.
+    const PagePanel given = pagePanel(o.panel, window, module);
+    const std::string background =
+        given.background.empty() ? "null"
+                                 : "{ name: " + scriptString(given.backgroundName) + ", bytes: \"" +
+                                       base64(given.background) + "\" }";
     const fs::path web = dataFolder() / "web";
     const std::string wasm = liveWasm(web);
     std::string page = pagePart(web, "live.html");
     const size_t mark = page.find(kScriptMark);
     if (mark == std::string::npos) throw InputError((web / "live.html").string() + ": no place for the script");
-    const std::string title = play ? "Live panel: " + scenario.name
-                                   : "Live panel, flown by hand from the demo's start";
+    const std::string title = o.preview ? "Panel preview: your panel folder's windows, live"
+                              : play    ? "Live panel: " + scenario.name
+                                        : "Live panel, flown by hand from the demo's start";
     std::string script = "<script>\n\"use strict\";\nconst LIVE = {\n  title: " + scriptString(title) +
+                         ",\n  preview: " + (o.preview ? "true" : "false") +
                          ",\n  play: " + (play ? "true" : "false") +
                          ",\n  scenario: " + scriptString(scenarioText) +
-                         ",\n  panel: " + scriptString(panelText) +
+                         ",\n  panel: \"" + base64(given.panel) + "\"" +
                          ",\n  window: " + scriptString(o.panel.window) +
                          ",\n  background: " + background +
                          ",\n  wasm: \"" + base64(wasm) + "\"\n};\n";
@@ -79,9 +81,9 @@ fs::path writeLivePage(const LiveOptions& o) {
     page.replace(mark, kScriptMark.size(), script);
 
     OutputFolder output(o.out, [](const fs::path&) { return false; });
-    writeFileAtomically(output.path() / kPageFile, "the live page", [&](std::ostream& out) { out << page; });
+    writeFileAtomically(output.path() / pageFile, "the live page", [&](std::ostream& out) { out << page; });
     output.commit();
-    return fs::absolute(o.out / kPageFile);
+    return fs::absolute(o.out / pageFile);
 }
 
 }  // namespace
@@ -95,6 +97,12 @@ Subcommand addLiveCommand(CLI::App& app) {
                      "(default: the demo's start, flown by hand)");
     live->add_option("--out", o->out, "write the page into this folder")->required();
     addPanelOptions(live, o->panel);
+    CLI::Option* preview = live->add_flag(
+        "--preview", o->preview,
+        "write the designer's preview, DIR/preview.html: no panel in it, it asks for a panel folder");
+    for (const char* chosen : {"SCENARIO", "--panel", "--window", "--gauges"}) {
+        preview->excludes(live->get_option(chosen));
+    }
     return {live, [o] {
                 std::cout << writeLivePage(*o).string() << "\n";
                 return 0;

@@ -18,8 +18,6 @@ namespace {
 
 constexpr int kMaxPixels = 16384;
 constexpr const char* kGaugeLineForm = "gaugeNN=FILE!GAUGE, x, y[, w[, h]]";
-// A background bitmap is a few megabytes.
-constexpr std::uintmax_t kMaxBitmapBytes = 64u << 20;
 // Passed-over keys named in the note before it only counts the rest.
 constexpr size_t kNotedItems = 6;
 
@@ -169,11 +167,14 @@ const GaugeModule* servedModule(const Panel& panel, const std::string& file) {
     return nullptr;
 }
 
-// The gauge line names the loaded module's file, with or without its extension.
+}  // namespace
+
 bool isOurs(const PanelGaugeLine& line, const GaugeModule& module) {
     const std::string ours = lowerCase(panelText(module.fileName()));
     return lowerCase(line.file) == ours || lowerCase(fs::path(line.file).stem().string()) == ours;
 }
+
+namespace {
 
 std::string sectionName(const PanelSection& s) {
     return s.key.empty() ? "(the lines before any section)" : s.key;
@@ -200,25 +201,9 @@ std::optional<fs::path> findBeside(const fs::path& folder, const std::string& na
 }
 
 Bitmap readBackground(const fs::path& path) {
-    const std::string data = readTextFile(path, "background bitmap", {kMaxBitmapBytes, ""});
-    // Its pixels are kept 4 bytes each, however few bits the file gives them: a 4-bit
-    // file within the limit could hold half a gigabyte of them.
-    if (data.size() >= 26 && data.starts_with("BM")) {
-        const auto read32 = [&](size_t at) {
-            uint32_t v = 0;
-            for (size_t i = 0; i < 4; ++i) v |= uint32_t(static_cast<uint8_t>(data[at + i])) << (8 * i);
-            return static_cast<int32_t>(v);
-        };
-        const int64_t pixels = std::abs(int64_t{read32(18)}) * std::abs(int64_t{read32(22)});
-        if (pixels > kMaxPicturePixels) {
-            throw InputError(path.string() + ": the background bitmap is " + std::to_string(read32(18)) +
-                             " x " + std::to_string(std::abs(int64_t{read32(22)})) +
-                             " pixels, more than the " + std::to_string(kMaxPicturePixels / 1'000'000) +
-                             " million a panel picture may have");
-        }
-    }
-    return decodePanelBitmap(
-        std::span(reinterpret_cast<const uint8_t*>(data.data()), data.size()), path.string());
+    const std::string data = readTextFile(path, "background bitmap", {kMaxBackgroundBitmapBytes, ""});
+    return decodeBackground(std::span(reinterpret_cast<const uint8_t*>(data.data()), data.size()),
+                            path.string());
 }
 
 // "left", "left and top", "top, right and bottom".
@@ -264,8 +249,30 @@ void addNotes(const PanelFile& file, const PanelSection& section, PanelLayout& l
     }
 }
 
+// A window chosen to be drawn that holds none of the loaded module's gauges, and
+// where they are instead.
+void addNoneOfOursNote(const PanelFile& file, const PanelSection& section, const GaugeModule& module,
+                       PanelLayout& layout) {
+    const auto holdsOurs = [&](const PanelSection& s) {
+        return std::any_of(s.gauges.begin(), s.gauges.end(),
+                           [&](const PanelGaugeLine& g) { return isOurs(g, module); });
+    };
+    if (holdsOurs(section)) return;
+    std::vector<std::string> others;
+    for (const PanelSection& s : file.sections) {
+        if (holdsOurs(s)) others.push_back("[" + s.key + "]");
+    }
+    layout.notes.push_back(
+        file.source + ":" + std::to_string(section.line) + ": " +
+        (section.key.empty() ? std::string("the window") : "[" + section.key + "]") +
+        " holds no gauge of " + module.fileName() +
+        (others.empty() ? ", nor does any other section" : "; " + listed(others) +
+                                                                (others.size() == 1 ? " holds" : " hold") + " some"));
+}
+
 // Places the section's gauges; a gauge of a served module's file that the module
-// lacks is an error, or, when `lenient`, an outline too.
+// lacks is an error, or, when `lenient` (listing every section), an outline too.
+// The window to be drawn (not `lenient`) is noted when it holds none of the module's.
 PanelLayout placeSection(const PanelFile& file, const PanelSection& section, const Panel& panel,
                          bool lenient) {
     PanelLayout layout;
@@ -361,6 +368,7 @@ PanelLayout placeSection(const PanelFile& file, const PanelSection& section, con
                              size);
     }
     addNotes(file, section, layout);
+    if (!lenient) addNoneOfOursNote(file, section, panel.module(), layout);
     return layout;
 }
 
@@ -493,6 +501,29 @@ std::string passedOverNote(const PanelFile& file) {
         note += " and " + std::to_string(file.passedOver.size() - kNotedItems) + " more";
     }
     return note;
+}
+
+Bitmap decodeBackground(std::span<const uint8_t> bytes, const std::string& name) {
+    if (bytes.size() > kMaxBackgroundBitmapBytes) {
+        throw inputTooLarge(name, "background bitmap", {kMaxBackgroundBitmapBytes, ""});
+    }
+    // Its pixels are kept 4 bytes each, however few bits the file gives them: a 4-bit
+    // file within the limit could hold half a gigabyte of them.
+    if (bytes.size() >= 26 && bytes[0] == 'B' && bytes[1] == 'M') {
+        const auto read32 = [&](size_t at) {
+            uint32_t v = 0;
+            for (size_t i = 0; i < 4; ++i) v |= uint32_t{bytes[at + i]} << (8 * i);
+            return static_cast<int32_t>(v);
+        };
+        const int64_t pixels = std::abs(int64_t{read32(18)}) * std::abs(int64_t{read32(22)});
+        if (pixels > kMaxPicturePixels) {
+            throw InputError(name + ": the background bitmap is " + std::to_string(read32(18)) +
+                             " x " + std::to_string(std::abs(int64_t{read32(22)})) +
+                             " pixels, more than the " + std::to_string(kMaxPicturePixels / 1'000'000) +
+                             " million a panel picture may have");
+        }
+    }
+    return decodePanelBitmap(bytes, name);
 }
 
 const PanelSection& chooseSection(const PanelFile& file, const std::string& window,

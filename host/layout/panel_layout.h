@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <ostream>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,8 @@ inline constexpr double kPixelsPerMm = 2.5;
 inline constexpr int64_t kMaxPicturePixels = 25'000'000;
 // A panel.cfg is a few hundred lines.
 inline constexpr std::uintmax_t kMaxPanelFileBytes = 4u << 20;
+// A background bitmap is a few megabytes.
+inline constexpr std::uintmax_t kMaxBackgroundBitmapBytes = 64u << 20;
 
 // Room left beyond the right and bottom edges of the farthest gauges, when the
 // section gives no size of its own.
@@ -92,6 +95,10 @@ PanelFile readPanelFile(const std::filesystem::path& path);
 // One line for standard error naming what was passed over, or "" when nothing was.
 std::string passedOverNote(const PanelFile& file);
 
+// A background bitmap file's bytes decoded, refused with a message naming `name` when
+// it is larger than kMaxBackgroundBitmapBytes or its picture than kMaxPicturePixels.
+Bitmap decodeBackground(std::span<const uint8_t> bytes, const std::string& name);
+
 struct PlacedGauge {
     GaugeHeader* gauge = nullptr;  // null: a gauge of no module served, drawn as an outline
     std::string file;              // of an outline: the gauge's file and name
@@ -114,9 +121,13 @@ struct PanelLayout {
     std::optional<uint32_t> backgroundColor;
     std::string sizeFrom;  // "size_mm", "pixel_size", "the background bitmap" or "the gauges"
     // One line each for standard error: a gauge reaching past the window's area, a
-    // background bitmap not found.
+    // background bitmap not found, a window drawn that holds none of the loaded
+    // module's gauges.
     std::vector<std::string> notes;
 };
+
+// The gauge line names the module's file, with or without its extension, in any case.
+bool isOurs(const PanelGaugeLine& line, const GaugeModule& module);
 
 // The section `window` names (its key, its title or its ident, in any case), or,
 // when `window` is empty, the first holding a gauge of the loaded module. Throws

@@ -17,7 +17,9 @@
 #include "gauge/module/instances.h"
 #include "host/compass/compass_trace.h"
 #include "host/compass/default_layout.h"
+#include "host/compass/level_flight.h"
 #include "host/compass/linked_compass.h"
+#include "host/flight/replay.h"
 #include "host/layout/panel_layout.h"
 #include "host/loader/bitmap.h"
 #include "host/paint/draw_ops_json.h"
@@ -217,7 +219,7 @@ int liveCreate(uint32_t scenarioBytes, uint32_t panelBytes, uint32_t windowBytes
                                           backgroundNameBytes,
                                       backgroundBytes);
                 file.givenBackground = std::make_shared<const Bitmap>(
-                    decodePanelBitmap(bytes, file.givenBackgroundName));
+                    decodeBackground(bytes, file.givenBackgroundName));
             }
             l->layout = placeGauges(file, *l->panel, gInput.substr(scenarioBytes + panelBytes, windowBytes));
             if (const std::string note = passedOverNote(file); !note.empty()) {
@@ -502,4 +504,100 @@ LIVE_EXPORT(live_prepare) int livePrepare(uint32_t rows) {
         done = l.checkpoints.size() >= needed ? 1 : 0;
     });
     return failed != 0 ? -1 : done;
+}
+
+// ---- The designer's preview: a panel folder chosen in the page, read by the same
+// reader and placed as natively; the window chosen made with live_create. ----
+
+// Whether a file of the panel folder may be read, before the page reads it: `kind` 0
+// the panel file, 1 a background bitmap, of `bytes` bytes; the input holds its name.
+// 1, with the message as the result, when it is larger than its limit.
+LIVE_EXPORT(live_file_fits) int liveFileFits(int kind, double bytes) {
+    return guarded([&] {
+        const bool panelFile = kind == 0;
+        const std::uintmax_t limit = panelFile ? kMaxPanelFileBytes : kMaxBackgroundBitmapBytes;
+        if (!(bytes <= static_cast<double>(limit))) {
+            throw inputTooLarge(gInput, panelFile ? "panel file" : "background bitmap", {limit, ""});
+        }
+    });
+}
+
+// The input holds a panel file's name and its text, of these lengths. The result:
+// {"notes": [what was passed over], "drawn": the window drawn when none is named (-1:
+// none holds a gauge of the module), "windows": [{"key", "title", "ident",
+// "virtualCockpit", "background", "gauges", "ours"}]}, the sections in file order.
+LIVE_EXPORT(live_windows) int liveWindows(uint32_t nameBytes, uint32_t panelBytes) {
+    const int failed = guarded([&] {
+        if (size_t{nameBytes} + panelBytes > gInput.size()) {
+            throw std::runtime_error("the texts are longer than the input given");
+        }
+        const std::string name = gInput.substr(0, nameBytes);
+        if (panelBytes > kMaxPanelFileBytes) throw inputTooLarge(name, "panel file", {kMaxPanelFileBytes, ""});
+        const PanelFile file = parsePanelFile(gInput.substr(nameBytes, panelBytes), name);
+        const GaugeModule module = linkedCompass();
+        std::string out = "{\"notes\":[";
+        if (const std::string note = passedOverNote(file); !note.empty()) quoted(out, note);
+        int drawn = -1;
+        try {
+            drawn = static_cast<int>(&chooseSection(file, "", module) - file.sections.data());
+        } catch (const InputError&) {
+        }
+        out += "],\"drawn\":" + std::to_string(drawn) + ",\"windows\":[";
+        for (const PanelSection& s : file.sections) {
+            if (&s != file.sections.data()) out += ',';
+            out += "{\"key\":";
+            quoted(out, s.key);
+            out += ",\"title\":";
+            quoted(out, s.title);
+            out += ",\"ident\":";
+            quoted(out, s.ident);
+            out += s.virtualCockpit ? ",\"virtualCockpit\":true" : ",\"virtualCockpit\":false";
+            out += ",\"background\":";
+            quoted(out, s.background);
+            const auto ours = std::count_if(s.gauges.begin(), s.gauges.end(),
+                                            [&](const PanelGaugeLine& g) { return isOurs(g, module); });
+            out += ",\"gauges\":" + std::to_string(s.gauges.size()) + ",\"ours\":" + std::to_string(ours) + '}';
+        }
+        out += "]}";
+        gResult = std::move(out);
+    });
+    return failed != 0 ? -1 : static_cast<int>(gResult.size());
+}
+
+// The snapshot's level flight (host/compass/level_flight.h) flown into the panel just
+// made by hand, before its first update: the window then shows what `panelhost
+// snapshot` draws of it, and is flown by hand on from where the flight left the
+// aircraft.
+LIVE_EXPORT(live_fly_level_flight) int liveFlyLevelFlight() {
+    return guarded([] {
+        Live& l = live();
+        if (l.updates != 0 || !l.model) {
+            throw std::runtime_error("the level flight is flown into a panel made by hand, before its first update");
+        }
+        const Flight flight = levelFlight(l.module);
+        driveFlight(flight, *l.panel, [](const FlightRow&, const Panel&) {});
+        l.attached = true;
+        l.updates = static_cast<long>(flight.rows.size());
+        // Where the flight left the aircraft: its last row's values, in the model's units.
+        const auto value = [&](uint32_t token) {
+            for (size_t i = 0; i < kFlightVariables.size(); ++i) {
+                if (kFlightVariables[i].token == token) return flight.rows.back().values[i];
+            }
+            return 0.0;
+        };
+        AircraftState served;
+        served.tick = static_cast<int64_t>(value(kTokenTick));
+        served.timeSec = value(kTokenTimeSec);
+        served.latitudeDeg = value(kTokenLatitude) * kLatitudeToDeg;
+        served.headingDeg = value(kTokenHeading);
+        served.speedKmh = std::hypot(value(kTokenSpeedLon), value(kTokenSpeedLat)) * kSpeedToKmh;
+        served.bankDeg = -value(kTokenBank);  // served positive left wing down
+        served.turnRateDps = value(kTokenTurnRate) * kRawTurnToDegPerSec;
+        const double trueDeg = served.headingDeg, magneticDeg = value(kTokenMagHeading);
+        l.variationDeg = trueDeg - magneticDeg;
+        l.model->setVariation(l.variationDeg);
+        l.model->resume(served);
+        l.model->step();
+        l.served = served;
+    });
 }

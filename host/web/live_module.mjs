@@ -5,6 +5,7 @@
 //   const live = await openLive(wasmBytes);
 //   live.create({scenario, panel, window, play});   // the layout's notes
 //   live.update(); live.drawing(); live.numbers(); live.click(gauge, x, y); ...
+//   live.windows(name, panelText);                    // a panel file's windows, for the preview
 
 const kErrnoSuccess = 0;
 const kErrnoBadf = 8;
@@ -73,7 +74,8 @@ export async function openLive(wasmBytes, log = (fd, line) => (fd === 2 ? consol
   let instance;
   const memory = () => instance.exports.memory;
   const wasi = wasiImports(memory, log);
-  const module = await WebAssembly.compile(wasmBytes);
+  // Its bytes, or the module compiled once for several instances.
+  const module = wasmBytes instanceof WebAssembly.Module ? wasmBytes : await WebAssembly.compile(wasmBytes);
   // What the module imports beyond these is answered "not supported".
   const imports = { wasi_snapshot_preview1: {} };
   for (const { module: from, name, kind } of WebAssembly.Module.imports(module)) {
@@ -96,22 +98,33 @@ export async function openLive(wasmBytes, log = (fd, line) => (fd === 2 ? consol
     return JSON.parse(result());
   };
 
+  // Texts (encoded) and bytes one after the other into the input; their lengths.
+  const put = (parts) => {
+    const encoded = parts.map((p) => (typeof p === "string" ? encoder.encode(p) : p));
+    let at = x.live_input(encoded.reduce((n, p) => n + p.length, 0));
+    for (const p of encoded) {
+      new Uint8Array(memory().buffer, at, p.length).set(p);
+      at += p.length;
+    }
+    return encoded.map((p) => p.length);
+  };
+
   return {
     // background: {name, bytes} of the window's background bitmap file, when carried.
     create({ scenario, panel = "", window = "", background = null, play = false }) {
-      // Text, or its bytes as read (a panel file may be in any code page).
-      const parts = [scenario, panel, window, background?.name ?? ""]
-        .map((t) => (typeof t === "string" ? encoder.encode(t) : t));
-      parts.push(background?.bytes ?? new Uint8Array());
-      const input = x.live_input(parts.reduce((n, p) => n + p.length, 0));
-      let at = input;
-      for (const p of parts) {
-        new Uint8Array(memory().buffer, at, p.length).set(p);
-        at += p.length;
-      }
-      check(x.live_create(...parts.map((p) => p.length), play ? 1 : 0));
+      const lengths = put([scenario, panel, window, background?.name ?? "", background?.bytes ?? new Uint8Array()]);
+      check(x.live_create(...lengths, play ? 1 : 0));
       return result().split("\n").filter((line) => line !== "");
     },
+    // A panel folder's files, for the preview. kind "panel file" or "background bitmap":
+    // throws the host's message when a file of that size is beyond its limit.
+    checkFileSize(kind, name, bytes) {
+      put([name]);
+      check(x.live_file_fits(kind === "panel file" ? 0 : 1, bytes));
+    },
+    // The panel file's windows and what it passed over: {notes, drawn, windows}.
+    windows: (name, text) => json(x.live_windows(...put([name, text]))),
+    flyLevelFlight: () => check(x.live_fly_level_flight()),
     update: () => check(x.live_update()),
     playing: () => x.live_playing() === 1,
     takeOver: () => check(x.live_take_over()),

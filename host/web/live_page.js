@@ -3,7 +3,9 @@
 // canvas after each frame's updates; the keyboard flying the aircraft and the mouse
 // pressing the gauges through their own mouse tables. `LIVE` (written into the page
 // by `panelhost live`) holds the module, the scenario, the panel file and whether to
-// fly the scenario. openLive, decodeBitmaps and CanvasExecutor come before it.
+// fly the scenario; in the preview (`panelhost live --preview`) no panel: the user
+// chooses a panel folder, whose panel.cfg and bitmaps the page reads and hands to the
+// module. openLive, decodeBitmaps and CanvasExecutor come before it.
 (async () => {
   const kUpdatesPerSecond = 18;
   const kRates = [0, 1, 4, 16, 60];
@@ -21,20 +23,19 @@
     bankDeg: 0, accelKmhPerSec: 0, night: false, errors: [],
   };
   window.livePanel = state;
+  const fromBase64 = (text) => Uint8Array.from(atob(text), (c) => c.charCodeAt(0));
+  // The module of the window shown, its executor and its gauges as placed; none yet in
+  // the preview before a folder is chosen.
+  let live = null;
+  let executor = null;
+  let layout = null;
+  let due = 0;
 
   try {
-    const bytes = Uint8Array.from(atob(LIVE.wasm), (c) => c.charCodeAt(0));
-    const live = await openLive(bytes);
-    state.live = live;
-    const background = LIVE.background &&
-      { name: LIVE.background.name, bytes: Uint8Array.from(atob(LIVE.background.bytes), (c) => c.charCodeAt(0)) };
-    const notes = live.create({ scenario: LIVE.scenario, panel: LIVE.panel, window: LIVE.window, background,
-                                play: LIVE.play });
+    // Compiled once: each window shown is an instance of its own.
+    const wasm = await WebAssembly.compile(fromBase64(LIVE.wasm));
     $("title").textContent = LIVE.title;
-    $("notes").textContent = notes.join("\n");
-    const executor = new CanvasExecutor(await decodeBitmaps(live.bitmaps()));
-    const layout = live.layout();
-    state.layout = layout;
+    document.title = LIVE.title;
 
     const fixed = (v, digits) => (v === null ? "—" : v.toFixed(digits));
     const row = (name, value, cls = "") => `<tr><th>${name}</th><td class="${cls}">${value}</td></tr>`;
@@ -43,6 +44,7 @@
       row("card", fixed(d.card, 2) + "°") + row("needle", fixed(d.needle, 2) + "°") +
       row("course", fixed(d.course, 0) + "°") + row("readout", d.readoutVisible ? `“${d.readout}”` : "hidden");
     const show = () => {
+      if (!live) return;
       executor.draw(live.drawing(), canvas);
       const n = live.numbers();
       state.numbers = n;
@@ -86,10 +88,36 @@
       }
     };
 
+    // A window made in a fresh instance of the module, whose state is its globals,
+    // zero at load only; its first update done, or the snapshot's level flight.
+    const begin = async ({ panel, window: name, background, play, levelFlight = false }) => {
+      const next = await openLive(wasm);
+      const notes = next.create({ scenario: LIVE.scenario, panel, window: name, background, play });
+      if (levelFlight) {
+        next.flyLevelFlight();
+      } else {
+        next.update();
+      }
+      next.setNight(state.night);
+      const nextExecutor = new CanvasExecutor(await decodeBitmaps(next.bitmaps()));
+      live = next;
+      executor = nextExecutor;
+      layout = live.layout();
+      Object.assign(state, { live, layout, held: null, bankDeg: 0, accelKmhPerSec: 0,
+                             updatesDone: live.numbers().update });
+      due = 0;
+      $("notes").textContent = notes.join("\n");
+      show();
+    };
+
     let last = performance.now();
-    let due = 0;
     const frame = (now) => {
       try {
+        if (!live) {
+          last = now;
+          requestAnimationFrame(frame);
+          return;
+        }
         const elapsed = (now - last) / 1000;
         last = now;
         due += elapsed * kUpdatesPerSecond * state.rate;
@@ -120,6 +148,7 @@
     const jumpForm = (form, input, jump) => {
       $(form).addEventListener("submit", (event) => {
         event.preventDefault();
+        if (!live) return;
         try {
           takeOver();
           jump(Number($(input).value));
@@ -152,7 +181,7 @@
       n: () => { live.setNight(state.night = !state.night); show(); },
     };
     document.addEventListener("keydown", (event) => {
-      if (event.target instanceof HTMLInputElement || event.ctrlKey || event.metaKey || event.altKey) return;
+      if (!live || event.target instanceof HTMLInputElement || event.ctrlKey || event.metaKey || event.altKey) return;
       const action = keys[event.key.length === 1 ? event.key.toLowerCase() : event.key];
       if (!action) return;
       event.preventDefault();
@@ -181,11 +210,12 @@
       return null;
     };
     canvas.addEventListener("mousemove", (event) => {
+      if (!live) return;
       const h = hit(event);
       canvas.style.cursor = h?.area ? (kCursors[h.area[4]] ?? "default") : "default";
     });
     canvas.addEventListener("mousedown", (event) => {
-      if (event.button !== 0) return;
+      if (event.button !== 0 || !live) return;
       event.preventDefault();
       canvas.focus();
       try {
@@ -205,17 +235,161 @@
 
     // For a test, or a console: so many updates at once, then drawn.
     state.advance = (updates) => {
+      if (!live) return;
       for (let i = 0; i < updates; ++i) step();
       show();
     };
-    live.update();
-    state.updatesDone = 1;
-    show();
-    canvas.focus();
+    if (LIVE.preview) {
+      preview(begin, wasm);
+    } else {
+      const background = LIVE.background && { name: LIVE.background.name, bytes: fromBase64(LIVE.background.bytes) };
+      // The panel file's bytes as read: it may be in any code page.
+      await begin({ panel: fromBase64(LIVE.panel), window: LIVE.window, background, play: LIVE.play });
+      canvas.focus();
+    }
     state.ready = true;
     requestAnimationFrame((now) => { last = now; requestAnimationFrame(frame); });
   } catch (error) {
     fail(error);
+  }
+
+  // The preview: a panel folder chosen, its panel.cfg found as the simulator finds an
+  // aircraft's (in the folder, or in its panel folder, in any case), its windows listed
+  // by the module's own reader, and the one chosen shown live with the bitmap its
+  // file= names beside the panel file. What the user's files hold that the module
+  // refuses is said on the page, and the page waits for another folder.
+  function preview(begin, wasm) {
+    $("preview").hidden = false;
+    $("live").hidden = true;
+    $("scenario-keys").hidden = true;
+    const folder = $("folder");
+    const list = $("windows");
+    const asSnapshot = $("as-snapshot");
+    // Names compared as the simulator's file system compares them: in any case (of
+    // ASCII letters, as the host's reader compares them).
+    const lower = (text) => text.replace(/[A-Z]/g, (c) => c.toLowerCase());
+    let chosen = null;  // {files, panelName, panelBytes, panelFolder, windows}
+    let shown = null;   // the window shown, from chosen.windows
+    let work = Promise.resolve();
+    const serially = (job) => {
+      work = work.then(job).catch((error) => refuse(error));
+      return work;
+    };
+    const refuse = (error) => {
+      $("error").textContent = String(error?.message ?? error);
+      state.refusal = $("error").textContent;
+    };
+
+    // The file at a path relative to the panel file's folder (backslashes as the
+    // panel file writes them), or null.
+    const beside = (relative) => {
+      const parts = [...chosen.panelFolder];
+      for (const part of relative.split(/[\\/]/)) {
+        if (part === "" || part === ".") continue;
+        if (part === "..") {
+          if (parts.length === 0) return null;  // not within the folder chosen
+          parts.pop();
+        } else {
+          parts.push(lower(part));
+        }
+      }
+      const wanted = parts.join("/");
+      return chosen.files.find((f) => f.lowerPath === wanted)?.file ?? null;
+    };
+    const readChecked = async (reader, kind, name, file) => {
+      reader.checkFileSize(kind, name, file.size);
+      try {
+        return new Uint8Array(await file.arrayBuffer());
+      } catch {
+        // A browser reads a file only as it was when chosen.
+        throw new Error(`${name}: cannot be read; changed since the folder was chosen? Choose the folder again`);
+      }
+    };
+
+    const windowName = (w) => (w.key === "" ? "(the lines before any section)" : w.key) +
+      (w.title ? ` “${w.title}”` : "");
+    const describe = (w) => {
+      const others = w.gauges - w.ours;
+      const parts = [w.ours === 0 ? "none of our gauges" : `${w.ours} of our gauges`];
+      if (others > 0) parts.push(`${others} other${others === 1 ? "" : "s"}`);
+      if (w.virtualCockpit) parts.push("virtual cockpit");
+      if (w.background) parts.push(w.background);
+      return parts.join(" · ");
+    };
+
+    const show = (w, levelFlight = false) => serially(async () => {
+      const name = w.background;
+      const file = name ? beside(name) : null;
+      const reader = await openLive(wasm);
+      const background = file && { name, bytes: await readChecked(reader, "background bitmap", file.webkitRelativePath, file) };
+      await begin({ panel: chosen.panelBytes, window: w.key, background, play: false, levelFlight });
+      shown = w;
+      state.shown = { key: w.key, levelFlight };
+      if (levelFlight) {
+        state.rate = 0;  // held still, to be looked at; a rate key flies on
+      }
+      $("error").textContent = "";
+      state.refusal = null;
+      for (const b of list.querySelectorAll("button")) {
+        b.setAttribute("aria-pressed", b.dataset.key === w.key ? "true" : "false");
+      }
+      asSnapshot.hidden = false;
+      $("live").hidden = false;
+      canvas.focus();
+    });
+
+    folder.addEventListener("change", () => serially(async () => {
+      chosen = null;
+      shown = null;
+      state.windows = null;
+      list.replaceChildren();
+      asSnapshot.hidden = true;
+      $("live").hidden = true;
+      $("notes").textContent = "";
+      $("folder-name").textContent = "";
+      const files = [...folder.files].map((file) => {
+        const parts = file.webkitRelativePath.split("/");
+        return { file, lowerPath: lower(parts.slice(1).join("/")) };
+      });
+      const top = folder.files[0]?.webkitRelativePath.split("/")[0] ?? "";
+      const panel = files.find((f) => f.lowerPath === "panel.cfg") ??
+                    files.find((f) => f.lowerPath === "panel/panel.cfg");
+      if (!panel) {
+        throw new Error(`${top || "the folder"}: no panel.cfg in it, nor in a panel folder inside it`);
+      }
+      const reader = await openLive(wasm);
+      const panelName = panel.file.webkitRelativePath;
+      $("folder-name").textContent = `read ${panelName}`;
+      const panelBytes = await readChecked(reader, "panel file", panelName, panel.file);
+      const listing = reader.windows("panel.cfg", panelBytes);
+      chosen = { files, panelName, panelBytes, panelFolder: panel.lowerPath.split("/").slice(0, -1),
+                 windows: listing.windows };
+      state.windows = listing.windows;
+      $("folder-name").textContent += "; after editing it, choose the folder again";
+      $("notes").textContent = listing.notes.join("\n");
+      list.replaceChildren(...listing.windows.map((w, i) => {
+        const item = document.createElement("li");
+        const button = document.createElement("button");
+        button.dataset.key = w.key;
+        button.textContent = windowName(w);
+        const more = document.createElement("small");
+        more.textContent = describe(w);
+        button.append(more);
+        if (w.ours === 0) button.classList.add("none-of-ours");
+        // Only the first of the sections can be one without a header, and it is
+        // named only by being the first holding our gauges.
+        button.disabled = w.key === "" && i !== listing.drawn;
+        button.addEventListener("click", () => show(w));
+        item.append(button);
+        return item;
+      }));
+      const first = listing.windows[listing.drawn >= 0 ? listing.drawn : 0];
+      if (first.key !== "" || listing.drawn === 0) show(first);
+    }));
+    asSnapshot.addEventListener("click", () => { if (shown) show(shown, true); });
+    // Chosen again after an edit, the same folder is read afresh: the picker then
+    // reports a change.
+    folder.addEventListener("click", () => { folder.value = ""; });
   }
 
   function fail(error) {

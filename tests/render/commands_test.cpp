@@ -518,9 +518,8 @@ TEST_F(Commands, NotesOnStandardErrorSayWhatTheWindowCutsOrLacks) {
     const CommandResult r = run("fly " + scenario.string() + " --out " + (dir / "gps").string() +
                                 " --panel " + designer + " --window GPS");
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_NE(r.err.find(designer + ": window GPS holds none of remote_compass's gauges: its frames "
-                                    "show none, and the report's plots are of the gauges flown off "
-                                    "the window\n"),
+    EXPECT_NE(r.err.find(designer + ": window GPS: the report's panel shows none of remote_compass's "
+                                    "gauges; its plots are of the gauges flown off the window\n"),
               std::string::npos)
         << r.err;
     const CommandResult main = run("fly " + scenario.string() + " --out " + (dir / "main").string() +

@@ -127,8 +127,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct Placing : DrawnPanel, testing::Test {
     std::string module = panel.module().path().stem().string();
-    PanelLayout place(const std::string& lines) {
-        return placeGauges(parsePanelFile(lines, "my.cfg"), panel);
+    PanelLayout place(const std::string& lines, const std::string& window = {}) {
+        return placeGauges(parsePanelFile(lines, "my.cfg"), panel, window);
     }
 };
 
@@ -188,12 +188,14 @@ TEST_F(Placing, VirtualCockpitPixelSizeIsItsPicturesPixels) {
 }
 
 // What a designer would not see coming is said, one line each: a background bitmap
-// that is not there, a gauge cut by the window's edges or outside it altogether.
+// that is not there, a gauge cut by the window's edges or outside it altogether, a
+// window chosen that holds none of the module's gauges.
 TEST_F(Placing, NotesSayWhatTheWindowCutsOrLacks) {
     const std::string m = "gauge00=" + module;
     const struct {
         std::string lines;
         std::vector<std::string> notes;
+        std::string window = {};
     } cases[] = {
         {"[Window00]\nsize_mm=400,300\n" + m + "!DGMK, 50, 0", {}},
         {m + "!DGMK, 500, 400", {}},  // the picture grows to hold it
@@ -220,10 +222,16 @@ TEST_F(Placing, NotesSayWhatTheWindowCutsOrLacks) {
         {"[Window00]\nbackground_color=1,2,3\nfile=missing.bmp\nsize_mm=100,100\n" + m + "!DGMK, 0, 0, 100",
          {"my.cfg:3: background bitmap missing.bmp not found beside the panel file: [Window00] is "
           "painted in its background_color, 100 x 100 pixels from size_mm"}},
+        {"[Window00]\nsize_mm=100,100\ngauge00=other!GPS, 0, 0\n[Window01]\n" + m + "!DMK, 0, 0\n"
+         "[Window02]\n" + m + "!DGMK, 0, 0",
+         {"my.cfg:1: [Window00] holds no gauge of " + module + "; [Window01] and [Window02] hold some"},
+         "Window00"},
+        {"[Window00]\nsize_mm=100,100\ngauge00=other!GPS, 0, 0\n[Window01]\n" + m + "!DMK, 0, 0",
+         {"my.cfg:1: [Window00] holds no gauge of " + module + "; [Window01] holds some"}, "Window00"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.lines);
-        EXPECT_EQ(place(c.lines).notes, c.notes);
+        EXPECT_EQ(place(c.lines, c.window).notes, c.notes);
     }
 }
 

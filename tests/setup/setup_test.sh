@@ -70,7 +70,7 @@ grep -q '^setup (main): installing [0-9]* Debian packages for the native build, 
 
 run test
 [ "$status" -eq 0 ] || fail "test: exit $status: $(cat "$work/err")"
-for p in cmake g++-mingw-w64-i686-win32 wine wine32:i386 chromium clang-14 libgtest-dev; do
+for p in cmake g++-mingw-w64-i686-win32 wine wine32:i386 chromium clang-14 wasi-libc libgtest-dev; do
   installed | grep -qw -- "$p" || fail "test: $p not installed"
 done
 grep -q '^dpkg --add-architecture i386' "$log" || fail "test: the i386 architecture not added"

@@ -186,6 +186,65 @@ await check("a window's background bitmap handed over, in any case, sizes and pa
   assert.ok(live.drawing().ops.some((o) => o.op === "image" && o.image.source === "background"));
 });
 
+await check("a panel file's windows are listed by the module's reader, with what it passed over", () => {
+  const panel = new TextEncoder().encode("\uFEFF[Window Titles]\r\nWindow01=Compass\r\n[Window00]\r\nshiny=1\r\n" +
+    "gauge00=other!GPS, 0, 0\r\n[Window01]\r\nfile=Back.bmp ; the panel\r\nident=COMPASS\r\n" +
+    "gauge00=remote_compass!DMK, 0, 0\r\ngauge01=REMOTE_COMPASS.gau!DGMK, 300, 0\r\n[VCockpit01]\r\ngauge00=x!ADI, 0, 0\r\n");
+  const listing = live.windows("panel.cfg", panel);
+  assert.deepEqual(listing.notes, ["panel.cfg: passed over unknown key shiny (line 4)"]);
+  assert.equal(listing.drawn, 1);
+  assert.deepEqual(listing.windows.map((w) => [w.key, w.title, w.ident, w.virtualCockpit, w.background, w.gauges, w.ours]), [
+    ["Window00", "", "", false, "", 1, 0],
+    ["Window01", "Compass", "COMPASS", false, "Back.bmp", 2, 2],
+    ["VCockpit01", "", "", true, "", 1, 0],
+  ]);
+  assert.equal(live.windows("panel.cfg", new TextEncoder().encode("gauge00=x!ADI, 0, 0\n")).drawn, -1);
+  assert.throws(() => live.windows("p.cfg", new TextEncoder().encode("[Window00]\n")), /^Error: p\.cfg: no gauge lines/);
+});
+
+await check("a panel folder's files beyond their limits are refused before they are read, by name", () => {
+  const cases = [
+    ["panel file", 4 << 20, null],
+    ["panel file", (4 << 20) + 1, "Panel/panel.cfg: the panel file is larger than 4 MiB"],
+    ["background bitmap", 64 << 20, null],
+    ["background bitmap", 2 ** 40, "Panel/panel.cfg: the background bitmap is larger than 64 MiB"],
+  ];
+  for (const [kind, bytes, message] of cases) {
+    if (message === null) {
+      live.checkFileSize(kind, "Panel/panel.cfg", bytes);
+    } else {
+      assert.throws(() => live.checkFileSize(kind, "Panel/panel.cfg", bytes), { message });
+    }
+  }
+});
+
+await check("a background bitmap handed over with a picture beyond the limit is refused", () => {
+  const bytes = new Uint8Array(54);
+  const header = new DataView(bytes.buffer);
+  bytes.set([0x42, 0x4d]);
+  header.setInt32(18, 10000, true);
+  header.setInt32(22, -10000, true);
+  const panel = "[Window00]\nfile=big.bmp\ngauge00=remote_compass!DMK, 0, 0\n";
+  assert.throws(() => live.create({ scenario, panel, background: { name: "big.bmp", bytes } }),
+                { message: "big.bmp: the background bitmap is 10000 x 10000 pixels, more than the 25 million a panel picture may have" });
+});
+
+await check("the snapshot's level flight flown into a panel made by hand shows what snapshot's caption says", () => {
+  live.create({ scenario });
+  live.flyLevelFlight();
+  const n = live.numbers();
+  assert.equal(n.update, 100);
+  assert.equal(n.magneticHeading, 75);
+  assert.deepEqual([n.dmk.course, n.dmk.readoutVisible, n.dgmk.course, n.dgmk.readoutVisible], [30, true, 340, false]);
+  live.update();
+  const on = live.numbers();
+  assert.equal(on.update, 101);
+  // on a great circle from there: the heading moves a little, the variation stays
+  assert.ok(Math.abs(on.trueHeading - 80) < 1e-3 && on.variation === 5 && Math.abs(on.speed - 450) < 1e-6,
+            JSON.stringify(on));
+  assert.throws(() => live.flyLevelFlight(), /before its first update/);
+});
+
 if (failures.length > 0) {
   console.log(`${failures.length} failed: ${failures.join("; ")}`);
   process.exit(1);

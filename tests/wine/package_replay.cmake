@@ -1,9 +1,10 @@
 # Writes the package, unzips it into a folder laid out like the simulator's (FS9.exe,
 # Gauges with another maker's gauge, an aircraft's panel folder), checks what landed
-# where, that the .gau is the stripped one, and the install note's CRLF line ends,
+# where, that the .gau is the stripped one and the preview the one built, and the install
+# note's CRLF line ends,
 # and replays FLIGHT through the Windows host with the module from the simulator's
 # Gauges folder, against the native replay.
-# Usage: cmake -DSOURCE= -DGAU= -DOBJDUMP= -DWINE= -DNATIVE= -DWINDOWS= -DCOMPARE= -DFLIGHT= -DWORK=
+# Usage: cmake -DSOURCE= -DGAU= -DPREVIEW= -DOBJDUMP= -DWINE= -DNATIVE= -DWINDOWS= -DCOMPARE= -DFLIGHT= -DWORK=
 #        -P this
 file(REMOVE_RECURSE "${WORK}")
 set(sim "${WORK}/Microsoft Games/Flight Simulator 9")
@@ -11,7 +12,7 @@ file(MAKE_DIRECTORY "${WORK}/dist" "${sim}/Gauges" "${sim}/Aircraft/Demo/panel")
 file(WRITE "${sim}/FS9.exe" "")
 file(WRITE "${sim}/Gauges/other_maker.gau" "another maker's gauges")
 
-execute_process(COMMAND ${CMAKE_COMMAND} -DSOURCE=${SOURCE} -DGAU=${GAU} -DOUT=${WORK}/dist
+execute_process(COMMAND ${CMAKE_COMMAND} -DSOURCE=${SOURCE} -DGAU=${GAU} -DPREVIEW=${PREVIEW} -DOUT=${WORK}/dist
                         -P ${SOURCE}/scripts/package.cmake RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "packaging failed (${rc})")
@@ -30,11 +31,18 @@ endif()
 file(GLOB_RECURSE landed RELATIVE "${sim}" "${sim}/*")
 list(SORT landed)
 set(expected Aircraft/Demo/panel FS9.exe Gauges/flight_recorder.gau Gauges/other_maker.gau
-             Gauges/remote_compass.gau remote_compass/install.txt remote_compass/panel_day.png remote_compass/panel_night.png)
+             Gauges/remote_compass.gau remote_compass/install.txt remote_compass/panel_day.png remote_compass/panel_night.png
+             remote_compass/preview.html)
 list(REMOVE_ITEM landed Aircraft/Demo/panel)
 list(REMOVE_ITEM expected Aircraft/Demo/panel)
 if(NOT landed STREQUAL expected)
   message(FATAL_ERROR "unzipped into the simulator's folder: ${landed}\nexpected: ${expected}")
+endif()
+# The designer's preview, as the build wrote it.
+file(SHA256 "${PREVIEW}" built)
+file(SHA256 "${sim}/remote_compass/preview.html" installed)
+if(NOT built STREQUAL installed)
+  message(FATAL_ERROR "the installed preview.html is not the one built")
 endif()
 get_filename_component(gau_dir "${GAU}" DIRECTORY)
 foreach(module remote_compass flight_recorder)
@@ -82,6 +90,9 @@ if(NOT count EQUAL 4)
 endif()
 if(NOT note MATCHES "gauge0[0-9]=flight_recorder!FlightRecorder,")
   message(FATAL_ERROR "install.txt gives no line of the flight recorder")
+endif()
+if(NOT note MATCHES "preview\\.html")
+  message(FATAL_ERROR "install.txt says nothing of preview.html")
 endif()
 list(JOIN lines "\r\n" panel)
 file(WRITE "${sim}/Aircraft/Demo/panel/panel.cfg" "[Window00]\r\n${panel}\r\n")

@@ -1,0 +1,202 @@
+// The designer's preview (`panelhost live --preview`, the package's preview.html) opened
+// from file:// in headless Chromium and used as a designer uses it: a panel folder chosen
+// through the page's folder picker, its windows listed, each shown live and, as
+// `panelhost snapshot` draws it, compared with snapshot's picture of the same window
+// (picture_comparison.mjs: the canvas test's tolerance). Then folders laid out as an
+// aircraft's, or spoiled, and what the page says of them.
+// Usage: node preview_in_browser.mjs PREVIEW.html DESIGNER_FOLDER SNAPSHOTS_DIR WORK_DIR SCREENSHOT.png
+// SNAPSHOTS_DIR holds KEY.png, snapshot's picture of each window of the designer's panel.
+import assert from "node:assert/strict";
+import { chromium } from "playwright-core";
+import { execFileSync } from "node:child_process";
+import { pathToFileURL } from "node:url";
+import fs from "node:fs";
+import path from "node:path";
+import { kChannel, kTextChannel, kStrayFraction, kPictureBrowserArgs, comparePictures } from "../canvas/picture_comparison.mjs";
+
+const [previewPage, designerDir, snapshotsDir, workDir, screenshot] = process.argv.slice(2);
+const executablePath = process.env.CHROMIUM ||
+  execFileSync("sh", ["-c", "command -v chromium || command -v chromium-browser"]).toString().trim();
+const browser = await chromium.launch({ executablePath, args: kPictureBrowserArgs });
+const failures = [];
+// CANVAS_DIFFS=1 writes every window's canvas picture and diff into WORK_DIR, not only a failing one's.
+const keepDiffs = process.env.CANVAS_DIFFS === "1";
+fs.rmSync(workDir, { recursive: true, force: true });
+fs.mkdirSync(workDir, { recursive: true });
+
+async function openPreview() {
+  const page = await browser.newPage({ viewport: { width: 1400, height: 900 } });
+  const errors = [];
+  page.on("console", (m) => { if (m.type() === "error") errors.push(m.text()); });
+  page.on("pageerror", (e) => errors.push(e.message));
+  await page.goto(pathToFileURL(previewPage).href);
+  await page.waitForFunction(() => window.livePanel?.ready || window.livePanel?.errors.length > 0);
+  assert.deepEqual(errors, []);
+  await page.evaluate(`window.comparePictures = ${comparePictures}`);
+  return { page, errors };
+}
+
+// The folder chosen through the picker; then the window the page shows first, or what
+// it refused.
+async function choose(page, folder) {
+  await page.evaluate(() => { window.livePanel.shown = null; window.livePanel.refusal = null; });
+  await page.setInputFiles("#folder", folder);
+  await page.waitForFunction(() => window.livePanel.shown || window.livePanel.refusal);
+  return page.evaluate(() => ({ shown: window.livePanel.shown, refusal: window.livePanel.refusal,
+                                notes: document.getElementById("notes").textContent }));
+}
+async function showWindow(page, key, asSnapshot) {
+  await page.evaluate(() => { window.livePanel.shown = null; });
+  await page.click(`#windows button[data-key="${key}"]`);
+  await page.waitForFunction((k) => window.livePanel.shown?.key === k, key);
+  if (asSnapshot) {
+    await page.evaluate(() => { window.livePanel.shown = null; });
+    await page.click("#as-snapshot");
+    await page.waitForFunction((k) => window.livePanel.shown?.key === k && window.livePanel.shown.levelFlight, key);
+  }
+  return page.evaluate(() => document.getElementById("notes").textContent);
+}
+
+async function check(name, body) {
+  let page;
+  try {
+    const opened = await openPreview();
+    page = opened.page;
+    await body(page);
+    assert.deepEqual(opened.errors, []);
+    console.log(`ok: ${name}`);
+  } catch (error) {
+    failures.push(name);
+    console.log(`FAILED: ${name}\n${error.stack}`);
+  } finally {
+    await page?.close();
+  }
+}
+
+await check("the designer's folder chosen, its windows are listed and the first with our gauges shown", async (page) => {
+  const { shown, refusal, notes } = await choose(page, designerDir);
+  assert.equal(refusal, null);
+  assert.equal(shown.key, "Window01");
+  const listed = await page.$$eval("#windows button", (buttons) => buttons.map((b) => b.innerText.replace(/\s+/g, " ")));
+  assert.deepEqual(listed, [
+    "Window00 “GPS” none of our gauges · 1 other",
+    "Window01 “Main Panel” 2 of our gauges · 2 others · Panel_Main.bmp",
+    "Window02 “Compass Keys” 2 of our gauges · 1 other",
+    "VCockpit00 1 of our gauges · 1 other · virtual cockpit · VC_Back.bmp",
+  ]);
+  assert.equal(notes, "panel.cfg: passed over a sixth field (line 25)");
+  const numbers = await page.evaluate(() => window.livePanel.numbers);
+  assert.equal(numbers.playing, false, "flown by hand");
+});
+
+await check("each window, shown as snapshot draws it, is snapshot's picture of it", async (page) => {
+  await choose(page, designerDir);
+  for (const key of ["Window01", "Window02", "VCockpit00", "Window00"]) {
+    const notes = await showWindow(page, key, true);
+    if (key === "Window00") {
+      assert.match(notes, /panel\.cfg:7: \[Window00\] holds no gauge of remote_compass; \[Window01\], \[Window02\] and \[VCockpit00\] hold some/);
+    }
+    const r = await page.evaluate(async ({ always, cairoUrl, channel, textChannel, strayFraction }) => {
+      const canvas = document.getElementById("panel");
+      const actual = canvas.getContext("2d").getImageData(0, 0, canvas.width, canvas.height).data;
+      return window.comparePictures({ actual, canvas, cairoUrl, drawing: window.livePanel.live.drawing(),
+                                      channel, textChannel, strayFraction, always });
+    }, { always: keepDiffs, cairoUrl: "data:image/png;base64," + fs.readFileSync(path.join(snapshotsDir, `${key}.png`)).toString("base64"),
+         channel: kChannel, textChannel: kTextChannel, strayFraction: kStrayFraction });
+    assert.equal(r.error, undefined, `${key}: ${r.error}`);
+    const line = `${key}: ${r.differing} of ${r.width * r.height} pixels off (at most ${r.allowed}), ` +
+                 `the worst by ${r.worst}, in text by ${r.worstText}`;
+    if (!r.matches || keepDiffs) {
+      fs.writeFileSync(path.join(workDir, `${key}.canvas.png`), Buffer.from(r.canvasUrl.split(",")[1], "base64"));
+      fs.writeFileSync(path.join(workDir, `${key}.diff.png`), Buffer.from(r.diffUrl.split(",")[1], "base64"));
+    }
+    assert.ok(r.matches, `${line}; see ${workDir}`);
+    console.log(`  ${line}`);
+  }
+});
+
+await check("the window shown is live: flown by the keys, its gauges pressed where drawn", async (page) => {
+  await choose(page, designerDir);
+  await showWindow(page, "Window02", false);
+  await page.keyboard.press("0");
+  const before = await page.evaluate(() => window.livePanel.numbers);
+  for (let i = 0; i < 5; ++i) await page.keyboard.press("ArrowRight");
+  await page.evaluate(() => window.livePanel.advance(18 * 40));
+  const turning = await page.evaluate(() => window.livePanel.numbers);
+  assert.ok(turning.bank > 20, `bank ${turning.bank}`);
+  assert.equal(turning.lampLit, true, "the lamp of the Compass Keys window lit in a long turn");
+  assert.ok(turning.update > before.update);
+  // The sync key, at 100, 10 of the window: held, it slaves the DGMK, not in this window.
+  const at = await page.evaluate(() => {
+    const g = window.livePanel.layout.gauges.find((x) => x.name === "DGMK_SoglKey");
+    const box = document.getElementById("panel").getBoundingClientRect();
+    const scale = box.width / window.livePanel.layout.width;
+    return { x: box.left + (g.x + g.width / 2) * scale, y: box.top + (g.y + g.height / 2) * scale };
+  });
+  await page.mouse.move(at.x, at.y);
+  assert.equal(await page.evaluate(() => document.getElementById("panel").style.cursor), "pointer");
+});
+
+// Folders as a designer may choose them: the aircraft's folder above a Panel folder,
+// names in other cases; a bitmap missing, keys unknown, a gauge past the window; no
+// panel file at all, one too large, one the reader refuses.
+const designerCfg = fs.readFileSync(path.join(designerDir, "panel.cfg"));
+function folder(name, files) {
+  const dir = path.join(workDir, name);
+  for (const [file, content] of Object.entries(files)) {
+    fs.mkdirSync(path.dirname(path.join(dir, file)), { recursive: true });
+    fs.writeFileSync(path.join(dir, file), content);
+  }
+  return dir;
+}
+const bitmap = (name) => fs.readFileSync(path.join(designerDir, name));
+const cases = [
+  { name: "an aircraft's folder, its panel in Panel/ in capitals",
+    folder: () => folder("aircraft", { "aircraft.cfg": "[fltsim.0]\n", "Panel/PANEL.CFG": designerCfg,
+                                       "Panel/PANEL_MAIN.BMP": bitmap("panel_main.bmp"), "Panel/vc_back.bmp": bitmap("vc_back.bmp") }),
+    shown: "Window01", notes: ["panel.cfg: passed over a sixth field (line 25)"] },
+  { name: "a bitmap missing, a key unknown, a gauge past the window's edge",
+    folder: () => folder("spoiled", {
+      "panel.cfg": "[Window00]\nfile=missing.bmp\nsize_mm=200,100\nshiny=1\n" +
+                   "gauge00=remote_compass!DGMK_SoglKey, 0, 0\ngauge01=remote_compass!DMK, 150, 50, 100\n" }),
+    shown: "Window00",
+    notes: ["panel.cfg: passed over unknown key shiny (line 4)",
+            "panel.cfg:2: background bitmap missing.bmp not found beside the panel file: [Window00] is painted in the panel's paint, 200 x 100 pixels from size_mm",
+            "panel.cfg:6: gauge01 remote_compass!DMK at 150, 50, 100 x 117 reaches past the window's right and bottom edges (200 x 100 pixels from size_mm): drawn clipped"] },
+  { name: "no panel file", folder: () => folder("empty", { "readme.txt": "no panel here\n" }),
+    refusal: "empty: no panel.cfg in it, nor in a panel folder inside it" },
+  { name: "a panel file too large", folder: () => folder("large", { "panel.cfg": "; " + "x".repeat(4 << 20) + "\n" }),
+    refusal: "large/panel.cfg: the panel file is larger than 4 MiB", read: "large/panel.cfg" },
+  { name: "a panel file with a bad line", folder: () => folder("bad", { "panel.cfg": "[Window00]\ngauge00=remote_compass!DMK, left, 0\n" }),
+    refusal: "panel.cfg:2:29: x \"left\" is not a whole number of pixels", read: "bad/panel.cfg" },
+];
+await check("folders laid out as an aircraft's, spoiled, or without a panel file: what the page says", async (page) => {
+  for (const c of cases) {
+    const got = await choose(page, c.folder());
+    if (c.refusal) {
+      assert.equal(got.refusal, c.refusal, c.name);
+      assert.equal(await page.isHidden("#live"), true, `${c.name}: no window shown`);
+      // Which file was refused stays said.
+      if (c.read) assert.equal(await page.textContent("#folder-name"), `read ${c.read}`, c.name);
+    } else {
+      assert.equal(got.refusal, null, c.name);
+      assert.equal(got.shown.key, c.shown, c.name);
+      assert.deepEqual(got.notes.split("\n"), c.notes, c.name);
+    }
+  }
+});
+
+await check("the screenshot: the designer's main window, live in a turn", async (page) => {
+  await choose(page, designerDir);
+  await page.keyboard.press("0");
+  for (let i = 0; i < 5; ++i) await page.keyboard.press("ArrowRight");
+  await page.evaluate(() => window.livePanel.advance(18 * 30));
+  await page.mouse.move(0, 0);
+  await page.screenshot({ path: screenshot });
+});
+
+await browser.close();
+if (failures.length > 0) {
+  console.log(`${failures.length} failed: ${failures.join("; ")}`);
+  process.exit(1);
+}
