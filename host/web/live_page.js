@@ -40,8 +40,10 @@
     const fixed = (v, digits) => (v === null ? "—" : v.toFixed(digits));
     const row = (name, value, cls = "") => `<tr><th>${name}</th><td class="${cls}">${value}</td></tr>`;
     const group = (name) => `<tr class="group"><th colspan="2">${name}</th></tr>`;
+    // An angle the module turns an element through, within one turn as a dial reads.
+    const turn = (deg) => (deg === null ? null : ((deg % 360) + 360) % 360);
     const dialRows = (d) => row("shows heading", fixed(d.shows, 2) + "°") +
-      row("card", fixed(d.card, 2) + "°") + row("needle", fixed(d.needle, 2) + "°") +
+      row("card", fixed(turn(d.card), 2) + "°") + row("needle", fixed(turn(d.needle), 2) + "°") +
       row("course", fixed(d.course, 0) + "°") + row("readout", d.readoutVisible ? `“${d.readout}”` : "hidden");
     const show = () => {
       if (!live) return;
