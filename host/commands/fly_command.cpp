@@ -118,8 +118,10 @@ fs::path flyAndReport(const FlyOptions& options) {
     limit.presses = options.maxPresses;
     limit.pressesText = std::to_string(options.maxPresses) + " presses (--max-presses raises the limit)";
     const ScenarioFlight flown = flyScenario(scenario, panel, limit);
-    // Frames of an earlier flight into the same folder go; anything else in it stays.
-    OutputFolder output(dir, [](const fs::path& earlier) {
+    // Frames of an earlier flight into the same folder go, and its player when this
+    // report has none; anything else in it stays.
+    OutputFolder output(dir, [&](const fs::path& earlier) {
+        if (earlier == kReportLiveFile) return !replay;
         return earlier.parent_path() == "frames" &&
                isNumberedPicture(kFramePrefix, earlier.filename().string());
     });

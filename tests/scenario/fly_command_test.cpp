@@ -128,6 +128,10 @@ TEST_F(CommandFixture, FlyOfAnotherModulesFileReportsWithoutAPlayer) {
     EXPECT_NE(r.err.find("not on " + other.string() + ": it has the flight's plots alone"), std::string::npos)
         << r.err;
     EXPECT_FALSE(fs::exists(dir / "other" / "live.js"));
+    // Flown again into the folder of the first, the earlier player goes with the module.
+    ASSERT_EQ(panelhost("fly " + scenario.string() + " --out " + (dir / "own").string() + " --module " +
+                        other.string()).status, 0);
+    EXPECT_FALSE(fs::exists(dir / "own" / "live.js"));
     EXPECT_NE(slurp(dir / "other" / "data.js").find("\"live\":null"), std::string::npos);
 }
 
