@@ -16,13 +16,13 @@ main_packages=(
   libcairo2-dev libfontconfig-dev libpng-dev fontconfig fonts-liberation  # drawing the panel
   libcli11-dev libtomlplusplus-dev nlohmann-json3-dev        # panelhost's command line, scenarios, report
   g++-mingw-w64-i686-win32 binutils-mingw-w64-i686           # the Windows .gau (Wine is for its tests only)
-  clang-14 wasi-libc libc++-14-dev-wasm32 libc++abi-14-dev-wasm32 libclang-rt-14-dev-wasm32 lld-14  # the WebAssembly build: the pages' panel
+  clang-14 llvm-14 lld-14 wasi-libc libc++-14-dev-wasm32 libc++abi-14-dev-wasm32 libclang-rt-14-dev-wasm32  # the WebAssembly build (its archiver is llvm-ar-14): the pages' panel
 )
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev python3-pil     # the tests and benchmarks
   wine wine32:i386                                           # the Windows build run under Wine
   chromium                                                   # the report opened in a browser
-  libclang-rt-14-dev llvm-14                                 # the fuzzers, their sanitizers and symbolizer
+  libclang-rt-14-dev                                         # the fuzzers' sanitizers (the symbolizer is llvm-14's)
 )
 packages=("${main_packages[@]}")
 [ "$purpose" = main ] || packages+=("${test_packages[@]}")

@@ -92,21 +92,20 @@ fs::path flyAndReport(const FlyOptions& options) {
     const fs::path webDir = dataFolder() / "web";
     std::optional<ReportReplay> replay;
     std::error_code ec;
+    std::string noPlayer;  // why, said once the report is written
     if (fs::weakly_canonical(options.module, ec) != fs::weakly_canonical(defaultModulePath(), ec)) {
-        std::cerr << "the report's page replays the flight on the compass built beside panelhost, "
-                     "not on "
-                  << options.module.string() << ": it has the flight's plots alone"
-                  << (options.frames ? "" : " (--frames draws the panel's frames as pictures)") << "\n";
+        noPlayer = "the report's page replays the flight on the compass built beside panelhost, not on " +
+                   options.module.string() + ": it has the flight's plots alone";
     } else if (fs::is_regular_file(webDir / "live.wasm", ec)) {
         const PagePanel page = pagePanel(options.panel, window, module);
         replay = ReportReplay{scenarioText, page.panel, page.window, page.backgroundName, page.background,
                               options.lighting == Lighting::Night};
-    } else if (!options.frames) {
-        std::cerr << (webDir / "live.wasm").string()
-                  << ": missing, so the report's page has no panel to replay the flight on: this "
-                     "panelhost was built without the WebAssembly build (--frames writes the panel's "
-                     "frames as pictures instead)\n";
+    } else {
+        noPlayer = (webDir / "live.wasm").string() +
+                   ": missing, so the report's page has no panel to replay the flight on: this "
+                   "panelhost was built without the WebAssembly build";
     }
+    if (!noPlayer.empty() && !options.frames) noPlayer += " (--frames draws the panel's frames as pictures)";
     UpdateLimit limit;
     if (updatesForFrames < options.maxUpdates) {
         limit = {updatesForFrames, counted(options.maxFrames, "frame") +
@@ -163,6 +162,7 @@ fs::path flyAndReport(const FlyOptions& options) {
     writeReport(output.path(), scenarioSource(scenario), records, frames, shownPanel, webDir,
                 replay ? &*replay : nullptr);
     output.commit();
+    if (!noPlayer.empty()) std::cerr << noPlayer << "\n";
     std::cerr << scenario.name << ": " << counted(static_cast<long long>(records.size()), "update") << " ("
               << records.back().aircraft.timeSec << " s)";
     if (options.frames) std::cerr << ", " << counted(static_cast<long long>(frames.size()), "frame");

@@ -283,9 +283,11 @@ TEST_F(CommandFixture, FlyOntoAMountPointOrThroughALinkIntoIt) {
         }
         fs::remove_all(dir / "alone");
         EXPECT_EQ(slurp(disk / "notes.txt"), "the user's");
-        EXPECT_EQ(names(disk), (std::set<std::string>{"data.js", "flight.csv", "frames", "index.html", "inputs.csv",
-                                                      "live.js", "notes.txt", "report.css", "report.js", "trace.csv",
-                                                      "uPlot.iife.min.js", "uPlot.min.css"}));
+        std::set<std::string> written{"data.js",    "flight.csv", "frames",    "index.html",        "inputs.csv",
+                                      "notes.txt",  "report.css", "report.js", "trace.csv",         "uPlot.iife.min.js",
+                                      "uPlot.min.css"};
+        if (REPORT_HAS_PLAYER) written.insert("live.js");  // the built live.wasm and its scripts
+        EXPECT_EQ(names(disk), written);
     }
 }
 

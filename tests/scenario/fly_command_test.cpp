@@ -120,8 +120,12 @@ TEST_F(CommandFixture, FlyOfAnotherModulesFileReportsWithoutAPlayer) {
     fs::copy_file(GAUGE_MODULE_PATH, other);
     const CommandResult own = panelhost("fly " + scenario.string() + " --out " + (dir / "own").string());
     ASSERT_EQ(own.status, 0) << own.err;
-    EXPECT_TRUE(fs::exists(dir / "own" / "live.js"));
-    EXPECT_NE(slurp(dir / "own" / "data.js").find("\"live\":{"), std::string::npos);
+    // A host built without the WebAssembly build has none, and says why.
+    EXPECT_EQ(fs::exists(dir / "own" / "live.js"), REPORT_HAS_PLAYER);
+    EXPECT_EQ(slurp(dir / "own" / "data.js").find("\"live\":{") != std::string::npos, REPORT_HAS_PLAYER);
+    EXPECT_EQ(own.err.find("live.wasm: missing, so the report's page has no panel") != std::string::npos,
+              !REPORT_HAS_PLAYER)
+        << own.err;
     const CommandResult r = panelhost("fly " + scenario.string() + " --out " + (dir / "other").string() +
                                       " --module " + other.string());
     ASSERT_EQ(r.status, 0) << r.err;

@@ -56,7 +56,7 @@ installed() { grep '^apt-get .* install ' "$log" || true; }
 
 run main
 [ "$status" -eq 0 ] || fail "main: exit $status: $(cat "$work/err")"
-for p in cmake g++ libcairo2-dev libcli11-dev g++-mingw-w64-i686-win32 binutils-mingw-w64-i686 wasi-libc lld-14; do
+for p in cmake g++ libcairo2-dev libcli11-dev g++-mingw-w64-i686-win32 binutils-mingw-w64-i686 wasi-libc lld-14 llvm-14; do
   installed | grep -qw -- "$p" || fail "main: $p not installed"
 done
 for p in wine wine32:i386 chromium libgtest-dev libbenchmark-dev; do
