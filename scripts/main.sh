@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # The main job: installs what it needs (scripts/setup.sh main: the compilers, the drawing
-# and command-line libraries, mingw-w64), builds panelhost and the module natively and the
-# Windows .gau, flies the demo scenario, and prints where the .gau and the report are.
+# and command-line libraries, mingw-w64, the WebAssembly toolchain), builds panelhost and
+# the module natively, the Windows .gau and the WebAssembly build the report's player runs
+# on, flies the demo scenario, and prints where the .gau and the report are.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh main
 mkdir -p out
 log=out/main-build.log
-echo "main: building panelhost into build/bin/ and the Windows .gau into build/windows/bin/ (log: $log)"
+echo "main: building panelhost into build/bin/, the Windows .gau into build/windows/bin/ and the report's player into build/web/ (log: $log)"
 if ! bash scripts/build.sh main >"$log" 2>&1; then
   tail -n 40 "$log" >&2
   echo "main: the build failed; its whole log is $log" >&2
