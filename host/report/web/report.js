@@ -46,12 +46,26 @@
   // Right-hand axes wide enough for their numbers and their label.
   const rightAxis = (scale, label) => ({ scale, side: 1, label, size: 70, grid: { show: false } });
 
-  // The player's time on every plot, in a colour no series has; the marks beneath it.
+  // The player's time on every plot, in a colour no series has: a line of its own over
+  // the plot, moved as the player goes, so that playing redraws no plot. The marks are
+  // drawn with the plot.
   const kCursorColour = "#c8a600";
   const kMarkColours = { attach: "#555", press: "#9467bd", course: "#1f77b4", readout: "#2ca02c", more: "#999" };
   let cursorTime = null;
+  const placeCursor = (u) => {
+    const x = cursorTime === null ? NaN : u.valToPos(cursorTime, "x");
+    u.timeCursor.hidden = !(x >= 0 && x <= u.over.clientWidth);
+    u.timeCursor.style.left = x + "px";
+  };
   const markTime = {
     hooks: {
+      init: [(u) => {
+        u.timeCursor = document.createElement("div");
+        u.timeCursor.className = "time-cursor";
+        u.timeCursor.style.background = kCursorColour;
+        u.over.appendChild(u.timeCursor);
+      }],
+      setSize: [placeCursor],
       draw: [(u) => {
         const ctx = u.ctx;
         const top = u.bbox.top, bottom = u.bbox.top + u.bbox.height;
@@ -68,17 +82,8 @@
           ctx.lineTo(x, bottom);
           ctx.stroke();
         }
-        ctx.setLineDash([]);
-        if (cursorTime !== null) {
-          const x = u.valToPos(cursorTime, "x", true);
-          ctx.strokeStyle = kCursorColour;
-          ctx.lineWidth = 2.5;
-          ctx.beginPath();
-          ctx.moveTo(x, top);
-          ctx.lineTo(x, bottom);
-          ctx.stroke();
-        }
         ctx.restore();
+        placeCursor(u);
       }],
       // Zooming one plot zooms them all, and the page says so.
       setScale: [(u, key) => {
@@ -182,7 +187,7 @@
   const rate = document.getElementById("rate");
   const nightButton = document.getElementById("night");
   const note = document.getElementById("player-note");
-  const redrawPlots = () => plots.forEach((u) => u.redraw(false, false));
+  const moveCursors = () => plots.forEach(placeCursor);
   const player = { ready: false, errors: [] };
   window.reportPlayer = player;
   const fail = (error) => {
@@ -276,7 +281,7 @@
           `<tr><th>bank</th><td>${fixed(n.bank, 1)}°</td><th>turn rate</th><td>${fixed(n.turnRate, 2)} °/s</td></tr>` +
           dial("DMK shows", n.dmk) + dial("DGMK shows", n.dgmk) +
           `<tr><th>cut-out count</th><td>${n.cutoutCount}</td><th>lamp</th><td>${n.lampLit ? "lit" : "off"}</td></tr>`;
-        redrawPlots();
+        moveCursors();
         return n;
       };
       const seek = (update) => {
@@ -305,9 +310,9 @@
       });
       play.addEventListener("click", () => {
         if (timer) return stop();
-        if (live.numbers().update >= rows) seek(1);
+        if (player.numbers.update >= rows) seek(1);
         startPlaying(report.updatesPerSecond || 18, (steps) => {
-          const at = live.numbers().update;
+          const at = player.numbers.update;
           const to = Math.min(rows, at + steps);
           for (let n = at; n < to; ++n) live.update();
           show();
@@ -338,7 +343,7 @@
       // A recorded flight's time is as the simulator served it, a number or not.
       clock.textContent = f.t === null ? "t unknown" : "t = " + f.t.toFixed(1) + " s";
       cursorTime = f.t;
-      redrawPlots();
+      moveCursors();
     };
     seekToTime = (t) => {
       let best = 0;
