@@ -38,7 +38,8 @@ const Flight& sampleFlight() {
     return flight;
 }
 
-void serveRow(Panel& panel, const FlightRow& row) {
+// The row's nine values stored, its events left: what BM_ServeRow measures.
+void storeRowValues(Panel& panel, const FlightRow& row) {
     for (size_t i = 0; i < kFlightVariables.size(); ++i) {
         panel.setVariable(kFlightVariables[i].token, row.values[i]);
     }
@@ -54,13 +55,13 @@ struct FlownModule {
 
     explicit FlownModule(const char* path) : module(path) {
         const auto& rows = sampleFlight().rows;
-        serveRow(panel, rows[0]);
+        storeRowValues(panel, rows[0]);
         panel.attach(dgmk);
         for (const FlightRow& row : rows) updateDials(row);
     }
 
     void updateDials(const FlightRow& row) {
-        serveRow(panel, row);
+        storeRowValues(panel, row);
         dmk->callback(dmk, kServicePreUpdate, 0);
         dgmk->callback(dgmk, kServicePreUpdate, 0);
     }
@@ -101,7 +102,7 @@ void recordMathCalls() {
         gDmkCalls.begin = {0};
         gDgmkCalls.begin = {0};
         for (const FlightRow& row : sampleFlight().rows) {
-            serveRow(recording.panel, row);
+            storeRowValues(recording.panel, row);
             log = {};
             recording.dmk->callback(recording.dmk, kServicePreUpdate, 0);
             gDmkCalls.add(log);
@@ -208,7 +209,7 @@ void BM_ServeRow(benchmark::State& state) {
     const auto& rows = sampleFlight().rows;
     size_t i = 0;
     for (auto _ : state) {
-        serveRow(gFlown->panel, rows[i]);
+        storeRowValues(gFlown->panel, rows[i]);
         if (++i == rows.size()) i = 0;
     }
 }
@@ -217,7 +218,7 @@ void dialUpdate(benchmark::State& state, GaugeHeader* dial) {
     const auto& rows = sampleFlight().rows;
     size_t i = 0;
     for (auto _ : state) {
-        serveRow(gFlown->panel, rows[i]);
+        storeRowValues(gFlown->panel, rows[i]);
         dial->callback(dial, kServicePreUpdate, 0);
         if (++i == rows.size()) i = 0;
     }
@@ -258,7 +259,7 @@ void BM_FlightReplay(benchmark::State& state) {
     const PanelReader reader(gFlown->module);
     for (auto _ : state) {
         for (const FlightRow& row : flight.rows) {
-            serveRow(panel, row);
+            storeRowValues(panel, row);
             for (const FlightEvent& e : row.events) {
                 if (e.kind == FlightEvent::Kind::Attach) {
                     panel.attach(gFlown->dgmk);

@@ -26,6 +26,23 @@ void checkRowEvents(const std::string& source, const FlightRow& row, const Panel
     }
 }
 
+}  // namespace
+
+void serveRow(Panel& panel, const FlightRow& row) {
+    for (size_t i = 0; i < kFlightVariables.size(); ++i) {
+        panel.setVariable(kFlightVariables[i].token, row.values[i]);
+    }
+    for (const FlightEvent& e : row.events) {
+        if (e.kind == FlightEvent::Kind::Attach) {
+            panel.attachWindow();
+        } else {
+            panel.click(panel.findGauge(e.gauge), e.x, e.y);
+        }
+    }
+}
+
+namespace {
+
 // The next row, or null at the end.
 using NextRow = std::function<const FlightRow*()>;
 
@@ -34,16 +51,7 @@ void driveRows(const std::string& source, const NextRow& next, Panel& panel,
     while (const FlightRow* row = next()) {
         throwIfInterrupted();
         checkRowEvents(source, *row, panel);
-        for (size_t i = 0; i < kFlightVariables.size(); ++i) {
-            panel.setVariable(kFlightVariables[i].token, row->values[i]);
-        }
-        for (const FlightEvent& e : row->events) {
-            if (e.kind == FlightEvent::Kind::Attach) {
-                panel.attachWindow();
-            } else {
-                panel.click(panel.findGauge(e.gauge), e.x, e.y);
-            }
-        }
+        serveRow(panel, *row);
         panel.update();
         observer(*row, panel);
     }

@@ -16,6 +16,11 @@ void checkFlightEvents(const Flight& flight, const Panel& panel);
 // Called after each update with the row that drove it.
 using UpdateObserver = std::function<void(const FlightRow& row, const Panel& panel)>;
 
+// A row served to the panel: its values stored and its events applied (`attach`
+// connects every gauge of the panel's window, a click goes to the gauge it names),
+// before the update it drives.
+void serveRow(Panel& panel, const FlightRow& row);
+
 // For each row: stores its values, applies its events (`attach` connects every
 // gauge of the panel's window, a click goes to the gauge it names), runs one update,
 // then tells the observer. A row's events are checked against the panel as it comes.

@@ -116,17 +116,9 @@ void playRow(Live& l) {
     const FlightRow& row = l.flown->flight.rows[l.nextRow];
     l.served = l.flown->states[l.nextRow];
     ++l.nextRow;
-    for (size_t i = 0; i < kFlightVariables.size(); ++i) {
-        l.panel->setVariable(kFlightVariables[i].token, row.values[i]);
-    }
-    for (const FlightEvent& e : row.events) {
-        if (e.kind == FlightEvent::Kind::Attach) {
-            l.panel->attachWindow();
-            l.attached = true;
-        } else {
-            l.panel->click(l.panel->findGauge(e.gauge), e.x, e.y);
-        }
-    }
+    serveRow(*l.panel, row);
+    l.attached |= std::any_of(row.events.begin(), row.events.end(),
+                              [](const FlightEvent& e) { return e.kind == FlightEvent::Kind::Attach; });
     l.panel->update();
     l.updates = static_cast<long>(l.nextRow);
 }
