@@ -91,15 +91,16 @@ void startRecording() {
     r.lastWriteMs = monotonicMilliseconds();
 }
 
+// The panel system's services, once it has written them into the import table.
+const PanelServices* services() { return ImportTable[0].table; }
+
 void recordRow() {
     Recorder& r = gRecorder;
-    const PanelServices* host = ImportTable[0].table;
     double values[kFlightColumnCount];
     for (size_t i = 0; i < kFlightColumnCount; ++i) {
-        if (host != nullptr) host->lookup_var(&gVariables[i]);
+        if (services() != nullptr) services()->lookup_var(&gVariables[i]);
         values[i] = gVariables[i].value;
     }
-    if (!r.recording) return;
     // A row always fits: the buffer is written as soon as the next one might not.
     appendRow(r.rows, values, r.attachPending);
     r.attachPending = false;
@@ -185,7 +186,6 @@ constinit MouseRect gMouse[] = {
 };
 
 // The header's element-list routines hand a host that calls them the gauge's tree.
-const PanelServices* services() { return ImportTable[0].table; }
 void GAUGE_CALL listQuery() {
     if (services()) services()->element_list_query(gElements[0]);
 }

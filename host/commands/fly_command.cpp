@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <iostream>
 #include <limits>
-#include <iterator>
 #include <memory>
 #include <optional>
 #include <sstream>

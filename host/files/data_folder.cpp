@@ -12,6 +12,9 @@
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// The folder of the running executable; empty when the system does not tell.
 fs::path executableFolder() {
 #if defined(_WIN32)
     std::vector<wchar_t> exe(MAX_PATH);
@@ -27,6 +30,8 @@ fs::path executableFolder() {
     return ec ? fs::path() : exe.parent_path();
 #endif
 }
+
+}  // namespace
 
 fs::path dataFolder() {
     const fs::path folder = executableFolder();

@@ -5,9 +5,6 @@
 
 #include <filesystem>
 
-// The folder of the running executable; empty when the system does not tell.
-std::filesystem::path executableFolder();
-
 // The host's data: scenarios/ (the shipped scenarios) and web/ (the report's page and
 // its charting library). Empty, so that they are looked for in the working folder,
 // when the executable's folder is not known.

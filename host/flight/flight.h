@@ -14,7 +14,6 @@
 #include "panels/flight_columns.h"
 #include "host/errors.h"
 #include "host/files/files.h"
-#include "host/text.h"
 
 struct FlightEvent {
     enum class Kind { Attach, Click } kind;

@@ -5,12 +5,21 @@
 
 #include "host/errors.h"
 
+namespace {
+
+// The largest module file the host loads: the compass's is under 1 MB, and a module
+// is read whole to be checked before the platform's loader maps it.
+constexpr uintmax_t kMaxModuleFileBytes = uintmax_t{256} << 20;
+
+// "PATH: not a gauge module: larger than 256 MiB" when the file is larger.
 void checkModuleFileSize(const std::filesystem::path& path, uintmax_t bytes) {
     if (bytes > kMaxModuleFileBytes) {
         throw ModuleError(path.string() + ": not a gauge module: larger than " +
                           std::to_string(kMaxModuleFileBytes >> 20) + " MiB");
     }
 }
+
+}  // namespace
 
 std::vector<uint8_t> readModuleFile(const std::filesystem::path& path) {
     std::error_code ec;

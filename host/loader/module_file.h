@@ -7,13 +7,6 @@
 #include <filesystem>
 #include <vector>
 
-// The largest module file the host loads: the compass's is under 1 MB, and a module
-// is read whole to be checked before the platform's loader maps it.
-inline constexpr uintmax_t kMaxModuleFileBytes = uintmax_t{256} << 20;
-
-// "PATH: not a gauge module: larger than 256 MiB" when the file is larger.
-void checkModuleFileSize(const std::filesystem::path& path, uintmax_t bytes);
-
 // The whole file; empty when it cannot be read (the loader then says why). Throws
 // ModuleError when there is none, when it is a folder or when it is larger than a
 // module may be.

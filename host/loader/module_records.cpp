@@ -28,9 +28,29 @@ bool aligned(const void* record) {
     return reinterpret_cast<uintptr_t>(record) % alignof(T) == 0;
 }
 
+struct RecordLayout {
+    size_t bytes;
+    size_t alignment;
+};
+
 template <typename T>
 constexpr RecordLayout layoutOf() {
     return {sizeof(T), alignof(T)};
+}
+
+// The whole record of an element of that kind as the host reads it: the header
+// alone for a slider or a moving image, of which it reads no more.
+RecordLayout elementRecordLayout(ElementKind kind) {
+    switch (kind) {
+        case ElementKind::StaticImage: return layoutOf<StaticImageElement>();
+        case ElementKind::Needle: return layoutOf<NeedleElement>();
+        case ElementKind::String: return layoutOf<StringElement>();
+        case ElementKind::Icon: return layoutOf<IconElement>();
+        case ElementKind::Sprite: return layoutOf<SpriteElement>();
+        case ElementKind::Slider:
+        case ElementKind::MovingImage: return layoutOf<ElementHeader>();
+    }
+    return layoutOf<ElementHeader>();
 }
 
 // A function pointer of the module: one that is set, named for messages.
@@ -310,19 +330,6 @@ private:
 };
 
 }  // namespace
-
-RecordLayout elementRecordLayout(ElementKind kind) {
-    switch (kind) {
-        case ElementKind::StaticImage: return layoutOf<StaticImageElement>();
-        case ElementKind::Needle: return layoutOf<NeedleElement>();
-        case ElementKind::String: return layoutOf<StringElement>();
-        case ElementKind::Icon: return layoutOf<IconElement>();
-        case ElementKind::Sprite: return layoutOf<SpriteElement>();
-        case ElementKind::Slider:
-        case ElementKind::MovingImage: return layoutOf<ElementHeader>();
-    }
-    return layoutOf<ElementHeader>();
-}
 
 std::vector<GaugeHeader*> checkedGauges(const ModuleImage& image, const ImportEntry* importTable,
                                         const ModuleHead* linkage) {

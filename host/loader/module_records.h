@@ -21,15 +21,6 @@ inline constexpr int kMaxTreeElements = 4096;
 inline constexpr int kMaxMouseRects = 256;
 inline constexpr size_t kMaxGaugeNameBytes = 255;
 
-struct RecordLayout {
-    size_t bytes;
-    size_t alignment;
-};
-
-// The whole record of an element of that kind as the host reads it: the header
-// alone for a slider or a moving image, of which it reads no more.
-RecordLayout elementRecordLayout(ElementKind kind);
-
 // The linkage's gauges in order, every record they lead to checked against the
 // image. Throws ModuleError saying what fails and where ("gauge 2 (DGMK_SoglKey):
 // element list entry 0 points outside the module's image").

@@ -1,7 +1,6 @@
 #include "pe_image.h"
 
 #include <cstdio>
-#include <optional>
 #include <vector>
 
 namespace {

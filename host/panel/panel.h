@@ -58,7 +58,6 @@ public:
     // The gauges placed in the window being shown, which attachWindow() connects;
     // until set, every gauge served.
     void showWindow(std::vector<GaugeHeader*> gauges) { window_ = std::move(gauges); }
-    const std::vector<GaugeHeader*>& window() const { return window_; }
 
     // The simulator variables, by token; a token never set reads 0.
     void setVariable(uint32_t token, double value) { variables_[token] = value; }
