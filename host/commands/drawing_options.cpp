@@ -42,14 +42,13 @@ bool isNumberedPicture(std::string_view prefix, std::string_view name) {
                        [](char c) { return c >= '0' && c <= '9'; });
 }
 
-PagePanel pagePanel(const PanelChoice& choice, const ShownPanel& shown, const GaugeModule& module) {
+PagePanel pagePanel(const PanelChoice& choice, const ShownPanel& shown) {
     PagePanel page;
     if (choice.file.empty()) return page;
-    page.panel = readTextFile(choice.file, "panel file", {kMaxPanelFileBytes, ""});
+    page.panel = shown.panelFileText();
     page.window = choice.window;
     if (const std::filesystem::path& file = shown.layout().backgroundFile; !file.empty()) {
-        const PanelFile panelFile = parsePanelFile(page.panel, choice.file.string());
-        page.backgroundName = chooseSection(panelFile, choice.window, module).background;
+        page.backgroundName = shown.backgroundName();
         page.background = readTextFile(file, "background bitmap", {kMaxPagePartBytes, ""});
     }
     return page;

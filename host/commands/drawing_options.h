@@ -27,4 +27,4 @@ struct PagePanel {
     std::string backgroundName;
     std::string background;
 };
-PagePanel pagePanel(const PanelChoice& choice, const ShownPanel& shown, const GaugeModule& module);
+PagePanel pagePanel(const PanelChoice& choice, const ShownPanel& shown);

@@ -66,8 +66,7 @@ fs::path flyAndReport(const FlyOptions& options) {
     refuseInputsInOutputFolder(dir, {"", "frames"}, ours,
                                {{options.scenario, "scenario"}, {options.module, "module"},
                                 {options.panel.file, "panel file"}});
-    const std::string scenarioText = readTextFile(options.scenario, "scenario", {kMaxScenarioBytes, ""});
-    const Scenario scenario = parseScenario(scenarioText, shownName(options.scenario.string()));
+    const auto [scenarioText, scenario] = readScenarioFile(options.scenario);
     tellRecordingsFolder(options.recordings);
     GaugeModule module(options.module);
     // A panel file or window that is not there stops the flight before it is flown.
@@ -96,7 +95,7 @@ fs::path flyAndReport(const FlyOptions& options) {
         noPlayer = "the report's page replays the flight on the compass built beside panelhost, not on " +
                    options.module.string() + ": it has the flight's plots alone";
     } else if (fs::is_regular_file(webDir / "live.wasm", ec)) {
-        const PagePanel page = pagePanel(options.panel, window, module);
+        const PagePanel page = pagePanel(options.panel, window);
         replay = ReportReplay{scenarioText, page.panel, page.window, page.backgroundName, page.background,
                               options.lighting == Lighting::Night};
     } else {

@@ -44,8 +44,7 @@ fs::path writeLivePage(const LiveOptions& o) {
                                {{o.scenario, "scenario"}, {o.panel.file, "panel file"}});
     const bool play = !o.scenario.empty();
     const fs::path scenarioPath = play ? o.scenario : dataFolder() / "scenarios" / "demo.toml";
-    const std::string scenarioText = readTextFile(scenarioPath, "scenario", {kMaxScenarioBytes, ""});
-    const Scenario scenario = parseScenario(scenarioText, scenarioPath.string());
+    const auto [scenarioText, scenario] = readScenarioFile(scenarioPath);
     // What the page would refuse is refused here, with the native host's messages, by
     // the module built beside the host: the page's is the same sources built for WebAssembly.
     GaugeModule module(defaultModulePath());
@@ -54,7 +53,7 @@ fs::path writeLivePage(const LiveOptions& o) {
 
     // The panel file and the window's background bitmap go in as their files' bytes,
     // for the page's own reader.
-    const PagePanel given = pagePanel(o.panel, window, module);
+    const PagePanel given = pagePanel(o.panel, window);
     const std::string background =
         given.background.empty() ? "null"
                                  : "{ name: " + scriptString(given.backgroundName) + ", bytes: \"" +

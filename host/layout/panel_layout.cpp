@@ -487,8 +487,8 @@ PanelFile parsePanelFile(const std::string& bytes, const std::string& source,
 }
 
 PanelFile readPanelFile(const fs::path& path) {
-    return parsePanelFile(readTextFile(path, "panel file", {kMaxPanelFileBytes, ""}),
-                          shownName(path.string()), path.parent_path());
+    return parsePanelFile(readTextFile(path, "panel file", {kMaxPanelFileBytes, ""}), shownName(path.string()),
+                          path.parent_path());
 }
 
 std::string passedOverNote(const PanelFile& file) {
@@ -642,8 +642,11 @@ ShownPanel::ShownPanel(GaugeModule& loaded, const PanelChoice& choice, Fallback 
         panel_ = std::make_unique<Panel>(loaded);
         layout_ = fallback(*panel_);
     } else {
-        const PanelFile file = readPanelFile(choice.file);
+        fileText_ = readTextFile(choice.file, "panel file", {kMaxPanelFileBytes, ""});
+        const PanelFile file =
+            parsePanelFile(fileText_, shownName(choice.file.string()), choice.file.parent_path());
         const PanelSection& section = chooseSection(file, choice.window, loaded);
+        backgroundName_ = section.background;
         modules_ = loadNamedModules({&section}, loaded, choice.gaugesDir);
         std::vector<GaugeModule*> served = {&loaded};
         for (const auto& m : modules_) served.push_back(m.get());

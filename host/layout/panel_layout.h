@@ -185,9 +185,15 @@ public:
     // The files read for it beyond the panel file: the modules its lines named and
     // the background bitmap, for a command to keep its outputs off them.
     std::vector<RunInput> filesRead() const;
+    // The panel file's bytes as read, and the window's background bitmap as its
+    // section names it: a page's own reader takes them. Empty without a panel file.
+    const std::string& panelFileText() const { return fileText_; }
+    const std::string& backgroundName() const { return backgroundName_; }
 
 private:
     std::vector<std::unique_ptr<GaugeModule>> modules_;  // outlive the panel serving them
     std::unique_ptr<Panel> panel_;
     PanelLayout layout_;
+    std::string fileText_;
+    std::string backgroundName_;
 };

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <utility>
 
 namespace {
 
@@ -235,8 +236,11 @@ Scenario parseScenario(const std::string& text, const std::string& source) {
     return s;
 }
 
-Scenario readScenario(const std::filesystem::path& path) {
+Scenario readScenario(const std::filesystem::path& path) { return readScenarioFile(path).scenario; }
+
+ScenarioFile readScenarioFile(const std::filesystem::path& path) {
+    std::string text = readTextFile(path, "scenario", {kMaxScenarioBytes, ""});
     // Messages and the report name it as text, whatever bytes its name is in.
-    return parseScenario(readTextFile(path, "scenario", {kMaxScenarioBytes, ""}),
-                         shownName(path.string()));
+    Scenario scenario = parseScenario(text, shownName(path.string()));
+    return {std::move(text), std::move(scenario)};
 }

@@ -54,3 +54,9 @@ inline constexpr std::uintmax_t kMaxScenarioBytes = std::uintmax_t{16} << 20;
 // Throws InputError naming the file, line and key.
 Scenario parseScenario(const std::string& text, const std::string& source);
 Scenario readScenario(const std::filesystem::path& path);
+// The scenario and its file's text, for a page that flies the text itself.
+struct ScenarioFile {
+    std::string text;
+    Scenario scenario;
+};
+ScenarioFile readScenarioFile(const std::filesystem::path& path);
