@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <sstream>
+#include <utility>
 
 #include "command_line.h"
 #include "drawing_options.h"
@@ -149,7 +150,7 @@ fs::path flyAndReport(const FlyOptions& options) {
     writeFileAtomically(output.path() / kInputsFile, "the flight's inputs",
                         [&](std::ostream& out) { writeReplayInputs(flown.flight, out); });
     writeFileAtomically(output.path() / kTraceFile, "the trace",
-                        [&](std::ostream& out) { out << trace.str(); });
+                        [&](std::ostream& out) { out << std::move(trace).str(); });
     // The report names the compass's gauges on the frames, not another module's.
     const ReportPanel shownPanel = reportPanel(layout, module);
     if (shownPanel.gauges.empty()) {

@@ -109,7 +109,8 @@ int runSnapshot(const SnapshotOptions& o) {
     ElementPainter painter(shown.panel(), o.lighting);
     const PanelLayout& layout = shown.layout();
     const Flight flight = levelFlight(module);
-    const Surface atLoad = drawPanel(painter, layout);
+    // The panel at load only for --compare, which shows it.
+    const Surface atLoad = o.compare ? drawPanel(painter, layout) : Surface();
     driveFlight(flight, shown.panel(), [](const FlightRow&, const Panel&) {});
     const Surface afterFlight = drawPanel(painter, layout);
     if (!o.compare) {
