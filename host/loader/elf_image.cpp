@@ -4,19 +4,9 @@
 
 #include <cstring>
 
+#include "file_bytes.h"
+
 namespace {
-
-// Whether `length` bytes from `offset` lie inside a file of `size` bytes.
-bool fits(uint64_t offset, uint64_t length, uint64_t size) {
-    return offset <= size && length <= size - offset;
-}
-
-template <typename T>
-T readAt(std::span<const uint8_t> image, uint64_t at) {
-    T value;
-    std::memcpy(&value, image.data() + at, sizeof value);
-    return value;
-}
 
 bool soundHeader(std::span<const uint8_t> image, Elf64_Ehdr& eh) {
     if (image.size() < sizeof eh) return false;

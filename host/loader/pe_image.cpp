@@ -3,12 +3,9 @@
 #include <cstdio>
 #include <vector>
 
-namespace {
+#include "file_bytes.h"
 
-// Whether `length` bytes from `offset` lie inside `size` bytes.
-bool fits(uint64_t offset, uint64_t length, uint64_t size) {
-    return offset <= size && length <= size - offset;
-}
+namespace {
 
 std::string hex(uint64_t value) {
     char text[24];
