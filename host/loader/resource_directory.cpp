@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-
 #include "file_bytes.h"
 
 std::map<uint32_t, std::vector<uint8_t>> resourceDirectory(std::span<const uint8_t> s) {
