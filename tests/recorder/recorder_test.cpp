@@ -25,6 +25,7 @@
 #include "host/loader/gauge_module.h"
 #include "host/panel/panel.h"
 #include "support/command_fixture.h"
+#include "support/fresh_module.h"
 
 namespace fs = std::filesystem;
 
@@ -229,13 +230,7 @@ TEST_F(RecorderCommands, AReplayWithoutAPanelFileLeavesTheRecorderOut) {
 
 // The module loaded afresh from a copy of its own: its state as at load.
 std::unique_ptr<GaugeModule> freshRecorder() {
-    static int serial = 0;
-    const fs::path copy = fs::temp_directory_path() / ("flight_recorder-test-" + std::to_string(getpid()) +
-                                                       "-" + std::to_string(++serial) + ".so");
-    fs::copy_file(RECORDER_MODULE_PATH, copy, fs::copy_options::overwrite_existing);
-    auto module = std::make_unique<GaugeModule>(copy);
-    fs::remove(copy);
-    return module;
+    return loadCopyOf(RECORDER_MODULE_PATH, [](const fs::path&) {});
 }
 
 // The recorder on a panel of its own, recording into the test's folder.

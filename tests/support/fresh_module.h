@@ -11,19 +11,25 @@
 #include "host/loader/gauge_module.h"
 #include "host/panel/panel.h"
 
-// `prepare`, if given, may change the copy before it is loaded.
+// A private copy of the module built at `built`, loaded; `prepare` may change the
+// copy before it is loaded.
 template <typename Prepare>
-std::unique_ptr<GaugeModule> loadModuleCopy(Prepare prepare) {
+std::unique_ptr<GaugeModule> loadCopyOf(const std::filesystem::path& built, Prepare prepare) {
     namespace fs = std::filesystem;
     static int serial = 0;
-    const fs::path copy = fs::temp_directory_path() /
-                          ("remote_compass-test-" + std::to_string(getpid()) + "-" +
-                           std::to_string(++serial) + ".so");
-    fs::copy_file(GAUGE_MODULE_PATH, copy, fs::copy_options::overwrite_existing);
+    const fs::path copy = fs::temp_directory_path() / (built.stem().string() + "-test-" + std::to_string(getpid()) +
+                                                       "-" + std::to_string(++serial) + ".so");
+    fs::copy_file(built, copy, fs::copy_options::overwrite_existing);
     prepare(copy);
     auto module = std::make_unique<GaugeModule>(copy);
     fs::remove(copy);  // the loaded image stays mapped
     return module;
+}
+
+// The compass, so copied.
+template <typename Prepare>
+std::unique_ptr<GaugeModule> loadModuleCopy(Prepare prepare) {
+    return loadCopyOf(GAUGE_MODULE_PATH, prepare);
 }
 
 inline std::unique_ptr<GaugeModule> loadFreshModule() {
