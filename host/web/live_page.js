@@ -322,8 +322,8 @@
     const show = (w, levelFlight = false) => serially(async () => {
       const name = w.background;
       const file = name ? beside(name) : null;
-      const reader = await openLive(wasm);
-      const background = file && { name, bytes: await readChecked(reader, "background bitmap", file.webkitRelativePath, file) };
+      const background = file &&
+        { name, bytes: await readChecked(chosen.reader, "background bitmap", file.webkitRelativePath, file) };
       await begin({ panel: chosen.panelBytes, window: w.key, background, play: false, levelFlight });
       shown = w;
       state.shown = { key: w.key, levelFlight };
@@ -364,8 +364,9 @@
       $("folder-name").textContent = `read ${panelName}`;
       const panelBytes = await readChecked(reader, "panel file", panelName, panel.file);
       const listing = reader.windows("panel.cfg", panelBytes);
+      // The folder's reader: it lists the windows and checks the files' sizes, and holds no panel.
       chosen = { files, panelName, panelBytes, panelFolder: panel.lowerPath.split("/").slice(0, -1),
-                 windows: listing.windows };
+                 windows: listing.windows, reader };
       state.windows = listing.windows;
       $("folder-name").textContent += "; after editing it, choose the folder again";
       $("notes").textContent = listing.notes.join("\n");
