@@ -114,7 +114,7 @@ function(add_gauge_module name)
     set_source_files_properties(${resource_rc} PROPERTIES OBJECT_DEPENDS "${bitmap_files}")
 
     # A version resource, so the file's properties say what it is and which release.
-    file(STRINGS ${PROJECT_SOURCE_DIR}/VERSION version LIMIT_COUNT 1)
+    set(version "${PROJECT_VERSION}")
     string(REPLACE "." "," version_numbers "${version}")
     set(description "${M_DESCRIPTION}")
     set(product "${GAUGE_PRODUCT_NAME}")
@@ -144,7 +144,6 @@ BEGIN
   END
 END
 ]])
-    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/VERSION)
 
     # A 32-bit Windows DLL under the simulator's extension for gauge files. The
     # linker writes <name>.debug.gau, with its debug sections, for debugging under
