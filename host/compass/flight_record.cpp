@@ -11,14 +11,6 @@
 
 namespace {
 
-// Where a variable's values stand among a flight row's.
-constexpr size_t columnOf(uint32_t token) {
-    for (size_t i = 0; i < kFlightVariables.size(); ++i) {
-        if (kFlightVariables[i].token == token) return i;
-    }
-    throw "no such column";  // at compile time: a token the replay format lacks
-}
-
 // The gauges show their headings but keep their sensors to themselves. The host's
 // own copy of the instrument model, run here on the same inputs, gives what each
 // dial's sensor reads in that model; it depends on the inputs alone, not on clicks or
@@ -40,7 +32,7 @@ private:
     // Where each of the module's variables stands among a flight's columns.
     static constexpr std::array<size_t, kVarCount> kColumnOfSlot = [] {
         std::array<size_t, kVarCount> column{};
-        for (int slot = 0; slot < kVarCount; ++slot) column[size_t(slot)] = columnOf(kVarTokens[slot]);
+        for (int slot = 0; slot < kVarCount; ++slot) column[size_t(slot)] = flightColumnOf(kVarTokens[slot]);
         return column;
     }();
 
@@ -52,7 +44,7 @@ private:
 
 template <uint32_t token>
 double served(const FlightRow& row) {
-    constexpr size_t column = columnOf(token);
+    constexpr size_t column = flightColumnOf(token);
     return row.values[column];
 }
 

@@ -1,6 +1,5 @@
 #include "level_flight.h"
 
-#include <map>
 #include <string>
 
 #include "host/panel/panel.h"
@@ -29,18 +28,12 @@ Flight levelFlight(const GaugeModule& module) {
     for (int i = 0; i < kLevelFlightUpdates; ++i) {
         FlightRow row;
         row.line = i + 1;
-        const std::map<std::string, double> values = {
-            {"tick", 1077.0 + i},  // 1077 = 3 * 359: no misalignment at attach
-            {"time", 0.1 * i},
-            {"speed_lon", 450.0 / kSpeedToKmh},
-            {"heading", 80.0},
-            {"latitude", 55.0 * kLatitudeUnitsAtPole / 90.0},
-            {"mag_heading", 75.0},
-        };
-        for (size_t v = 0; v < kFlightVariables.size(); ++v) {
-            const auto it = values.find(kFlightVariables[v].column);
-            if (it != values.end()) row.values[v] = it->second;
-        }
+        row.values[flightColumnOf(kTokenTick)] = 1077.0 + i;  // 1077 = 3 * 359: no misalignment at attach
+        row.values[flightColumnOf(kTokenTimeSec)] = 0.1 * i;
+        row.values[flightColumnOf(kTokenSpeedLon)] = 450.0 / kSpeedToKmh;
+        row.values[flightColumnOf(kTokenHeading)] = 80.0;
+        row.values[flightColumnOf(kTokenLatitude)] = 55.0 * kLatitudeUnitsAtPole / 90.0;
+        row.values[flightColumnOf(kTokenMagHeading)] = 75.0;
         if (i == 0) row.events.push_back({FlightEvent::Kind::Attach, "", 0, 0, 0});
         if (i < 30) row.events.push_back({FlightEvent::Kind::Click, file + "DMK", dmkUp.x, dmkUp.y, 0});
         if (i < 20) {

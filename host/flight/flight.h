@@ -15,6 +15,15 @@
 #include "host/errors.h"
 #include "host/files/files.h"
 
+// Where a variable's values stand among a flight row's; a token the replay format
+// lacks is an error, at compile time where the column is a constant.
+constexpr size_t flightColumnOf(uint32_t token) {
+    for (size_t i = 0; i < kFlightVariables.size(); ++i) {
+        if (kFlightVariables[i].token == token) return i;
+    }
+    throw std::logic_error("no flight column for the token");
+}
+
 struct FlightEvent {
     enum class Kind { Attach, Click } kind;
     std::string gauge;  // clicks only

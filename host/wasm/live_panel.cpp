@@ -571,12 +571,7 @@ LIVE_EXPORT(live_fly_level_flight) int liveFlyLevelFlight() {
         l.attached = true;
         l.updates = static_cast<long>(flight.rows.size());
         // Where the flight left the aircraft: its last row's values, in the model's units.
-        const auto value = [&](uint32_t token) {
-            for (size_t i = 0; i < kFlightVariables.size(); ++i) {
-                if (kFlightVariables[i].token == token) return flight.rows.back().values[i];
-            }
-            return 0.0;
-        };
+        const auto value = [&](uint32_t token) { return flight.rows.back().values[flightColumnOf(token)]; };
         AircraftState served;
         served.tick = static_cast<int64_t>(value(kTokenTick));
         served.timeSec = value(kTokenTimeSec);
