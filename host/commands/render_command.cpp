@@ -96,7 +96,7 @@ int runRender(const RenderOptions& o) {
                 }
                 const std::string name = numberedPicture(kPicturePrefix, updates);
                 writePng(drawPanel(painter, layout).get(), out.path() / name);
-                if (o.report) frames.push_back({servedAircraft(row, nullptr).timeSec, name});
+                if (o.report) frames.push_back({row.values[flightColumnOf(kTokenTimeSec)], name});
                 ++pictures;
             }
             if (progress.shown()) progress.update(static_cast<long>(flight.position()));

@@ -176,6 +176,12 @@ bool isOurs(const PanelGaugeLine& line, const GaugeModule& module) {
 
 namespace {
 
+// Whether a section's lines place any of the module's gauges.
+bool holdsGaugesOf(const PanelSection& section, const GaugeModule& module) {
+    return std::any_of(section.gauges.begin(), section.gauges.end(),
+                       [&](const PanelGaugeLine& g) { return isOurs(g, module); });
+}
+
 std::string sectionName(const PanelSection& s) {
     return s.key.empty() ? "(the lines before any section)" : s.key;
 }
@@ -253,14 +259,10 @@ void addNotes(const PanelFile& file, const PanelSection& section, PanelLayout& l
 // where they are instead.
 void addNoneOfOursNote(const PanelFile& file, const PanelSection& section, const GaugeModule& module,
                        PanelLayout& layout) {
-    const auto holdsOurs = [&](const PanelSection& s) {
-        return std::any_of(s.gauges.begin(), s.gauges.end(),
-                           [&](const PanelGaugeLine& g) { return isOurs(g, module); });
-    };
-    if (holdsOurs(section)) return;
+    if (holdsGaugesOf(section, module)) return;
     std::vector<std::string> others;
     for (const PanelSection& s : file.sections) {
-        if (holdsOurs(s)) others.push_back("[" + s.key + "]");
+        if (holdsGaugesOf(s, module)) others.push_back("[" + s.key + "]");
     }
     layout.notes.push_back(
         file.source + ":" + std::to_string(section.line) + ": " +
@@ -529,8 +531,7 @@ Bitmap decodeBackground(std::span<const uint8_t> bytes, const std::string& name)
 const PanelSection& chooseSection(const PanelFile& file, const std::string& window,
                                   const GaugeModule& module) {
     for (const PanelSection& s : file.sections) {
-        if (window.empty() ? std::any_of(s.gauges.begin(), s.gauges.end(),
-                                         [&](const PanelGaugeLine& g) { return isOurs(g, module); })
+        if (window.empty() ? holdsGaugesOf(s, module)
                            : lowerCase(s.key) == lowerCase(window) ||
                                  (!s.title.empty() && lowerCase(s.title) == lowerCase(window)) ||
                                  (!s.ident.empty() && lowerCase(s.ident) == lowerCase(window))) {
