@@ -9,7 +9,7 @@
 #include <sstream>
 #include <string>
 
-#include "drawn_panel.h"
+#include "support/drawn_panel.h"
 #include "host/compass/default_layout.h"
 #include "host/files/files.h"
 #include "host/render/panel_picture.h"
