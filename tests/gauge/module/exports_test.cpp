@@ -40,7 +40,7 @@ std::set<std::string> dynamicSymbols(const char* which) {
     return names;
 }
 
-TEST(Exports, OnlyTheImportTableAndTheLinkage) {
+TEST(Exports, AreOnlyTheImportTableAndTheLinkage) {
     EXPECT_EQ(dynamicSymbols("--defined-only"), (std::set<std::string>{"ImportTable", "Linkage"}));
 }
 
@@ -118,7 +118,7 @@ TEST(ImportTable, WaitsForTheHostsServices) {
     }
 }
 
-TEST(GaugeHeaders, Version800WithTheirSizesAndTables) {
+TEST(GaugeHeaders, AreVersion800WithTheirSizesAndTables) {
     const auto module = loadFreshModule();
     const std::pair<const char*, uint32_t> widths[] = {
         {"DMK", 120}, {"DGMK", 120}, {"DGMK_SoglKey", 25}, {"VykKorrLamp", 25}};
@@ -154,7 +154,7 @@ TEST(GaugeHeaders, Version800WithTheirSizesAndTables) {
 
 // The host's table as the panel system lays it out: the module's services at their
 // slots, and a trap in every other one that ends the host naming the slot.
-TEST(PanelServices, ServedSlotsAndTraps) {
+TEST(PanelServices, ServeTheModulesSlotsAndTrapEveryOther) {
     const PanelServices& t = Panel::kServices;
     EXPECT_EQ(t.head.id, 0x0Fu);
     EXPECT_EQ(t.lookup_var, Panel::lookupVar);
@@ -351,7 +351,7 @@ std::vector<std::string> describeTree(const GaugeHeader* g) {
     return rows;
 }
 
-TEST(ElementTrees, LayersOfEachGauge) {
+TEST(ElementTrees, HoldEachGaugesLayersWithTheirBitmapsPlacesAndFlags) {
     const auto module = loadFreshModule();
     // Kinds as the panel system codes them: static image 0, needle 1, string 2,
     // icon 4, sprite 6; a string has no bitmap (-1).
@@ -386,7 +386,7 @@ std::vector<std::string> describeMouse(const GaugeHeader* g) {
     return rows;
 }
 
-TEST(MouseTables, AreasOfEachGauge) {
+TEST(MouseTables, HoldEachGaugesAreasBetweenTheParentAndEndMarkers) {
     const auto module = loadFreshModule();
     const std::string parent = "1 0,0,0,0 -1 0x0", endParent = "3 0,0,0,0 -1 0x0",
                       end = "0 0,0,0,0 -1 0x0";
