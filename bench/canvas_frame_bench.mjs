@@ -25,7 +25,7 @@ if (!writeCases || !nativeBench) {
   process.exit(2);
 }
 const here = path.dirname(new URL(import.meta.url).pathname);
-const page = path.join(here, "..", "tests", "canvas", "canvas_page.html");
+const page = path.join(here, "..", "tests", "web", "canvas", "canvas_page.html");
 const report = new Report();
 
 const work = fs.mkdtempSync(path.join(os.tmpdir(), "canvas-frame-bench-"));

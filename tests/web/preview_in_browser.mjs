@@ -9,7 +9,7 @@
 import assert from "node:assert/strict";
 import fs from "node:fs";
 import path from "node:path";
-import { kChannel, kTextChannel, kStrayFraction, comparePictures } from "../canvas/picture_comparison.mjs";
+import { kChannel, kTextChannel, kStrayFraction, comparePictures } from "./canvas/picture_comparison.mjs";
 import { openEngine, Report } from "../support/browser.mjs";
 
 const [previewPage, designerDir, snapshotsDir, workDir, screenshot] = process.argv.slice(2);

@@ -12,7 +12,7 @@
 import fs from "node:fs";
 import path from "node:path";
 import { kChannel, kTextChannel, kStrayFraction, comparePictures } from "./picture_comparison.mjs";
-import { openEngine, Report } from "../support/browser.mjs";
+import { openEngine, Report } from "../../support/browser.mjs";
 
 // CANVAS_DIFFS=1 writes every state's pictures and diff, not only the failing ones'.
 const keepDiffs = process.env.CANVAS_DIFFS === "1";
