@@ -46,7 +46,7 @@ try {
 
   const engine = await openEngine({ fileAccess: true, exactPictures: true });
   try {
-    const tab = await engine.newPage({});
+    const tab = await engine.newPage();
     await tab.open(page);
     await tab.waitFor(() => window.drawOpsCanvas !== undefined, null, { timeout: 10000 });
     const canvas = await tab.evaluate(async ({ drawingText, bitmaps, batches, frames }) => {

@@ -43,7 +43,7 @@ async function launchChromium({ fileAccess, exactPictures }) {
   return {
     version,
     // Each page in a context of its own: nothing of another page is kept.
-    async newPage({ viewport, beforeScripts }) {
+    async newPage({ viewport, beforeScripts } = {}) {
       const context = await browser.createBrowserContext();
       const page = await context.newPage();
       await page.setViewport(viewport ?? { width: 1280, height: 800 });
@@ -60,9 +60,13 @@ const kEngines = { chromium: { title: "Chromium", launch: launchChromium } };
 // uncaught exceptions, and `errors` those and every error on its console (a file it
 // failed to load among them).
 class EnginePage {
+  // The driver's page stays inside: a test uses the calls below alone.
+  #page;
+  #close;
+
   constructor(page, close) {
-    this.page = page;
-    this.closePage = close;
+    this.#page = page;
+    this.#close = close;
     this.exceptions = [];
     this.errors = [];
     page.on("console", (m) => { if (m.type() === "error") this.errors.push(m.text()); });
@@ -84,48 +88,48 @@ class EnginePage {
   // A local file (a path) or a URL.
   async open(fileOrUrl) {
     const url = /^[a-z]+:/.test(fileOrUrl) ? fileOrUrl : pathToFileURL(path.resolve(fileOrUrl)).href;
-    await this.page.goto(url);
+    await this.#page.goto(url);
   }
   // A function run in the page with one argument (or an expression's text).
-  evaluate(fn, arg) { return this.page.evaluate(fn, arg); }
+  evaluate(fn, arg) { return this.#page.evaluate(fn, arg); }
   // Until fn(arg) in the page is true; polling every `polling` ms, else each frame.
   async waitFor(fn, arg, { timeout = 30000, polling = "raf" } = {}) {
-    await this.page.waitForFunction(fn, { timeout, polling }, arg);
+    await this.#page.waitForFunction(fn, { timeout, polling }, arg);
   }
   wait(ms) { return new Promise((resolve) => setTimeout(resolve, ms)); }
 
-  click(selector) { return this.page.click(selector); }
+  click(selector) { return this.#page.click(selector); }
   // The option of that value chosen in a <select>, as a user chooses it.
-  async select(selector, value) { await this.page.select(selector, value); }
+  async select(selector, value) { await this.#page.select(selector, value); }
   // A field's value set, as typed: an input event follows.
   fill(selector, value) {
-    return this.page.$eval(selector, (e, v) => {
+    return this.#page.$eval(selector, (e, v) => {
       e.value = v;
       e.dispatchEvent(new Event("input", { bubbles: true }));
       e.dispatchEvent(new Event("change", { bubbles: true }));
     }, value);
   }
   dispatch(selector, type) {
-    return this.page.$eval(selector, (e, t) => e.dispatchEvent(new Event(t, { bubbles: true })), type);
+    return this.#page.$eval(selector, (e, t) => e.dispatchEvent(new Event(t, { bubbles: true })), type);
   }
-  text(selector) { return this.page.$eval(selector, (e) => e.textContent); }
+  text(selector) { return this.#page.$eval(selector, (e) => e.textContent); }
   // Not there, taking no room, or made invisible.
   hidden(selector) {
-    return this.page.evaluate((s) => {
+    return this.#page.evaluate((s) => {
       const e = document.querySelector(s);
       return !e || e.getClientRects().length === 0 || getComputedStyle(e).visibility === "hidden";
     }, selector);
   }
-  $eval(selector, fn, arg) { return this.page.$eval(selector, fn, arg); }
-  $$eval(selector, fn, arg) { return this.page.$$eval(selector, fn, arg); }
+  $eval(selector, fn, arg) { return this.#page.$eval(selector, fn, arg); }
+  $$eval(selector, fn, arg) { return this.#page.$$eval(selector, fn, arg); }
   // Files or a folder chosen through a file input, as its picker would.
   async chooseFiles(selector, ...paths) {
-    const input = await this.page.$(selector);
+    const input = await this.#page.$(selector);
     if (!input) throw new Error(`no ${selector} on the page`);
     await input.uploadFile(...paths.map((p) => path.resolve(p)));
   }
-  screenshot(file, { fullPage = false } = {}) { return this.page.screenshot({ path: file, fullPage }); }
-  close() { return this.closePage(); }
+  screenshot(file, { fullPage = false } = {}) { return this.#page.screenshot({ path: file, fullPage }); }
+  close() { return this.#close(); }
 }
 
 // The engine BROWSER_ENGINE names, else Chromium; `version` says which build it is,

@@ -67,7 +67,7 @@ const engine = await openEngine({ fileAccess: true, exactPictures: true });
 const report = new Report();
 await report.step(`the canvas page runs in ${engine.title} ${engine.version}`, async () => {
   fs.rmSync(failuresDir, { recursive: true, force: true });
-  const tab = await engine.newPage({});
+  const tab = await engine.newPage();
   const errors = tab.exceptions;
   await tab.open(page);
   await tab.waitFor(() => window.drawOpsCanvas !== undefined, null, { timeout: 10000 });
