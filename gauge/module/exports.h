@@ -1,5 +1,6 @@
 // The module's two exports: the import table, where the host writes its services
-// table before any gauge runs, and the linkage that lists the gauges.
+// table before any gauge runs (declared for every module in panels/), and the
+// linkage that lists the gauges.
 #pragma once
 
 #include "panels/import_table.h"
