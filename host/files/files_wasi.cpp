@@ -3,6 +3,7 @@
 // interrupts a command, and no other processes, so a temporary's name needs no
 // process id; no folders of output are written there.
 #include "files.h"
+#include "system.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -84,57 +85,11 @@ int writeAll(int fd, const std::function<void(std::ostream&)>& write) {
     throw InputError(path.string() + ": cannot write " + what + " (" + reason(error) + ")");
 }
 
-// Says why when `withReason` (as the stream reader does; the whole-file reader does not).
-int openFile(const fs::path& path, const char* what, bool withReason) {
-    std::error_code ec;
-    if (fs::is_directory(path, ec)) throw InputError(path.string() + ": a directory, not a " + what);
-    const int fd = ::open(path.c_str(), O_RDONLY);
-    if (fd < 0) {
-        throw InputError(path.string() + ": cannot open the " + what +
-                         (withReason ? " (" + reason(errno) + ")" : ""));
-    }
-    return fd;
-}
-
 }  // namespace
 
-class InputFile::Buffer : public std::streambuf {
-public:
-    Buffer(int fd, std::string name) : fd_(fd), name_(std::move(name)) { setg(buffer_.data(), buffer_.data(), buffer_.data()); }
-    ~Buffer() override { ::close(fd_); }
-    long long position() const { return read_ - (egptr() - gptr()); }
+int openForReading(const fs::path& path) { return ::open(path.c_str(), O_RDONLY); }
 
-protected:
-    int_type underflow() override {
-        for (;;) {
-            const auto n = ::read(fd_, buffer_.data(), buffer_.size());
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) throw InputError(name_ + ": cannot read it (" + reason(errno) + ")");
-            if (n == 0) return traits_type::eof();
-            read_ += n;
-            setg(buffer_.data(), buffer_.data(), buffer_.data() + n);
-            return traits_type::to_int_type(*gptr());
-        }
-    }
-
-private:
-    int fd_;
-    std::string name_;
-    long long read_ = 0;
-    std::array<char, 1 << 16> buffer_;
-};
-
-InputFile::InputFile(const fs::path& path, const char* what) {
-    buffer_ = std::make_unique<Buffer>(openFile(path, what, true), path.string());
-    stream_ = std::make_unique<std::istream>(buffer_.get());
-    stream_->exceptions(std::ios::badbit);
-}
-
-InputFile::~InputFile() = default;
-
-std::istream& InputFile::stream() { return *stream_; }
-
-long long InputFile::position() const { return buffer_->position(); }
+void awaitReady(int, bool) {}
 
 namespace {
 // The one temporary being written, if any: a single-threaded program writes one at a
