@@ -2,11 +2,18 @@
 // and ending by it are each system's own (system_*.cpp).
 #include "interrupts.h"
 
+#if !defined(__wasi__)
 #include <csignal>
+#endif
 
 namespace {
 
-volatile std::sig_atomic_t receivedSignal = 0;
+#if defined(__wasi__)
+using SignalNumber = int;  // WASI has no signals: nothing but this program sets it
+#else
+using SignalNumber = std::sig_atomic_t;
+#endif
+volatile SignalNumber receivedSignal = 0;
 
 }  // namespace
 
