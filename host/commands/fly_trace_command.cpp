@@ -24,6 +24,7 @@ struct FlyTraceOptions {
 };
 
 int runFlyTrace(const FlyTraceOptions& o) {
+    refuseInputAsOutput(o.trace, {{o.scenario, "scenario"}, {o.module, "module"}});
     const Scenario scenario = readScenario(o.scenario);
     GaugeModule module = commandModule(o.module);
     Panel panel(module);

@@ -17,6 +17,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// A write that failed, with its reason. Thrown out of the stream, not left to the stream's
+// own ios_base::failure: WebAssembly's libc++ is built without exceptions and aborts
+// where it would throw one.
+struct WriteFailed {
+    int error;
+};
+
 // An output stream's buffer over a file descriptor, keeping the reason a write failed.
 class DescriptorBuffer : public std::streambuf {
 public:
@@ -25,14 +32,17 @@ public:
 
 protected:
     int_type overflow(int_type c) override {
-        if (!drain()) return traits_type::eof();
+        if (!drain()) throw WriteFailed{error_};
         if (!traits_type::eq_int_type(c, traits_type::eof())) {
             *pptr() = traits_type::to_char_type(c);
             pbump(1);
         }
         return traits_type::not_eof(c);
     }
-    int sync() override { return drain() ? 0 : -1; }
+    int sync() override {
+        if (!drain()) throw WriteFailed{error_};
+        return 0;
+    }
 
 private:
     bool drain() {
@@ -82,6 +92,8 @@ int writeAll(int fd, const std::function<void(std::ostream&)>& write, const std:
     try {
         write(out);
         out.flush();
+    } catch (const WriteFailed& failed) {
+        error = failed.error;
     } catch (const std::ios_base::failure&) {
         error = buffer.error() != 0 ? buffer.error() : EIO;
     } catch (...) {

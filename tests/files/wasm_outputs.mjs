@@ -1,12 +1,13 @@
 // What the WebAssembly command writes, as the native one writes it: a trace
 // through a symbolic link replaces the file the link names and leaves the link, its
-// temporary named as natively (.NAME.partial-PID) beside that file.
-//   node wasm_outputs.mjs WEB_PANELHOST.mjs FLIGHT.csv WORK
+// temporary named as natively (.NAME.partial-PID) beside that file; outputs onto inputs
+// refused for every command; a full device gives the native message.
+//   node wasm_outputs.mjs WEB_PANELHOST.mjs FLIGHT.csv SCENARIO.toml WORK
 import { spawn, spawnSync } from 'node:child_process';
 import * as fs from 'node:fs';
 import * as path from 'node:path';
 
-const [web, flight, work] = process.argv.slice(2);
+const [web, flight, scenario, work] = process.argv.slice(2);
 fs.rmSync(work, { recursive: true, force: true });
 fs.mkdirSync(work, { recursive: true });
 let failures = 0;
@@ -62,6 +63,41 @@ if (left.length > 0) fail(`temporaries left: ${left.join(' ')}`);
   fs.closeSync(writer);
   if ((await exited) !== 0) fail('the run through a FIFO failed');
   if (fs.readdirSync(path.join(work, 'target')).includes(partial)) fail(`${partial} left behind`);
+}
+
+// Outputs onto inputs, the same file by any name: refused, the input as it was.
+const copyOf = (file) => {
+  const to = path.join(work, 'inputs', path.basename(file));
+  fs.mkdirSync(path.dirname(to), { recursive: true });
+  fs.copyFileSync(file, to);
+  return to;
+};
+const onto = [
+  { name: 'fly onto its scenario', input: () => copyOf(scenario), what: 'scenario',
+    args: (i, o) => ['fly', i, '--trace', o] },
+  { name: 'fly onto its scenario through a link', input: () => copyOf(scenario), what: 'scenario',
+    args: (i, o) => ['fly', i, '--trace', o], output: (i) => { const l = `${i}.link`; fs.symlinkSync(i, l); return l; } },
+  { name: 'fly onto its scenario by a hard link', input: () => copyOf(scenario), what: 'scenario',
+    args: (i, o) => ['fly', i, '--trace', o], output: (i) => { const l = `${i}.hard`; fs.linkSync(i, l); return l; } },
+  { name: 'replay onto its flight', input: () => copyOf(flight), what: 'flight',
+    args: (i, o) => ['replay', i, '--trace', o] },
+];
+for (const c of onto) {
+  fs.rmSync(path.join(work, 'inputs'), { recursive: true, force: true });
+  const input = c.input();
+  const before = fs.readFileSync(input, 'utf8');
+  const output = c.output ? c.output(input) : input;
+  const r = runWeb(c.args(input, output));
+  if (r.status !== 1) fail(`${c.name}: exit ${r.status}`);
+  if (!r.stderr.includes(`the output would replace the ${c.what} it is made from`)) fail(`${c.name}: said ${r.stderr}`);
+  if (fs.readFileSync(input, 'utf8') !== before) fail(`${c.name}: the input changed`);
+}
+
+// A full device: the native message and exit status, no stack of an abort.
+for (const args of [['replay', flight, '--trace', '/dev/full'], ['fly', scenario, '--trace', '/dev/full']]) {
+  const r = runWeb(args);
+  const said = 'panelhost: error: /dev/full: cannot write the trace (No space left on device)\n';
+  if (r.status !== 1 || !r.stderr.endsWith(said)) fail(`${args[0]} onto /dev/full: exit ${r.status}: ${r.stderr.slice(0, 300)}`);
 }
 
 if (failures > 0) process.exit(1);
