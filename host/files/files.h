@@ -12,4 +12,5 @@
 #include "inputs_as_outputs.h"
 #include "interrupts.h"
 #include "output_folder.h"
+#include "output_places.h"
 #include "whole_files.h"

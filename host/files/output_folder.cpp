@@ -11,6 +11,7 @@
 
 #include "host/errors.h"
 #include "interrupts.h"
+#include "output_places.h"
 #include "system.h"
 #include "temporaries.h"
 
@@ -83,10 +84,7 @@ OutputFolder::OutputFolder(fs::path destination,
     destination_ = destination;
     place_ = destination;
     std::error_code ec;
-    const fs::file_status status = fs::status(destination_, ec);
-    if (fs::exists(status) && !fs::is_directory(status)) {
-        throw InputError(destination_.string() + ": not a folder");
-    }
+    const fs::file_status status = checkFolderPlace(destination_);
     // A symbolic link to a folder keeps pointing there: the folder it names is the one
     // written, and made anew beside itself.
     if (fs::is_symlink(fs::symlink_status(destination_, ec)) && fs::is_directory(status)) {
@@ -94,10 +92,7 @@ OutputFolder::OutputFolder(fs::path destination,
         if (ec) throw InputError(destination_.string() + ": cannot follow the link (" + ec.message() + ")");
     }
     fs::create_directories(place_.parent_path(), ec);
-    if (ec) {
-        throw InputError(place_.parent_path().string() + ": cannot make the folder (" +
-                         ec.message() + ")");
-    }
+    if (ec) throw folderNotMade(place_.parent_path(), ec);
     // A mount point (a volume, another disk) is a file system of its own: the new
     // folder is made inside it, so that nothing moves from one file system to another.
     inside_ = fs::is_directory(status) && isMountRoot(place_);

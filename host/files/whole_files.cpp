@@ -129,8 +129,16 @@ int copyFile(const fs::path& from, const fs::path& to) {
     return readError != 0 ? readError : error;
 }
 
-void writeFileAtomically(const fs::path& path, const char* what,
-                         const std::function<void(std::ostream&)>& write) {
+namespace {
+
+// Where a whole-file write goes: in place (a device, a FIFO, a socket, a link to nothing
+// yet) or onto TARGET, the file itself or the one a symbolic link names.
+struct Destination {
+    bool inPlace = false;
+    fs::path target;
+};
+
+Destination destinationOf(const fs::path& path, const char* what) {
     std::error_code ec;
     const fs::file_status named = fs::symlink_status(path, ec);
     // Where a symbolic link points, the file it names is the one replaced.
@@ -140,19 +148,41 @@ void writeFileAtomically(const fs::path& path, const char* what,
     }
     const bool replaceable = status.type() == fs::file_type::not_found ||
                              fs::is_regular_file(status);
-    if (!replaceable || (fs::is_symlink(named) && !fs::exists(status))) {
-        // A device, a FIFO, a socket or a link to nothing yet: written through.
+    if (!replaceable || (fs::is_symlink(named) && !fs::exists(status))) return {true, path};
+    return {false, fs::is_symlink(named) ? linkedFile(path) : path};
+}
+
+}  // namespace
+
+void checkFileCanBeWritten(const fs::path& path, const char* what) {
+    const Destination to = destinationOf(path, what);
+    if (to.inPlace) return;  // opened when written: a device has nothing to make beforehand
+    const fs::path partial = partialName(to.target);
+    const TemporaryMark mark(partial);
+    std::function<void()> written;
+    const int fd = openTemporary(partial, written);
+    if (fd < 0) cannotWrite(path, what, errno);
+    ::close(fd);
+    std::error_code ec;
+    fs::remove(partial, ec);
+}
+
+void writeFileAtomically(const fs::path& path, const char* what,
+                         const std::function<void(std::ostream&)>& write) {
+    const Destination to = destinationOf(path, what);
+    if (to.inPlace) {
         const int fd = openForWriting(path, O_WRONLY | O_CREAT);
         if (fd < 0) cannotWrite(path, what, errno);
         if (const int error = writeAll(fd, write); error != 0) cannotWrite(path, what, error);
         return;
     }
-    const fs::path target = fs::is_symlink(named) ? linkedFile(path) : path;
+    const fs::path& target = to.target;
     const fs::path partial = partialName(target);
     const TemporaryMark mark(partial);
     std::function<void()> written;
     const int fd = openTemporary(partial, written);
     if (fd < 0) cannotWrite(path, what, errno);
+    std::error_code ec;
     try {
         if (const int error = writeAll(fd, write, written); error != 0) cannotWrite(path, what, error);
         throwIfInterrupted();

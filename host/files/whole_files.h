@@ -20,6 +20,11 @@
 void writeFileAtomically(const std::filesystem::path& path, const char* what,
                          const std::function<void(std::ostream&)>& write);
 
+// Throws what writeFileAtomically would throw before it writes (a folder given as the
+// file, a folder it cannot write into, one that is not there), having made and removed
+// its temporary: for a command to ask before it runs.
+void checkFileCanBeWritten(const std::filesystem::path& path, const char* what);
+
 // Removes every temporary this process still has, for an ending that cannot unwind
 // (a module's call through a trapped slot).
 void removeTemporaries();

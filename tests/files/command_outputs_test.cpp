@@ -227,6 +227,109 @@ TEST_F(CommandFixture, FlightsSideBySideNeverMix) {
     EXPECT_TRUE(waited) << "the runs overlapped at least once";
 }
 
+// A place an option names for output that cannot take it: refused with what stands in
+// the way, before the flight (nothing said of one, no folder of output made), and
+// nothing left where it was named.
+struct UnfitPlace {
+    const char* name;
+    // Lays the folder out; returns the command's arguments.
+    std::function<std::string(const fs::path& dir, const std::string& flight, const std::string& scenario)> setUp;
+    const char* error;  // after "panelhost: error: ", @ for the test's folder
+};
+
+class UnfitPlaces : public CommandFixture, public testing::WithParamInterface<UnfitPlace> {};
+
+TEST_P(UnfitPlaces, AreRefusedBeforeTheFlight) {
+    const fs::path flight = write("f.csv", kFlight);
+    const fs::path s = write("s.toml", scenario(10, 5));
+    std::string args = GetParam().setUp(dir, flight.string(), s.string());
+    // A flight that got as far as flying would stop at its first leg with that instead.
+    if (args.starts_with("fly ")) args += " --max-updates 1";
+    const std::set<std::string> before = names(dir);
+    const CommandResult r = panelhost(args);
+    EXPECT_EQ(r.status, 1) << r.err;
+    std::string said = "panelhost: error: " + std::string(GetParam().error);
+    for (size_t at = said.find('@'); at != std::string::npos; at = said.find('@', at + 1)) {
+        said.replace(at, 1, dir.string());
+    }
+    EXPECT_EQ(r.err.substr(0, said.size()), said) << r.err;
+    EXPECT_EQ(r.err.find("update"), std::string::npos) << "flown first: " << r.err;
+    EXPECT_EQ(r.out, "");
+    std::set<std::string> after = names(dir);
+    after.erase("stdout");
+    after.erase("stderr");
+    EXPECT_EQ(after, before);
+}
+
+std::string at(const fs::path& d, const char* name) { return (d / name).string(); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UnfitPlaces,
+    testing::Values(
+        UnfitPlace{"RecordingsThatAreAFile",
+                   [](const fs::path& d, const std::string& f, const std::string&) {
+                       put(d / "file", "x");
+                       return "replay " + f + " --recordings " + at(d, "file");
+                   },
+                   "@/file: not a folder"},
+        UnfitPlace{"RecordingsThatAreADevice",
+                   [](const fs::path&, const std::string&, const std::string& s) {
+                       return "fly " + s + " --recordings /dev/null";
+                   },
+                   "/dev/null: not a folder"},
+        UnfitPlace{"RecordingsThroughADanglingLink",
+                   [](const fs::path& d, const std::string& f, const std::string&) {
+                       fs::create_symlink(d / "nowhere", d / "dangling");
+                       return "render " + f + " --out " + at(d, "pictures") + " --recordings " + at(d, "dangling");
+                   },
+                   "@/dangling: a symbolic link to nothing, not a folder"},
+        UnfitPlace{"RecordingsInsideAFile",
+                   [](const fs::path& d, const std::string&, const std::string& s) {
+                       put(d / "file", "x");
+                       return "fly " + s + " --out " + at(d, "out") + " --recordings " + at(d, "file/rec");
+                   },
+                   "@/file/rec: cannot make the folder (Not a directory)"},
+        UnfitPlace{"RecordingsBehindALinkThatLoops",
+                   [](const fs::path& d, const std::string& f, const std::string&) {
+                       fs::create_symlink(d / "loop", d / "loop");
+                       return "replay " + f + " --recordings " + at(d, "loop/rec");
+                   },
+                   "@/loop/rec: cannot make the folder (the symbolic link @/loop loops)"},
+        UnfitPlace{"RecordingsInAFolderNothingCanBeWrittenInto",
+                   [](const fs::path&, const std::string&, const std::string& s) {
+                       return "fly " + s + " --recordings /proc";
+                   },
+                   "/proc: cannot write into the folder ("},
+        UnfitPlace{"OutThroughALinkThatLoops",
+                   [](const fs::path& d, const std::string&, const std::string& s) {
+                       fs::create_symlink(d / "loop", d / "loop");
+                       return "fly " + s + " --out " + at(d, "loop/out");
+                   },
+                   "@/loop/out: cannot make the folder (the symbolic link @/loop loops)"},
+        UnfitPlace{"OutThroughADanglingLink",
+                   [](const fs::path& d, const std::string&, const std::string& s) {
+                       fs::create_symlink(d / "nowhere", d / "dangling");
+                       return "fly " + s + " --out " + at(d, "dangling");
+                   },
+                   "@/dangling: a symbolic link to nothing, not a folder"},
+        UnfitPlace{"OutThatIsAFile",
+                   [](const fs::path& d, const std::string&, const std::string& s) {
+                       put(d / "file", "x");
+                       return "fly " + s + " --out " + at(d, "file");
+                   },
+                   "@/file: not a folder"},
+        UnfitPlace{"TraceInAFolderThatIsNotThere",
+                   [](const fs::path& d, const std::string& f, const std::string&) {
+                       return "replay " + f + " --trace " + at(d, "none/trace.csv");
+                   },
+                   "@/none/trace.csv: cannot write the trace (No such file or directory)"},
+        UnfitPlace{"PictureInAFolderThatIsNotThere",
+                   [](const fs::path& d, const std::string&, const std::string&) {
+                       return "snapshot --out " + at(d, "none/p.png");
+                   },
+                   "@/none/p.png: cannot write the picture (No such file or directory)"}),
+    [](const auto& param) { return std::string(param.param.name); });
+
 // Names as long as a file system takes: the temporaries beside them fit too.
 TEST_F(CommandFixture, OutputsTakeNamesOf254Bytes) {
     const fs::path flight = write("f.csv", kFlight);
