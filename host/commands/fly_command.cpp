@@ -18,6 +18,7 @@
 #include "host/compass/flight_record.h"
 #include "host/files/data_folder.h"
 #include "host/files/files.h"
+#include "output_owners.h"
 #include "host/render/panel_picture.h"
 #include "host/report/report.h"
 #include "host/scenario/pilot.h"
@@ -64,6 +65,7 @@ fs::path flyAndReport(const FlyOptions& options) {
         if (written.parent_path() == "frames") return isNumberedPicture(kFramePrefix, written.filename().string());
         return name == kFlightFile || name == kInputsFile || name == kTraceFile || isReportFile(name);
     };
+    refuseAnotherCommandsOutput(dir, "fly", {"", "frames"}, ours);
     refuseInputsInOutputFolder(dir, {"", "frames"}, ours,
                                {{options.scenario, "scenario"}, {options.module, "module"},
                                 {options.panel.file, "panel file"}});

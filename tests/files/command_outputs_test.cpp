@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -328,6 +329,75 @@ INSTANTIATE_TEST_SUITE_P(
                        return "snapshot --out " + at(d, "none/p.png");
                    },
                    "@/none/p.png: cannot write the picture (No such file or directory)"}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+// One command's output folder given to another: refused, the folder as it was, where the
+// second would replace a file of the first's; both whole where it replaces none.
+struct IntoAnothersFolder {
+    const char* name;
+    const char* first;   // the command that made the folder; FLIGHT, SCENARIO and OUT stand for
+    const char* second;  // the test's files and the folder
+    const char* refused;  // "COMMAND, whose FILE this SECOND would replace"; empty: both whole
+};
+
+class IntoAnotherCommandsFolder : public CommandFixture, public testing::WithParamInterface<IntoAnothersFolder> {
+protected:
+    std::string args(std::string line) {
+        const std::pair<const char*, std::string> names[] = {
+            {"FLIGHT", write("f.csv", kFlight).string()},
+            {"SCENARIO", write("s.toml", scenario(10, 5)).string()},
+            {"OUT", (dir / "out").string()}};
+        for (const auto& [word, value] : names) {
+            for (size_t at = line.find(word); at != std::string::npos; at = line.find(word, at + value.size())) {
+                line.replace(at, std::string_view(word).size(), value);
+            }
+        }
+        return line;
+    }
+    std::map<std::string, std::string> files() {
+        std::map<std::string, std::string> found;
+        for (const auto& e : fs::recursive_directory_iterator(dir / "out")) {
+            if (e.is_regular_file()) found[e.path().lexically_relative(dir / "out").string()] = slurp(e.path());
+        }
+        return found;
+    }
+};
+
+TEST_P(IntoAnotherCommandsFolder, IsRefusedOrKeepsBothWhole) {
+    const IntoAnothersFolder& c = GetParam();
+    ASSERT_EQ(panelhost(args(c.first)).status, 0) << slurp(dir / "stderr");
+    const std::map<std::string, std::string> before = files();
+    const CommandResult r = panelhost(args(c.second));
+    const std::map<std::string, std::string> after = files();
+    if (*c.refused != '\0') {
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "panelhost: error: " + (dir / "out").string() + ": holds the output of panelhost " +
+                             c.refused + "; write it elsewhere, or remove that first\n");
+        EXPECT_EQ(after, before);
+        return;
+    }
+    EXPECT_EQ(r.status, 0) << r.err;
+    for (const auto& [file, text] : before) {
+        ASSERT_TRUE(after.contains(file)) << file;
+        EXPECT_EQ(after.at(file), text) << file << " of the first was replaced";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, IntoAnotherCommandsFolder,
+    testing::Values(
+        IntoAnothersFolder{"LiveIntoAFlightsReport", "fly SCENARIO --out OUT", "live --out OUT",
+                           "fly, whose index.html this live would replace"},
+        IntoAnothersFolder{"FlyIntoALivePage", "live --out OUT", "fly SCENARIO --out OUT",
+                           "live, whose index.html this fly would replace"},
+        IntoAnothersFolder{"RenderIntoAFlightsReport", "fly SCENARIO --out OUT", "render FLIGHT --out OUT",
+                           "fly, whose trace.csv this render would replace"},
+        IntoAnothersFolder{"FlyIntoPictures", "render FLIGHT --out OUT", "fly SCENARIO --out OUT",
+                           "render, whose trace.csv this fly would replace"},
+        IntoAnothersFolder{"AReportIntoALivePage", "live --out OUT", "render FLIGHT --report --out OUT",
+                           "live, whose index.html this render would replace"},
+        IntoAnothersFolder{"ThePreviewBesideAFlightsReport", "fly SCENARIO --out OUT", "live --preview --out OUT", ""},
+        IntoAnothersFolder{"PicturesBesideALivePage", "live --out OUT", "render FLIGHT --out OUT", ""}),
     [](const auto& param) { return std::string(param.param.name); });
 
 // Names as long as a file system takes: the temporaries beside them fit too.
