@@ -119,7 +119,7 @@ void OutputFolder::commit() {
     std::error_code ec;
     if (!inside_ && !fs::exists(fs::symlink_status(place_, ec))) {
         fs::rename(staging_, place_, ec);
-        if (ec) throw InputError(destination_.string() + ": cannot make the folder (" + ec.message() + ")");
+        if (ec) throw folderNotMade(destination_, ec);
         committed_ = true;
         return;
     }
@@ -306,8 +306,7 @@ void OutputFolder::publishOneByOne(const Written& written) {
         for (const fs::path& folder : written.folders) {  // a parent before its children
             if (fs::exists(fs::symlink_status(place_ / folder, ec))) continue;
             if (!fs::create_directory(place_ / folder, ec)) {
-                throw InputError((destination_ / folder).string() + ": cannot make the folder (" +
-                                 ec.message() + ")");
+                throw folderNotMade(destination_ / folder, ec);
             }
             made.push_back(folder);
         }
