@@ -365,6 +365,8 @@ protected:
 
 TEST_P(IntoAnotherCommandsFolder, IsRefusedOrKeepsBothWhole) {
     const IntoAnothersFolder& c = GetParam();
+    const bool live = std::string_view(c.first).starts_with("live") || std::string_view(c.second).starts_with("live");
+    if (live && !REPORT_HAS_PLAYER) GTEST_SKIP() << "live writes its page with the WebAssembly build's module";
     ASSERT_EQ(panelhost(args(c.first)).status, 0) << slurp(dir / "stderr");
     const std::map<std::string, std::string> before = files();
     const CommandResult r = panelhost(args(c.second));
