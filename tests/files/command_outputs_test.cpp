@@ -319,6 +319,16 @@ INSTANTIATE_TEST_SUITE_P(
                        return "fly " + s + " --out " + at(d, "file");
                    },
                    "@/file: not a folder"},
+        UnfitPlace{"OutInAFolderNothingCanBeWrittenInto",
+                   [](const fs::path&, const std::string&, const std::string& s) {
+                       return "fly " + s + " --out /proc/out";
+                   },
+                   "/proc/out: cannot make its lock file /proc/.out.lock ("},
+        UnfitPlace{"ALivePageInAFolderNothingCanBeWrittenInto",
+                   [](const fs::path&, const std::string&, const std::string& s) {
+                       return "live " + s + " --out /proc/page";
+                   },
+                   "/proc/page: cannot make its lock file /proc/.page.lock ("},
         UnfitPlace{"TraceInAFolderThatIsNotThere",
                    [](const fs::path& d, const std::string& f, const std::string&) {
                        return "replay " + f + " --trace " + at(d, "none/trace.csv");
