@@ -54,7 +54,7 @@ public:
     Lock(fs::path path, const fs::path& destination) : path_(std::move(path)) {
         bool told = false;
         for (;;) {
-            if (tryLock(path_, destination, file_)) break;
+            if (tryLockFile(path_, destination, file_)) break;
             if (!told) {
                 std::fprintf(stderr, "panelhost: %s: another run is writing it; waiting for it to end\n",
                              destination.string().c_str());
@@ -66,7 +66,7 @@ public:
     }
     ~Lock() {
         unmarkTemporary(path_);
-        release(path_, file_);
+        releaseLockFile(path_, file_);
     }
     Lock(const Lock&) = delete;
     Lock& operator=(const Lock&) = delete;

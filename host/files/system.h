@@ -64,14 +64,14 @@ bool exchangeFolders(const std::filesystem::path& a, const std::filesystem::path
 bool renameNoReplace(const std::filesystem::path& from, const std::filesystem::path& to);
 void setMode(const std::filesystem::path& path, unsigned mode);
 
-// A lock file held for a run. `tryLock` makes and locks it: false when another run holds
+// A lock file held for a run. `tryLockFile` makes and locks it: false when another run holds
 // it, or the one locked was removed by its holder meanwhile; throws InputError naming
-// DESTINATION when it cannot be made. `release` removes it while still held (a waiter
+// DESTINATION when it cannot be made. `releaseLockFile` removes it while still held (a waiter
 // then finds it gone) and unlocks it.
 struct HeldLock {
     std::intptr_t handle = -1;
 };
-bool tryLock(const std::filesystem::path& path, const std::filesystem::path& destination, HeldLock& lock);
-void release(const std::filesystem::path& path, HeldLock& lock);
+bool tryLockFile(const std::filesystem::path& path, const std::filesystem::path& destination, HeldLock& lock);
+void releaseLockFile(const std::filesystem::path& path, HeldLock& lock);
 // A tenth of a second, or Interrupted.
 void pauseOrStop();

@@ -117,7 +117,7 @@ bool renameNoReplace(const fs::path& from, const fs::path& to) {
 
 void setMode(const fs::path& path, unsigned mode) { ::chmod(path.c_str(), mode & 07777); }
 
-bool tryLock(const fs::path& path, const fs::path& destination, HeldLock& lock) {
+bool tryLockFile(const fs::path& path, const fs::path& destination, HeldLock& lock) {
     const int fd = openRetrying(path, O_RDWR | O_CREAT | O_CLOEXEC, 0644);
     throwIfInterrupted();
     if (fd < 0) {
@@ -140,7 +140,7 @@ bool tryLock(const fs::path& path, const fs::path& destination, HeldLock& lock) 
     return true;
 }
 
-void release(const fs::path& path, HeldLock& lock) {
+void releaseLockFile(const fs::path& path, HeldLock& lock) {
     if (lock.handle < 0) return;
     ::unlink(path.c_str());  // while still held: a waiter then finds it gone
     ::close(static_cast<int>(lock.handle));

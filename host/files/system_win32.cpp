@@ -131,7 +131,7 @@ bool exchangeFolders(const fs::path&, const fs::path&) { return false; }
 bool renameNoReplace(const fs::path&, const fs::path&) { return false; }
 void setMode(const fs::path&, unsigned) {}
 
-bool tryLock(const fs::path& path, const fs::path& destination, HeldLock& lock) {
+bool tryLockFile(const fs::path& path, const fs::path& destination, HeldLock& lock) {
     // Deleted once the last handle closes: no lock file outlives its runs.
     const HANDLE handle = CreateFileW(path.wstring().c_str(), GENERIC_READ | GENERIC_WRITE,
                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
@@ -148,7 +148,7 @@ bool tryLock(const fs::path& path, const fs::path& destination, HeldLock& lock) 
     return true;
 }
 
-void release(const fs::path&, HeldLock& lock) {
+void releaseLockFile(const fs::path&, HeldLock& lock) {
     if (lock.handle == -1) return;
     CloseHandle(reinterpret_cast<HANDLE>(lock.handle));
     lock.handle = -1;
