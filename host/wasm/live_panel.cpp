@@ -20,6 +20,7 @@
 #include "host/compass/level_flight.h"
 #include "host/compass/linked_compass.h"
 #include "host/flight/replay.h"
+#include "host/json_writer.h"
 #include "host/layout/panel_layout.h"
 #include "host/loader/bitmap.h"
 #include "host/paint/draw_ops_json.h"
@@ -63,14 +64,11 @@ std::unique_ptr<Live> gLive;
 std::string gInput;
 std::string gResult;
 
+// The shortest digits that read back as the same double, as the drawing writes them.
 void number(std::string& out, double value) {
-    if (!std::isfinite(value)) {
-        out += "null";
-        return;
-    }
-    char text[32];
-    std::snprintf(text, sizeof text, "%.17g", value);
-    out += text;
+    JsonWriter j;
+    j.number(value);
+    out += j.text;
 }
 
 void quoted(std::string& out, const std::string& text) {
