@@ -71,21 +71,11 @@ void number(std::string& out, double value) {
     out += j.text;
 }
 
+// In quotes, escaped, each byte that is not UTF-8 as U+FFFD, as the drawing writes text.
 void quoted(std::string& out, const std::string& text) {
-    out += '"';
-    for (const char c : text) {
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (static_cast<unsigned char>(c) < 0x20) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
-            out += escaped;
-        } else {
-            out += c;
-        }
-    }
-    out += '"';
+    JsonWriter j;
+    j.string(text);
+    out += j.text;
 }
 
 // Runs `body`; a throw becomes the result, and 1 the status the page reads.

@@ -202,6 +202,14 @@ await check("a panel file's windows are listed by the module's reader, with what
   assert.throws(() => live.windows("p.cfg", new TextEncoder().encode("[Window00]\n")), /^Error: p\.cfg: no gauge lines/);
 });
 
+await check("text of the engine's that is not UTF-8 is read with each bad byte as U+FFFD, as in the drawing", () => {
+  // A name cut inside a sequence: a page's decoder would make the two bytes one U+FFFD;
+  // the engine's JSON holds one for each, as the drawing's does.
+  const name = Uint8Array.from([0x70, 0xE2, 0x82, 0x2E, 0x63, 0x66, 0x67, 0xFF]);
+  const listing = live.windows(name, new TextEncoder().encode("[Window00]\nshiny=1\ngauge00=remote_compass!DMK, 0, 0\n"));
+  assert.deepEqual(listing.notes, ["p\uFFFD\uFFFD.cfg\uFFFD: passed over unknown key shiny (line 2)"]);
+});
+
 await check("a panel folder's files beyond their limits are refused before they are read, by name", () => {
   const cases = [
     ["panel file", 4 << 20, null],
