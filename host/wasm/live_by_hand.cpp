@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "host/compass/level_flight.h"
+#include "host/json_writer.h"
+#include "host/paint/gauge_painting.h"
 #include "live_engine.h"
 
 namespace {
@@ -64,6 +66,34 @@ LIVE_EXPORT(live_click) int liveClick(uint32_t gauge, int32_t x, int32_t y) {
         taken = l.panel->click(l.layout.gauges[gauge].gauge, x, y) ? 1 : 0;
     });
     return failed != 0 ? -1 : taken;
+}
+
+// Where a press at (x, y) of the window's picture, in its pixels, goes: {"gauge": its
+// number in the window, "x", "y": the point in the gauge's own pixels, "cursor" and
+// "repeats": its area's}, or null where no area of the top gauge of the module there
+// takes it. Other makers' gauges take no press.
+LIVE_EXPORT(live_hit) int liveHit(double x, double y) {
+    return answered([&]() -> std::string {
+        const Live& l = live();
+        const std::vector<PlacedGauge>& gauges = l.layout.gauges;
+        for (size_t i = gauges.size(); i-- > 0;) {
+            const PlacedGauge& g = gauges[i];
+            if (g.gauge == nullptr || !(x >= g.x && y >= g.y && x < g.x + g.width && y < g.y + g.height)) {
+                continue;
+            }
+            const PixelSize own = gaugeSize(*l.panel, g.gauge);
+            const auto gx = static_cast<int32_t>(std::floor((x - g.x) * own.width / g.width));
+            const auto gy = static_cast<int32_t>(std::floor((y - g.y) * own.height / g.height));
+            const MouseRect* area = clickAreaAt(g.gauge, gx, gy);
+            if (area == nullptr) return "null";
+            JsonWriter j;
+            j.raw("{").key("gauge").number(i).key("x").number(gx).key("y").number(gy);
+            j.key("cursor").number(area->cursor);
+            j.key("repeats").boolean((area->trigger & kMouseLeftRepeat) == kMouseLeftRepeat).raw("}");
+            return std::move(j.text);
+        }
+        return "null";
+    });
 }
 
 LIVE_EXPORT(live_set_bank) int liveSetBank(double bankRightDeg) {

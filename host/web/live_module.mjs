@@ -134,6 +134,9 @@ export async function openLive(wasmBytes, log = (fd, line) => (fd === 2 ? consol
       if (taken < 0) throw new Error(result());
       return taken === 1;
     },
+    // Where a press at (px, py) of the window's picture goes: {gauge, x, y (in the
+    // gauge's own pixels), cursor, repeats}, or null where no area takes it.
+    hit: (px, py) => json(x.live_hit(px, py)),
     setBank: (deg) => check(x.live_set_bank(deg)),
     setAcceleration: (kmhPerSec) => check(x.live_set_acceleration(kmhPerSec)),
     setHeading: (deg) => check(x.live_set_heading(deg)),

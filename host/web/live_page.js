@@ -24,11 +24,10 @@
   };
   window.livePanel = state;
   const fromBase64 = (text) => Uint8Array.from(atob(text), (c) => c.charCodeAt(0));
-  // The module of the window shown, its executor and its gauges as placed; none yet in
-  // the preview before a folder is chosen.
+  // The module of the window shown and its executor; none yet in the preview before a
+  // folder is chosen.
   let live = null;
   let executor = null;
-  let layout = null;
   let due = 0;
 
   try {
@@ -104,8 +103,8 @@
       const nextExecutor = new CanvasExecutor(await decodeBitmaps(next.bitmaps()));
       live = next;
       executor = nextExecutor;
-      layout = live.layout();
-      Object.assign(state, { live, layout, held: null, bankDeg: 0, accelKmhPerSec: 0,
+      // Its gauges as placed (live.layout()), for a test or a console.
+      Object.assign(state, { live, layout: live.layout(), held: null, bankDeg: 0, accelKmhPerSec: 0,
                              updatesDone: live.numbers().update });
       due = 0;
       $("notes").textContent = notes.join("\n");
@@ -195,26 +194,16 @@
       }
     });
 
-    // The gauge under a point of the canvas, and the point in the gauge's own pixels
-    // (its mouse table's), and the area of the table that holds it.
+    // Where a press at the mouse's point of the canvas goes, as the engine finds it.
     const hit = (event) => {
       const box = canvas.getBoundingClientRect();
-      const px = (event.clientX - box.left) * canvas.width / box.width;
-      const py = (event.clientY - box.top) * canvas.height / box.height;
-      for (let i = layout.gauges.length - 1; i >= 0; --i) {
-        const g = layout.gauges[i];
-        if (!g.ours || px < g.x || py < g.y || px >= g.x + g.width || py >= g.y + g.height) continue;
-        const x = Math.floor((px - g.x) * g.ownWidth / g.width);
-        const y = Math.floor((py - g.y) * g.ownHeight / g.height);
-        const area = g.areas.find(([l, t, w, h]) => x >= l && x < l + w && y >= t && y < t + h);
-        return { gauge: i, x, y, area };
-      }
-      return null;
+      return live.hit((event.clientX - box.left) * canvas.width / box.width,
+                      (event.clientY - box.top) * canvas.height / box.height);
     };
     canvas.addEventListener("mousemove", (event) => {
       if (!live) return;
       const h = hit(event);
-      canvas.style.cursor = h?.area ? (kCursors[h.area[4]] ?? "default") : "default";
+      canvas.style.cursor = h ? (kCursors[h.cursor] ?? "default") : "default";
     });
     canvas.addEventListener("mousedown", (event) => {
       if (event.button !== 0 || !live) return;
@@ -223,9 +212,9 @@
       try {
         takeOver();
         const h = hit(event);
-        if (!h?.area) return;
+        if (!h) return;
         live.click(h.gauge, h.x, h.y);
-        if (h.area[5]) state.held = h;
+        if (h.repeats) state.held = h;
       } catch (error) {
         fail(error);
       }

@@ -137,6 +137,36 @@ await check("a press on the DMK's raise area shows '  1' for 72 updates", () => 
   assert.equal(shown.lastIndexOf(true), 71, shown.join(" "));
 });
 
+await check("a point of the window is found in the area of the top gauge of ours under it, scaled as placed", () => {
+  // The DMK drawn at 150 pixels of its own 300, another maker's box over it, the sync key beside.
+  const panel = "[Window00]\nsize_mm=600,400\ngauge00=remote_compass!DMK, 100, 50, 150\n" +
+    "gauge01=other!Box, 100, 50, 150, 150\ngauge02=remote_compass!DGMK_SoglKey, 300, 50\n";
+  live.create({ scenario, panel });
+  live.update();
+  const { gauges } = live.layout();
+  const inside = (x, y, [l, t, w, h]) => x >= l && x < l + w && y >= t && y < t + h;
+  for (const [index, name] of [[0, "DMK"], [2, "DGMK_SoglKey"]]) {
+    const g = gauges[index];
+    assert.equal(g.name, name);
+    for (const area of g.areas) {
+      const [l, t, w, h, cursor, repeats] = area;
+      const x = g.x + (l + w / 2) * g.width / g.ownWidth, y = g.y + (t + h / 2) * g.height / g.ownHeight;
+      const hit = live.hit(x, y);
+      assert.ok(hit, `${name} at ${x}, ${y}`);
+      assert.deepEqual([hit.gauge, hit.cursor, hit.repeats], [index, cursor, repeats]);
+      assert.ok(inside(hit.x, hit.y, area), JSON.stringify(hit));
+      assert.equal(live.click(hit.gauge, hit.x, hit.y), true);
+    }
+  }
+  const dmk = gauges[0];
+  const bare = [...Array(dmk.ownWidth).keys()].find((x) => !dmk.areas.some((a) => inside(x, 0, a)));
+  assert.notEqual(bare, undefined);
+  for (const [x, y] of [[dmk.x + bare * dmk.width / dmk.ownWidth, dmk.y], [5, 5], [dmk.x + dmk.width, dmk.y + 1],
+                        [NaN, 60], [Infinity, Infinity], [-1e300, 60]]) {
+    assert.equal(live.hit(x, y), null, `at ${x}, ${y}`);
+  }
+});
+
 await check("the drawing, the bitmaps it names and the mouse tables come out whole", () => {
   live.create({ scenario });
   live.update();
