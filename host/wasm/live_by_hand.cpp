@@ -96,19 +96,26 @@ LIVE_EXPORT(live_hit) int liveHit(double x, double y) {
     });
 }
 
-LIVE_EXPORT(live_set_bank) int liveSetBank(double bankRightDeg) {
-    return guarded([&] {
+// The bank and the acceleration the page asks for, held within their bounds here
+// (the page keeps none of its own): the value set, or NaN with the message as the result.
+LIVE_EXPORT(live_set_bank) double liveSetBank(double bankRightDeg) {
+    const double set = std::fmax(-kMaxBankDeg, std::fmin(kMaxBankDeg, bankRightDeg));
+    const int failed = guarded([&] {
+        if (std::isnan(bankRightDeg)) throw std::runtime_error("a bank is a number of degrees");
         takeOver(live());
-        live().model->setTargetBank(std::fmax(-kMaxBankDeg, std::fmin(kMaxBankDeg, bankRightDeg)));
+        live().model->setTargetBank(set);
     });
+    return failed != 0 ? std::nan("") : set;
 }
 
-LIVE_EXPORT(live_set_acceleration) int liveSetAcceleration(double kmhPerSec) {
-    return guarded([&] {
+LIVE_EXPORT(live_set_acceleration) double liveSetAcceleration(double kmhPerSec) {
+    const double set = std::fmax(-kMaxAccelKmhPerSec, std::fmin(kMaxAccelKmhPerSec, kmhPerSec));
+    const int failed = guarded([&] {
+        if (std::isnan(kmhPerSec)) throw std::runtime_error("an acceleration is a number of km/h a second");
         takeOver(live());
-        live().model->setAcceleration(
-            std::fmax(-kMaxAccelKmhPerSec, std::fmin(kMaxAccelKmhPerSec, kmhPerSec)));
+        live().model->setAcceleration(set);
     });
+    return failed != 0 ? std::nan("") : set;
 }
 
 // Puts the aircraft on a true heading, at a latitude, or under a magnetic variation.

@@ -93,6 +93,10 @@ export async function openLive(wasmBytes, log = (fd, line) => (fd === 2 ? consol
   const check = (status) => {
     if (status !== 0) throw new Error(result());
   };
+  const bounded = (set) => {
+    if (Number.isNaN(set)) throw new Error(result());
+    return set;
+  };
   const json = (length) => {
     if (length < 0) throw new Error(result());
     return JSON.parse(result());
@@ -137,8 +141,9 @@ export async function openLive(wasmBytes, log = (fd, line) => (fd === 2 ? consol
     // Where a press at (px, py) of the window's picture goes: {gauge, x, y (in the
     // gauge's own pixels), cursor, repeats}, or null where no area takes it.
     hit: (px, py) => json(x.live_hit(px, py)),
-    setBank: (deg) => check(x.live_set_bank(deg)),
-    setAcceleration: (kmhPerSec) => check(x.live_set_acceleration(kmhPerSec)),
+    // The bank and acceleration as set, within the engine's bounds.
+    setBank: (deg) => bounded(x.live_set_bank(deg)),
+    setAcceleration: (kmhPerSec) => bounded(x.live_set_acceleration(kmhPerSec)),
     setHeading: (deg) => check(x.live_set_heading(deg)),
     setLatitude: (deg) => check(x.live_set_latitude(deg)),
     setVariation: (deg) => check(x.live_set_variation(deg)),

@@ -82,10 +82,8 @@
       if (live.playing()) {
         live.takeOver();
         const n = live.numbers();
-        state.bankDeg = n.bank;
-        state.accelKmhPerSec = n.acceleration;
-        live.setBank(state.bankDeg);
-        live.setAcceleration(state.accelKmhPerSec);
+        state.bankDeg = live.setBank(n.bank);
+        state.accelKmhPerSec = live.setAcceleration(n.acceleration);
       }
     };
 
@@ -167,12 +165,13 @@
     jumpForm("jump-variation", "variation", (v) => live.setVariation(v));
 
     const keys = {
-      ArrowLeft: () => live.setBank(state.bankDeg = Math.max(-60, state.bankDeg - kBankStepDeg)),
-      ArrowRight: () => live.setBank(state.bankDeg = Math.min(60, state.bankDeg + kBankStepDeg)),
-      l: () => live.setBank(state.bankDeg = 0),
-      ArrowUp: () => live.setAcceleration(state.accelKmhPerSec = Math.min(30, state.accelKmhPerSec + kAccelStepKmhPerSec)),
-      ArrowDown: () => live.setAcceleration(state.accelKmhPerSec = Math.max(-30, state.accelKmhPerSec - kAccelStepKmhPerSec)),
-      c: () => live.setAcceleration(state.accelKmhPerSec = 0),
+      // A step on from what the engine set, which holds it within its bounds.
+      ArrowLeft: () => { state.bankDeg = live.setBank(state.bankDeg - kBankStepDeg); },
+      ArrowRight: () => { state.bankDeg = live.setBank(state.bankDeg + kBankStepDeg); },
+      l: () => { state.bankDeg = live.setBank(0); },
+      ArrowUp: () => { state.accelKmhPerSec = live.setAcceleration(state.accelKmhPerSec + kAccelStepKmhPerSec); },
+      ArrowDown: () => { state.accelKmhPerSec = live.setAcceleration(state.accelKmhPerSec - kAccelStepKmhPerSec); },
+      c: () => { state.accelKmhPerSec = live.setAcceleration(0); },
       h: () => $("heading").focus(),
       a: () => $("latitude").focus(),
       v: () => $("variation").focus(),

@@ -118,6 +118,19 @@ await check("flown by hand, a bank right turns right and an acceleration speeds 
   assert.throws(() => live.setLatitude(95), /latitude/);
 });
 
+await check("a bank or an acceleration asked beyond its bounds is set at the bound, which the page is told", () => {
+  assert.throws(() => live.setBank(10), /not made yet/);
+  live.create({ scenario });
+  live.update();
+  assert.deepEqual([75, -1e9, Infinity, 20, -0.5].map((deg) => live.setBank(deg)), [60, -60, 60, 20, -0.5]);
+  assert.deepEqual([45, -31, 12.5].map((k) => live.setAcceleration(k)), [30, -30, 12.5]);
+  assert.throws(() => live.setBank(NaN), /a bank is a number/);
+  assert.throws(() => live.setAcceleration(NaN), /an acceleration is a number/);
+  live.setBank(90);
+  for (let i = 0; i < 18 * 10; ++i) live.update();
+  assert.ok(Math.abs(live.numbers().bank - 60) < 1e-9, `bank ${live.numbers().bank}`);
+});
+
 await check("a press on the DMK's raise area shows '  1' for 72 updates", () => {
   live.create({ scenario });
   const layout = live.layout();
