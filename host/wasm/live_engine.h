@@ -24,6 +24,7 @@
 #include "host/compass/linked_compass.h"
 #include "host/layout/panel_layout.h"
 #include "host/paint/lighting.h"
+#include "host/paint/panel_painting.h"
 #include "host/scenario/pilot.h"
 
 #define LIVE_EXPORT(name) extern "C" __attribute__((export_name(#name)))
@@ -33,6 +34,7 @@ struct Live {
     GaugeModule module = linkedCompass();
     std::unique_ptr<Panel> panel;
     PanelLayout layout;
+    std::vector<DrawingLayer> layers;  // of each gauge placed
     std::unique_ptr<PanelReader> reader;
     Scenario scenario;
     std::optional<ScenarioFlight> flown;  // played while not taken over

@@ -4,7 +4,6 @@
 #include "host/json_writer.h"
 #include "host/paint/draw_ops_json.h"
 #include "host/paint/gauge_painting.h"
-#include "host/paint/panel_painting.h"
 #include "live_engine.h"
 
 // The window's drawing as JSON (host/paint/draw_ops_json.h); its length.
@@ -12,6 +11,25 @@ LIVE_EXPORT(live_drawing) int liveDrawing() {
     return answered([] {
         Live& l = live();
         return drawingJson(paintPanel(*l.panel, l.layout, l.lighting));
+    });
+}
+
+// The window's drawing in its layers (host/paint/panel_painting.h): what each frame
+// draws, and what is drawn once under it (`layer` 0) and over it (1), in parts of
+// `count` of the window's gauges from `first`.
+LIVE_EXPORT(live_drawing_moving) int liveDrawingMoving() {
+    return answered([] {
+        Live& l = live();
+        return drawingJson(paintPanelLayer(*l.panel, l.layout, l.lighting, l.layers, DrawingLayer::Moving));
+    });
+}
+
+LIVE_EXPORT(live_drawing_still) int liveDrawingStill(int layer, uint32_t first, uint32_t count) {
+    return answered([&] {
+        Live& l = live();
+        if (layer != 0 && layer != 1) throw std::runtime_error("a layer drawn once is 0, under, or 1, over");
+        const DrawingLayer which = layer == 0 ? DrawingLayer::Under : DrawingLayer::Above;
+        return drawingJson(paintPanelLayer(*l.panel, l.layout, l.lighting, l.layers, which, first, count));
     });
 }
 

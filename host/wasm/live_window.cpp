@@ -47,6 +47,7 @@ int liveCreate(uint32_t scenarioBytes, uint32_t panelBytes, uint32_t windowBytes
             if (g.gauge != nullptr) window.push_back(g.gauge);
         }
         l->panel->showWindow(std::move(window));
+        l->layers = drawingLayers(l->layout);
         l->reader = std::make_unique<PanelReader>(l->module);
         l->variationDeg = l->scenario.variationDeg;
         if (play != 0) {

@@ -149,6 +149,11 @@ export async function openLive(wasmBytes, log = (fd, line) => (fd === 2 ? consol
     setVariation: (deg) => check(x.live_set_variation(deg)),
     setNight: (night) => check(x.live_set_night(night ? 1 : 0)),
     drawing: () => json(x.live_drawing()),
+    // The drawing in layers: what each frame draws, and what does not change, drawn once
+    // under it (layer 0) and over it (1), in parts of `count` of the window's gauges
+    // from `first`.
+    drawingMoving: () => json(x.live_drawing_moving()),
+    drawingStill: (layer, first, count) => json(x.live_drawing_still(layer, first, count)),
     bitmaps: () => json(x.live_bitmaps()),
     layout: () => json(x.live_layout()),
     numbers: () => json(x.live_numbers()),
@@ -164,4 +169,59 @@ export async function openLive(wasmBytes, log = (fd, line) => (fd === 2 ? consol
       return done === 1;
     },
   };
+}
+
+// A window drawn in layers, its drawing a frame the smaller: what does not change
+// while it is shown in one light (its background, other makers' outlines) drawn once
+// into two canvases of its own, under and over the rest, in parts of so many gauges;
+// each frame only the rest, between them. `gauges`: how many the window places.
+export class LayeredDrawing {
+  static kGaugesPerPart = 500;
+  // Parts are drawn for this long at once, at least one: a window of few gauges is
+  // whole at its first frame.
+  static kMsAtOnce = 40;
+
+  constructor(live, executor, gauges) {
+    Object.assign(this, { live, executor, gauges });
+    this.restart();
+  }
+
+  // Drawn again from its first part, after the light changed.
+  restart() {
+    this.still = [null, null];
+    this.partsDrawn = 0;
+    this.drawParts();
+  }
+
+  // As many parts as kMsAtOnce allows; true when one was drawn.
+  drawParts() {
+    const start = performance.now();
+    if (this.complete) return false;
+    do this.drawPart(); while (!this.complete && performance.now() - start < LayeredDrawing.kMsAtOnce);
+    return true;
+  }
+
+  get partsPerLayer() { return Math.max(1, Math.ceil(this.gauges / LayeredDrawing.kGaugesPerPart)); }
+  get parts() { return 2 * this.partsPerLayer; }
+  get complete() { return this.partsDrawn >= this.parts; }
+
+  // The layers drawn once a part further: under, then over.
+  drawPart() {
+    if (this.complete) return;
+    const per = this.partsPerLayer;
+    const layer = this.partsDrawn < per ? 0 : 1;
+    const first = (this.partsDrawn - layer * per) * LayeredDrawing.kGaugesPerPart;
+    const part = this.live.drawingStill(layer, first, LayeredDrawing.kGaugesPerPart);
+    if (!this.still[layer]) {
+      this.still[layer] = this.executor.draw(part, new OffscreenCanvas(part.width, part.height));
+    } else {
+      this.executor.drawMore(part, this.still[layer]);
+    }
+    this.partsDrawn += 1;
+  }
+
+  // A frame: what changes, between the layers drawn once as far as they are drawn.
+  draw(canvas) {
+    return this.executor.draw(this.live.drawingMoving(), canvas, this.still[0], this.still[1]);
+  }
 }

@@ -5,7 +5,7 @@
 // by `panelhost live`) holds the module, the scenario, the panel file and whether to
 // fly the scenario; in the preview (`panelhost live --preview`) no panel: the user
 // chooses a panel folder, whose panel.cfg and bitmaps the page reads and hands to the
-// module. openLive, decodeBitmaps and CanvasExecutor come before it.
+// module. openLive, LayeredDrawing, decodeBitmaps and CanvasExecutor come before it.
 (async () => {
   const kUpdatesPerSecond = 18;
   const kRates = [0, 1, 4, 16, 60];
@@ -24,10 +24,10 @@
   };
   window.livePanel = state;
   const fromBase64 = (text) => Uint8Array.from(atob(text), (c) => c.charCodeAt(0));
-  // The module of the window shown and its executor; none yet in the preview before a
-  // folder is chosen.
+  // The module of the window shown and its drawing's layers; none yet in the preview
+  // before a folder is chosen.
   let live = null;
-  let executor = null;
+  let layers = null;
   let due = 0;
 
   try {
@@ -46,7 +46,7 @@
       row("course", fixed(d.course, 0) + "°") + row("readout", d.readoutVisible ? `“${d.readout}”` : "hidden");
     const show = () => {
       if (!live) return;
-      executor.draw(live.drawing(), canvas);
+      layers.draw(canvas);
       const n = live.numbers();
       state.numbers = n;
       $("numbers").innerHTML =
@@ -68,7 +68,8 @@
       $("status").textContent =
         `${n.playing ? "flying the scenario" : "by hand"} · ${rate} · update ${n.update} · ` +
         `${fixed(n.time, 1)} s · ${state.night ? "night" : "day"}` +
-        (state.updatesDropped > 0 ? ` · ${state.updatesDropped} updates let go behind` : "");
+        (state.updatesDropped > 0 ? ` · ${state.updatesDropped} updates let go behind` : "") +
+        (layers.complete ? "" : ` · drawing what does not change, part ${layers.partsDrawn} of ${layers.parts}`);
     };
 
     // One update; a repeating area held down is pressed again before it, as the
@@ -99,10 +100,11 @@
       }
       next.setNight(state.night);
       const nextExecutor = new CanvasExecutor(await decodeBitmaps(next.bitmaps()));
+      // Its gauges as placed, for a test or a console.
+      const nextLayout = next.layout();
       live = next;
-      executor = nextExecutor;
-      // Its gauges as placed (live.layout()), for a test or a console.
-      Object.assign(state, { live, layout: live.layout(), held: null, bankDeg: 0, accelKmhPerSec: 0,
+      layers = new LayeredDrawing(live, nextExecutor, nextLayout.gauges.length);
+      Object.assign(state, { live, layers, layout: nextLayout, held: null, bankDeg: 0, accelKmhPerSec: 0,
                              updatesDone: live.numbers().update });
       due = 0;
       $("notes").textContent = notes.join("\n");
@@ -132,7 +134,8 @@
           due -= 1;
           ++steps;
         }
-        if (steps > 0) show();
+        // The layer that does not change drawn a part further each frame until whole.
+        if (layers.drawParts() || steps > 0) show();
         requestAnimationFrame(frame);
       } catch (error) {
         fail(error);
@@ -178,7 +181,11 @@
       0: () => setRate(0), 1: () => setRate(kRates[1]), 2: () => setRate(kRates[2]),
       3: () => setRate(kRates[3]), 4: () => setRate(kRates[4]),
       ".": () => { setRate(0); step(); show(); },
-      n: () => { live.setNight(state.night = !state.night); show(); },
+      n: () => {
+        live.setNight(state.night = !state.night);
+        layers.restart();
+        show();
+      },
     };
     document.addEventListener("keydown", (event) => {
       if (!live || event.target instanceof HTMLInputElement || event.ctrlKey || event.metaKey || event.altKey) return;
