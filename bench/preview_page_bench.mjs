@@ -2,15 +2,16 @@
 // folders as large as the limits allow: how long the page takes from the folder
 // chosen to its window shown, and how long its event loop is held at most meanwhile
 // and while the window then flies at ×1. Prints one figure line for each folder.
-// Usage: node preview_page_bench.mjs PREVIEW.html [--seconds S] [--gauges N]
+// Usage: node preview_page_bench.mjs PREVIEW.html [--seconds S] [--gauges N] [--many M]
 //
 // The folders, each with the four compass gauges in its first window:
 //   others    a window with N other makers' gauge lines beside them (100 000 by default,
 //             some 3.7 MB of a panel file's 4 MB)
-//   windows   5000 windows, each with one other maker's gauge
-//   files     5000 bitmaps beside the panel file, one of them the window's background
+//   windows   M windows (5000 by default), each with one other maker's gauge
+//   files     M bitmaps beside the panel file, one of them the window's background
 // The longest hold is the longest gap between two of the page's animation frames, read
-// by a frame callback of the benchmark's own from the folder's choice on. A page that
+// by a frame callback of the benchmark's own from the folder's choice on; the window
+// counts as shown at the first frame after the page says so. A page that
 // draws what does not change once, in parts, says too when that is whole.
 import { chromium } from "playwright-core";
 import { execFileSync } from "node:child_process";
@@ -21,16 +22,19 @@ import path from "node:path";
 
 const args = process.argv.slice(2);
 const previewPage = args.shift();
-const options = { seconds: 5, gauges: 100000 };
+const options = { seconds: 5, gauges: 100000, many: 5000 };
 while (args.length > 0) {
   const a = args.shift();
   if (a === "--seconds") options.seconds = Number(args.shift());
   else if (a === "--gauges") options.gauges = Number(args.shift());
+  else if (a === "--many") options.many = Number(args.shift());
   else throw new Error(`unknown argument ${a}`);
 }
 if (!previewPage || !(options.seconds > 0 && options.seconds <= 600) ||
-    !(Number.isInteger(options.gauges) && options.gauges >= 0 && options.gauges <= 110000)) {
-  console.error("usage: node preview_page_bench.mjs PREVIEW.html [--seconds S (0 to 600)] [--gauges N (0 to 110000)]");
+    !(Number.isInteger(options.gauges) && options.gauges >= 0 && options.gauges <= 110000) ||
+    !(Number.isInteger(options.many) && options.many >= 1 && options.many <= 100000)) {
+  console.error("usage: node preview_page_bench.mjs PREVIEW.html [--seconds S (0 to 600)] [--gauges N (0 to 110000)] " +
+                "[--many M (1 to 100000)]");
   process.exit(2);
 }
 const executablePath = process.env.CHROMIUM ||
@@ -73,13 +77,13 @@ function makeFolders(work) {
   }
   write("others", others);
   const windows = [];
-  for (let i = 0; i < 5000; ++i) {
+  for (let i = 0; i < options.many; ++i) {
     windows.push(`[Window${i}]`, "size_mm=400,200", ...(i === 0 ? ours : []), "gauge09=other!Clock, 10, 100, 40, 40");
   }
   write("windows", windows);
   const bitmaps = {};
-  for (let i = 0; i < 5000; ++i) bitmaps[`b${i}.bmp`] = smallBitmap();
-  write("files", ["[Window00]", "size_mm=400,200", "file=b4999.bmp", ...ours], bitmaps);
+  for (let i = 0; i < options.many; ++i) bitmaps[`b${i}.bmp`] = smallBitmap();
+  write("files", ["[Window00]", "size_mm=400,200", `file=b${options.many - 1}.bmp`, ...ours], bitmaps);
   return folders;
 }
 
@@ -106,17 +110,20 @@ try {
         const h = window.benchHolds;
         h.longest = Math.max(h.longest, now - h.last);
         h.last = now;
-        if (h.wholeMs === undefined && window.livePanel.layers?.complete) h.wholeMs = now - window.benchChosenMs;
+        if (h.shownMs === undefined && window.livePanel.shown) h.shownMs = now - window.benchChosenMs;
+        if (h.wholeMs === undefined && window.livePanel.shown && window.livePanel.layers?.complete) {
+          h.wholeMs = now - window.benchChosenMs;
+        }
         requestAnimationFrame(watch);
       };
       requestAnimationFrame(watch);
       window.benchChosenMs = performance.now();
     });
     await page.setInputFiles("#folder", folder);
-    await page.waitForFunction(() => window.livePanel.shown || window.livePanel.refusal || window.livePanel.errors.length > 0,
-                               null, { timeout: 300000, polling: 100 });
+    await page.waitForFunction(() => window.benchHolds.shownMs !== undefined || window.livePanel.refusal ||
+                                     window.livePanel.errors.length > 0, null, { timeout: 300000, polling: 100 });
     const shown = await page.evaluate(() => ({
-      ms: performance.now() - window.benchChosenMs, longest: window.benchHolds.longest,
+      ms: window.benchHolds.shownMs, longest: window.benchHolds.longest,
       refusal: window.livePanel.refusal, errors: window.livePanel.errors,
       leftOut: document.getElementById("notes").textContent.split("\n").filter((l) => /not drawn|not listed|left out/.test(l)),
     }));
