@@ -2,7 +2,7 @@
 // folders as large as the limits allow: how long the page takes from the folder
 // chosen to its window shown, and how long its event loop is held at most meanwhile
 // and while the window then flies at ×1. Prints one figure line for each folder.
-// Usage: node preview_page_bench.mjs PREVIEW.html [--seconds S] [--gauges N] [--many M]
+// Usage: node preview_page_bench.mjs PREVIEW.html [--seconds S] [--gauges N] [--many M] [--only FOLDER]
 //
 // The folders, each with the four compass gauges in its first window:
 //   others    a window with N other makers' gauge lines beside them (100 000 by default,
@@ -22,19 +22,21 @@ import path from "node:path";
 
 const args = process.argv.slice(2);
 const previewPage = args.shift();
-const options = { seconds: 5, gauges: 100000, many: 5000 };
+const options = { seconds: 5, gauges: 100000, many: 5000, only: null };
 while (args.length > 0) {
   const a = args.shift();
   if (a === "--seconds") options.seconds = Number(args.shift());
   else if (a === "--gauges") options.gauges = Number(args.shift());
   else if (a === "--many") options.many = Number(args.shift());
+  else if (a === "--only") options.only = args.shift();
   else throw new Error(`unknown argument ${a}`);
 }
 if (!previewPage || !(options.seconds > 0 && options.seconds <= 600) ||
     !(Number.isInteger(options.gauges) && options.gauges >= 0 && options.gauges <= 110000) ||
-    !(Number.isInteger(options.many) && options.many >= 1 && options.many <= 100000)) {
+    !(Number.isInteger(options.many) && options.many >= 1 && options.many <= 100000) ||
+    ![null, "others", "windows", "files"].includes(options.only)) {
   console.error("usage: node preview_page_bench.mjs PREVIEW.html [--seconds S (0 to 600)] [--gauges N (0 to 110000)] " +
-                "[--many M (1 to 100000)]");
+                "[--many M (1 to 100000)] [--only others|windows|files]");
   process.exit(2);
 }
 const executablePath = process.env.CHROMIUM ||
@@ -65,6 +67,7 @@ const smallBitmap = () => {
 function makeFolders(work) {
   const folders = {};
   const write = (name, lines, files = {}) => {
+    if (options.only !== null && options.only !== name) return;
     const dir = path.join(work, name);
     fs.mkdirSync(dir);
     fs.writeFileSync(path.join(dir, "panel.cfg"), lines.join("\n") + "\n");
@@ -106,7 +109,9 @@ try {
     await page.waitForFunction(() => window.livePanel?.ready || window.livePanel?.errors.length > 0);
     await page.evaluate(() => {
       window.benchHolds = { last: performance.now(), longest: 0 };
-      const watch = (now) => {
+      // performance.now(), not the frame's time stamp, which may be older than a long task.
+      const watch = () => {
+        const now = performance.now();
         const h = window.benchHolds;
         h.longest = Math.max(h.longest, now - h.last);
         h.last = now;

@@ -265,6 +265,8 @@
     // Names compared as the simulator's file system compares them: in any case (of
     // ASCII letters, as the host's reader compares them).
     const lower = (text) => text.replace(/[A-Z]/g, (c) => c.toLowerCase());
+    // The windows listed at most; a panel file may hold tens of thousands.
+    const kMostListed = 1000;
     let chosen = null;  // {files, panelName, panelBytes, panelFolder, windows}
     let shown = null;   // the window shown, from chosen.windows
     let work = Promise.resolve();
@@ -365,7 +367,11 @@
       state.windows = listing.windows;
       $("folder-name").textContent += "; after editing it, choose the folder again";
       $("notes").textContent = listing.notes.join("\n");
-      list.replaceChildren(...listing.windows.map((w, i) => {
+      // A list the page can hold: the first windows, the one drawn first among them,
+      // and a line for the rest.
+      const listed = listing.windows.slice(0, kMostListed).map((w, i) => [w, i]);
+      if (listing.drawn >= kMostListed) listed.push([listing.windows[listing.drawn], listing.drawn]);
+      const items = listed.map(([w, i]) => {
         const item = document.createElement("li");
         const button = document.createElement("button");
         button.dataset.key = w.key;
@@ -380,7 +386,17 @@
         button.addEventListener("click", () => show(w));
         item.append(button);
         return item;
-      }));
+      });
+      const unlisted = listing.windows.length - listed.length;
+      if (unlisted > 0) {
+        const item = document.createElement("li");
+        item.className = "unlisted";
+        item.textContent = `and ${unlisted} more window${unlisted === 1 ? "" : "s"}, not listed: ` +
+          `the page lists the first ${kMostListed}`;
+        items.push(item);
+      }
+      list.replaceChildren();
+      list.append(...items);
       const first = listing.windows[listing.drawn >= 0 ? listing.drawn : 0];
       if (first.key !== "" || listing.drawn === 0) show(first);
     }));

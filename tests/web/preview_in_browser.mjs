@@ -149,6 +149,24 @@ await check("a window of many thousand other makers' gauges is shown at once and
   console.log(`  drawn in ${first.parts} parts: ${r.differing} pixels off the drawing at once, the worst by ${r.worst}`);
 });
 
+await check("of a panel file of many thousand windows the first thousand are listed, the one shown among them, and the rest said", async (page) => {
+  const lines = [];
+  for (let i = 0; i < 1500; ++i) {
+    lines.push(`[Window${i}]`, i === 1200 ? "gauge00=remote_compass!DMK, 0, 0" : "gauge00=other!Clock, 0, 0");
+  }
+  const dir = path.join(workDir, "many_windows");
+  fs.mkdirSync(dir, { recursive: true });
+  fs.writeFileSync(path.join(dir, "panel.cfg"), lines.join("\n") + "\n");
+  const { shown, refusal } = await choose(page, dir);
+  assert.equal(refusal, null);
+  assert.equal(shown.key, "Window1200");
+  const listed = await page.$$eval("#windows li", (items) => items.map((li) => li.querySelector("button")?.dataset.key ?? li.textContent));
+  assert.equal(listed.length, 1002);
+  assert.deepEqual(listed.slice(998), ["Window998", "Window999", "Window1200",
+                                       "and 499 more windows, not listed: the page lists the first 1000"]);
+  assert.equal(await page.evaluate(() => window.livePanel.windows.length), 1500);
+});
+
 await check("the window shown is live: flown by the keys, its gauges pressed where drawn", async (page) => {
   await choose(page, designerDir);
   await showWindow(page, "Window02", false);
