@@ -9,6 +9,7 @@
 //             some 3.7 MB of a panel file's 4 MB)
 //   windows   M windows (5000 by default), each with one other maker's gauge
 //   files     M bitmaps beside the panel file, one of them the window's background
+//   bitmap    a background of 4000 x 3000 pixels, 36 MB (the limits: 64 MiB, 25 million pixels)
 // The longest hold is the longest gap between two of the page's animation frames, read
 // by a frame callback of the benchmark's own from the folder's choice on; the window
 // counts as shown at the first frame after the page says so. A page that
@@ -34,9 +35,9 @@ while (args.length > 0) {
 if (!previewPage || !(options.seconds > 0 && options.seconds <= 600) ||
     !(Number.isInteger(options.gauges) && options.gauges >= 0 && options.gauges <= 110000) ||
     !(Number.isInteger(options.many) && options.many >= 1 && options.many <= 100000) ||
-    ![null, "others", "windows", "files"].includes(options.only)) {
+    ![null, "others", "windows", "files", "bitmap"].includes(options.only)) {
   console.error("usage: node preview_page_bench.mjs PREVIEW.html [--seconds S (0 to 600)] [--gauges N (0 to 110000)] " +
-                "[--many M (1 to 100000)] [--only others|windows|files]");
+                "[--many M (1 to 100000)] [--only others|windows|files|bitmap]");
   process.exit(2);
 }
 const executablePath = process.env.CHROMIUM ||
@@ -48,18 +49,19 @@ const ours = [
   "gauge02=remote_compass!VykKorrLamp, 330, 10",
   "gauge03=remote_compass!DGMK_SoglKey, 330, 60",
 ];
-// A 2 x 2 bitmap file, 24 bits.
-const smallBitmap = () => {
-  const b = Buffer.alloc(54 + 16);
+// A bitmap file of 24 bits, grey.
+const bitmapFile = (width, height) => {
+  const rowBytes = Math.ceil(width * 3 / 4) * 4;
+  const b = Buffer.alloc(54 + rowBytes * height);
   b.write("BM", 0);
   b.writeUInt32LE(b.length, 2);
   b.writeUInt32LE(54, 10);
   b.writeUInt32LE(40, 14);
-  b.writeInt32LE(2, 18);
-  b.writeInt32LE(2, 22);
+  b.writeInt32LE(width, 18);
+  b.writeInt32LE(height, 22);
   b.writeUInt16LE(1, 26);
   b.writeUInt16LE(24, 28);
-  b.writeUInt32LE(16, 34);
+  b.writeUInt32LE(rowBytes * height, 34);
   b.fill(0x60, 54);
   return b;
 };
@@ -85,8 +87,10 @@ function makeFolders(work) {
   }
   write("windows", windows);
   const bitmaps = {};
-  for (let i = 0; i < options.many; ++i) bitmaps[`b${i}.bmp`] = smallBitmap();
+  const small = bitmapFile(2, 2);
+  for (let i = 0; i < options.many; ++i) bitmaps[`b${i}.bmp`] = small;
   write("files", ["[Window00]", "size_mm=400,200", `file=b${options.many - 1}.bmp`, ...ours], bitmaps);
+  write("bitmap", ["[Window00]", "file=large.bmp", ...ours], { "large.bmp": bitmapFile(4000, 3000) });
   return folders;
 }
 
