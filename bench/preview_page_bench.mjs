@@ -2,14 +2,16 @@
 // folders as large as the limits allow: how long the page takes from the folder
 // chosen to its window shown, and how long its event loop is held at most meanwhile
 // and while the window then flies at ×1. Prints one figure line for each folder.
-// Usage: node preview_page_bench.mjs PREVIEW.html [--seconds S] [--gauges N] [--many M] [--only FOLDER]
+// Usage: node preview_page_bench.mjs PREVIEW.html [--seconds S] [--gauges N] [--many M]
+//        [--bitmap WIDTHxHEIGHT] [--only FOLDER]
 //
 // The folders, each with the four compass gauges in its first window:
 //   others    a window with N other makers' gauge lines beside them (100 000 by default,
 //             some 3.7 MB of a panel file's 4 MB)
 //   windows   M windows (5000 by default), each with one other maker's gauge
 //   files     M bitmaps beside the panel file, one of them the window's background
-//   bitmap    a background of 4000 x 3000 pixels, 36 MB (the limits: 64 MiB, 25 million pixels)
+//   bitmap    a background of 4000 x 3000 pixels (--bitmap), 36 MB (the limits: 64 MiB,
+//             25 million pixels)
 // The longest hold is the longest gap between two of the page's animation frames, read
 // by a frame callback of the benchmark's own from the folder's choice on; the window
 // counts as shown at the first frame after the page says so. A page that
@@ -23,21 +25,23 @@ import path from "node:path";
 
 const args = process.argv.slice(2);
 const previewPage = args.shift();
-const options = { seconds: 5, gauges: 100000, many: 5000, only: null };
+const options = { seconds: 5, gauges: 100000, many: 5000, bitmap: [4000, 3000], only: null };
 while (args.length > 0) {
   const a = args.shift();
   if (a === "--seconds") options.seconds = Number(args.shift());
   else if (a === "--gauges") options.gauges = Number(args.shift());
   else if (a === "--many") options.many = Number(args.shift());
   else if (a === "--only") options.only = args.shift();
+  else if (a === "--bitmap") options.bitmap = args.shift().split("x").map(Number);
   else throw new Error(`unknown argument ${a}`);
 }
 if (!previewPage || !(options.seconds > 0 && options.seconds <= 600) ||
     !(Number.isInteger(options.gauges) && options.gauges >= 0 && options.gauges <= 110000) ||
     !(Number.isInteger(options.many) && options.many >= 1 && options.many <= 100000) ||
+    !(options.bitmap.length === 2 && options.bitmap.every((n) => Number.isInteger(n) && n >= 1 && n <= 5000)) ||
     ![null, "others", "windows", "files", "bitmap"].includes(options.only)) {
   console.error("usage: node preview_page_bench.mjs PREVIEW.html [--seconds S (0 to 600)] [--gauges N (0 to 110000)] " +
-                "[--many M (1 to 100000)] [--only others|windows|files|bitmap]");
+                "[--many M (1 to 100000)] [--bitmap WIDTHxHEIGHT (each 1 to 5000)] [--only others|windows|files|bitmap]");
   process.exit(2);
 }
 const executablePath = process.env.CHROMIUM ||
@@ -90,7 +94,7 @@ function makeFolders(work) {
   const small = bitmapFile(2, 2);
   for (let i = 0; i < options.many; ++i) bitmaps[`b${i}.bmp`] = small;
   write("files", ["[Window00]", "size_mm=400,200", `file=b${options.many - 1}.bmp`, ...ours], bitmaps);
-  write("bitmap", ["[Window00]", "file=large.bmp", ...ours], { "large.bmp": bitmapFile(4000, 3000) });
+  write("bitmap", ["[Window00]", "file=large.bmp", ...ours], { "large.bmp": bitmapFile(...options.bitmap) });
   return folders;
 }
 
