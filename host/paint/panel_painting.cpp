@@ -80,9 +80,9 @@ PanelDrawing paint(const Panel& panel, const PanelLayout& layout, Lighting light
     return drawing;
 }
 
-// The window in cells, each marked once a gauge drawn each frame covers it: two gauges
-// in no cell together do not overlap. At most kCells across and down, whatever the
-// window's size, so that marking a gauge costs at most kCells squared.
+// The window in cells, each marked once a gauge that keeps its place in the order
+// covers it: two gauges in no cell together do not overlap. At most kCells across and
+// down, whatever the window's size, so that a gauge costs at most kCells squared.
 class CoveredCells {
 public:
     static constexpr int64_t kCells = 64;
