@@ -213,7 +213,8 @@ export class LayeredDrawing {
     const first = (this.partsDrawn - layer * per) * LayeredDrawing.kGaugesPerPart;
     const part = this.live.drawingStill(layer, first, LayeredDrawing.kGaugesPerPart);
     if (!this.still[layer]) {
-      this.still[layer] = this.executor.draw(part, new OffscreenCanvas(part.width, part.height));
+      const canvas = typeof OffscreenCanvas !== "undefined" ? new OffscreenCanvas(1, 1) : document.createElement("canvas");
+      this.still[layer] = this.executor.draw(part, canvas);  // which takes the drawing's size
     } else {
       this.executor.drawMore(part, this.still[layer]);
     }
