@@ -134,7 +134,7 @@
           due -= 1;
           ++steps;
         }
-        // The layer that does not change drawn a part further each frame until whole.
+        // The layers that do not change drawn further each frame until they are whole.
         if (layers.drawParts() || steps > 0) show();
         requestAnimationFrame(frame);
       } catch (error) {
