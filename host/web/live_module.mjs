@@ -6,6 +6,8 @@
 //   live.create({scenario, panel, window, play});   // the layout's notes
 //   live.update(); live.drawing(); live.numbers(); live.click(gauge, x, y); ...
 //   live.windows(name, panelText);                    // a panel file's windows, for the preview
+//   const h = live.hit(px, py); if (h) live.click(h.gauge, h.x, h.y);   // the mouse
+//   const layers = new LayeredDrawing(live, executor, gauges); layers.draw(canvas);  // a frame
 
 const kErrnoSuccess = 0;
 const kErrnoBadf = 8;
