@@ -63,6 +63,16 @@ std::vector<std::string> optionNames(const CLI::App& command) {
     return names;
 }
 
+// A command line the host cannot run: said as every other error is, with where the
+// options are listed, and the exit status of a usage error.
+int usageError(const CLI::App& app, const CLI::ParseError& e) {
+    const std::vector<CLI::App*> chosen = app.get_subcommands();
+    const std::string help =
+        app.get_name() + (chosen.empty() ? "" : " " + chosen.front()->get_name()) + " --help";
+    std::cerr << app.get_name() << ": error: " << e.what() << " (" << help << " lists the options)\n";
+    return 2;
+}
+
 }  // namespace
 
 CLI::Validator wholeNumberOf(const std::string& unit) {
@@ -166,9 +176,11 @@ int parseCommandLine(CLI::App& app, int argc, char** argv) {
                       << suggestion(word, known) << "\n";
             return 2;
         }
-        return app.exit(e);
+        return usageError(app, e);
     } catch (const CLI::ParseError& e) {
-        return app.exit(e);
+        // Help and the version are answers, not errors.
+        if (e.get_exit_code() == 0) return app.exit(e);
+        return usageError(app, e);
     }
     return -1;
 }

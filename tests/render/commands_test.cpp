@@ -343,11 +343,15 @@ TEST_F(Commands, CommandLineMistakesAreToldPlainly) {
         {"replay x --trcae t", "panelhost replay: unknown option --trcae; did you mean --trace?"},
         {"replay x --x87-precision 32", "--x87-precision: must be 24, 53 or 64 bits, not 32"},
         {render + " --evry 3", "panelhost render: unknown option --evry; did you mean --every?"},
+        {"replay", "panelhost: error: FLIGHT is required (panelhost replay --help lists the options)"},
+        {"render " SAMPLE_FLIGHT_PATH, "panelhost: error: --out is required"},
+        {"replay x y", "panelhost: error: "},
     };
     for (const auto& [args, message] : cases) {
         SCOPED_TRACE(args);
         const CommandResult r = run(args);
-        EXPECT_NE(r.status, 0);
+        EXPECT_EQ(r.status, 2) << "a usage error";
+        EXPECT_EQ(r.err.rfind("panelhost", 0), 0u) << r.err;
         EXPECT_NE(r.err.find(message), std::string::npos) << r.err;
         EXPECT_EQ(r.err.find("17976931348623157"), std::string::npos) << r.err;
         EXPECT_EQ(r.err.find("->"), std::string::npos) << r.err;

@@ -82,7 +82,26 @@ INSTANTIATE_TEST_SUITE_P(
         BadScenario{"[start]\nlatitude = 95\nheading = 0\nspeed = 300\n" + kLeg,
                     "bad.toml:2: key 'latitude' must be from -90 to 90, not 95"},
         BadScenario{"[start]\nlatitude = \"north\"\nheading = 0\nspeed = 300\n" + kLeg,
-                    "bad.toml:2: key 'latitude' must be a number"},
+                    "bad.toml:2: key 'latitude' must be a number of degrees, north positive, not \"north\""},
+        // A value TOML cannot read: the key, what it takes and the value as written.
+        BadScenario{"variation = 8W\n" + withStart(kLeg),
+                    "bad.toml:1: key 'variation' must be a number of degrees, east positive (8° W is "
+                    "variation = -8), not 8W"},
+        BadScenario{"name = Demo flight  # no quotes\n" + withStart(kLeg),
+                    "bad.toml:1: key 'name' must be text in quotes, not Demo flight"},
+        BadScenario{withStart("[[legs]]\nkind = straight\n"),
+                    "bad.toml:2: key 'kind' must be text in quotes (\"straight\", \"turn\", \"accelerate\" or "
+                    "\"north\"), not straight"},
+        BadScenario{"variation = \"8W\"\n" + withStart(kLeg),
+                    "bad.toml:1: key 'variation' must be a number of degrees, east positive (8° W is "
+                    "variation = -8), not \"8W\""},
+        // Numbers as written, bounds as a person writes them.
+        BadScenario{"[start]\nlatitude = 6000000\nheading = 0\nspeed = 300\n" + kLeg,
+                    "bad.toml:2: key 'latitude' must be from -90 to 90, not 6000000"},
+        BadScenario{"[start]\nlatitude = 6_000_000.0\nheading = 0\nspeed = 300\n" + kLeg,
+                    "bad.toml:2: key 'latitude' must be from -90 to 90, not 6_000_000.0"},
+        BadScenario{withStart("[[legs]]\nkind = \"straight\"\nseconds = 2000000\n"),
+                    "bad.toml:3: key 'seconds' must be from 0 to 1000000, not 2000000"},
         BadScenario{withStart("[[legs]]\nkind = \"loop\"\n"),
                     "bad.toml:2: unknown leg kind 'loop' (known: straight, turn, accelerate, "
                     "north)"},
