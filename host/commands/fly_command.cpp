@@ -104,7 +104,6 @@ fs::path flyAndReport(const FlyOptions& options) {
                    ": missing, so the report's page has no panel to replay the flight on: this "
                    "panelhost was built without the WebAssembly build";
     }
-    if (!noPlayer.empty() && !options.frames) noPlayer += " (--frames draws the panel's frames as pictures)";
     UpdateLimit limit;
     if (updatesForFrames < options.maxUpdates) {
         limit = {updatesForFrames, counted(options.maxFrames, "frame") +
@@ -116,6 +115,20 @@ fs::path flyAndReport(const FlyOptions& options) {
     limit.presses = options.maxPresses;
     limit.pressesText = std::to_string(options.maxPresses) + " presses (--max-presses raises the limit)";
     const ScenarioFlight flown = flyScenario(scenario, panel, limit);
+    // The page flies the scenario again, within the same limits, as far as its memory goes.
+    if (replay) {
+        const long updates = static_cast<long>(flown.flight.rows.size());
+        if (updates > kMaxReplayedUpdates) {
+            replay.reset();
+            noPlayer = "the flight's " + counted(updates, "update") + " are more than the " +
+                       std::to_string(kMaxReplayedUpdates) +
+                       " the report's page replays in a browser's memory: it has the flight's plots alone";
+        } else {
+            replay->maxUpdates = std::min(limit.updates, kMaxReplayedUpdates);
+            replay->maxPresses = limit.presses;
+        }
+    }
+    if (!noPlayer.empty() && !options.frames) noPlayer += " (--frames draws the panel's frames as pictures)";
     // Frames of an earlier flight into the same folder go, and its player when this
     // report has none; anything else in it stays.
     OutputFolder output(dir, [&](const fs::path& earlier) {

@@ -225,7 +225,9 @@ void writeReport(const fs::path& dir, const ReportSource& source,
                 {"window", base64(replay->window)},
                 {"backgroundName", base64(replay->backgroundName)},
                 {"background", base64(replay->background)},
-                {"night", replay->night}};
+                {"night", replay->night},
+                {"maxUpdates", replay->maxUpdates},
+                {"maxPresses", replay->maxPresses}};
     }
     json frameList = json::array();
     for (const ReportFrame& f : frames) frameList.push_back({{"t", f.timeSec}, {"src", f.file}});

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <span>
@@ -25,7 +26,9 @@
 #include "host/paint/draw_ops_json.h"
 #include "host/paint/gauge_painting.h"
 #include "host/paint/panel_painting.h"
+#include "host/report/report.h"
 #include "host/scenario/pilot.h"
+#include "host/text.h"
 
 #define LIVE_EXPORT(name) extern "C" __attribute__((export_name(#name)))
 
@@ -60,6 +63,8 @@ struct Live {
 };
 
 std::unique_ptr<Live> gLive;
+// What a scenario is flown within (live_limits), before the panel is made.
+UpdateLimit gLimit;
 std::string gInput;
 std::string gResult;
 
@@ -181,6 +186,25 @@ LIVE_EXPORT(live_result_bytes) uint32_t liveResultBytes() {
     return static_cast<uint32_t>(gResult.size());
 }
 
+// The limits of updates and presses a scenario is then flown within, as the command
+// that wrote the page flew it: whole numbers, 1 or more, the updates at most
+// kMaxReplayedUpdates.
+LIVE_EXPORT(live_limits) int liveLimits(double updates, double presses) {
+    return guarded([&] {
+        const auto whole = [](double v) { return v >= 1 && v == std::floor(v); };
+        if (!whole(updates) || !whole(presses) || updates > double(kMaxReplayedUpdates)) {
+            throw std::runtime_error("limits are whole numbers, 1 or more, and at most " +
+                                     std::to_string(kMaxReplayedUpdates) + " updates");
+        }
+        gLimit.updates = static_cast<long>(updates);
+        gLimit.text = counted(gLimit.updates, "update");
+        // More presses than the page can count is no limit.
+        constexpr long kMost = std::numeric_limits<long>::max();
+        gLimit.presses = presses >= double(kMost) ? kMost : static_cast<long>(presses);
+        gLimit.pressesText = std::to_string(gLimit.presses) + " presses";
+    });
+}
+
 // The input holds a scenario's text, a panel file's and a window's name, one after
 // the other, of these lengths. The scenario is flown when `play` is 1; else the
 // aircraft starts where it starts, flown by hand. Without a panel file, the default
@@ -226,7 +250,7 @@ int liveCreate(uint32_t scenarioBytes, uint32_t panelBytes, uint32_t windowBytes
         l->reader = std::make_unique<PanelReader>(l->module);
         l->variationDeg = l->scenario.variationDeg;
         if (play != 0) {
-            l->flown = flyScenario(l->scenario, *l->panel);
+            l->flown = flyScenario(l->scenario, *l->panel, gLimit);
         } else {
             takeOver(*l);
         }

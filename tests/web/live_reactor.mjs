@@ -218,6 +218,25 @@ await check("a panel folder's files beyond their limits are refused before they 
   }
 });
 
+// Three hours and ten minutes: beyond the 200000 updates flown by default.
+const longFlight = "[start]\nlatitude = 50\nheading = 10\nspeed = 300\n[[legs]]\nkind = \"straight\"\nseconds = 11400\n";
+
+await check("a scenario longer than the default limit is refused by the leg that passes it", () => {
+  assert.throws(() => live.create({ scenario: longFlight, play: true }),
+                { message: "scenario:5: this leg takes the flight beyond 200000 updates" });
+});
+
+await check("a scenario is flown within the limits the command that wrote the page flew it in", () => {
+  for (const [updates, presses] of [[0, 10], [2.5, 10], [1000001, 10], [10, -1]]) {
+    assert.throws(() => live.create({ scenario, limits: { updates, presses } }),
+                  { message: "limits are whole numbers, 1 or more, and at most 1000000 updates" });
+  }
+  live.create({ scenario: longFlight, play: true, limits: { updates: 250000, presses: 1e15 } });
+  assert.equal(live.rows(), 205202);
+  live.seek(205202);
+  assert.ok(Math.abs(live.numbers().time - 11400) < 0.1, live.numbers().time);
+});
+
 await check("a background bitmap handed over with a picture beyond the limit is refused", () => {
   const bytes = new Uint8Array(54);
   const header = new DataView(bytes.buffer);

@@ -259,7 +259,7 @@
       const background = given.background
         ? { name: bytes(given.backgroundName), bytes: bytes(given.background) } : null;
       live.create({ scenario: words(bytes(given.scenario)), panel: bytes(given.panel), window: bytes(given.window),
-                    background, play: true });
+                    background, play: true, limits: { updates: given.maxUpdates, presses: given.maxPresses } });
       const executor = new CanvasExecutor(await decodeBitmaps(live.bitmaps()));
       let night = given.night;
       live.setNight(night);
