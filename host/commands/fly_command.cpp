@@ -124,7 +124,8 @@ fs::path flyAndReport(const FlyOptions& options) {
                        std::to_string(kMaxReplayedUpdates) +
                        " the report's page replays in a browser's memory: it has the flight's plots alone";
         } else {
-            replay->maxUpdates = std::min(limit.updates, kMaxReplayedUpdates);
+            // The frames' limit is none of the page's: it draws no frames.
+            replay->maxUpdates = std::min(options.maxUpdates, kMaxReplayedUpdates);
             replay->maxPresses = limit.presses;
         }
     }

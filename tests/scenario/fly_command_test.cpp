@@ -151,8 +151,8 @@ TEST_F(CommandFixture, FlyHandsItsLimitsToTheReportsPlayer) {
         {"", "\"maxPresses\":1000000,\"maxUpdates\":200000"},
         {" --max-updates 650000 --max-presses 7", "\"maxPresses\":7,\"maxUpdates\":650000"},
         {" --max-updates 5000000", "\"maxPresses\":1000000,\"maxUpdates\":1000000"},
-        // The frames' limit is the flight's then.
-        {" --frames --frame-seconds 10 --max-frames 20", "\"maxPresses\":1000000,\"maxUpdates\":3600"},
+        // The frames' limit is none of the page's.
+        {" --frames --frame-seconds 10 --max-frames 20", "\"maxPresses\":1000000,\"maxUpdates\":200000"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.options);
