@@ -284,9 +284,10 @@ PanelLayout placeSection(const PanelFile& file, const PanelSection& section, con
         const GaugeModule* served = servedModule(panel, line.file);
         GaugeHeader* gauge = served != nullptr ? findGaugeNamed(*served, line.gauge) : nullptr;
         if (gauge == nullptr && served != nullptr && !lenient) {
-            throw inputError(file.source, line.line, line.gaugeColumn,
-                             "no gauge \"" + line.gauge + "\" in " + served->fileName() +
-                                 " (it has: " + served->gaugeNames() + ")");
+            layout.notes.push_back(file.source + ":" + std::to_string(line.line) + ":" +
+                                   std::to_string(line.gaugeColumn) + ": no gauge \"" + line.gauge + "\" in " +
+                                   served->fileName() + " (it has: " + served->gaugeNames() +
+                                   "): drawn as an outline");
         }
         PlacedGauge placed{gauge, line.file, line.gauge, line.x, line.y, 0, 0};
         if (gauge == nullptr) {
@@ -323,11 +324,27 @@ PanelLayout placeSection(const PanelFile& file, const PanelSection& section, con
         layout.background = std::make_shared<const Bitmap>(readBackground(*found));
         layout.backgroundFile = *found;
     }
-    if (section.sizeMm[0]) {
+    if (section.sizeMm[0] && section.sizeMm[1]) {
         layout.width = *section.sizeMm[0];
         layout.height = *section.sizeMm[1];
         layout.sizeFrom = "size_mm";
-    } else if (section.pixelSize[0]) {
+    } else if (section.sizeMm[0]) {
+        // A width alone: the height as the background bitmap's proportions make it,
+        // else as far as the gauges reach, and said.
+        layout.width = *section.sizeMm[0];
+        if (layout.background && layout.background->width > 0) {
+            layout.height = std::max(1, static_cast<int>(std::lround(double(layout.width) * layout.background->height /
+                                                                     layout.background->width)));
+            layout.sizeFrom = "size_mm's width and the background bitmap's proportions";
+        } else {
+            layout.height = std::clamp(extentY, 1, kMaxPixels);
+            layout.sizeFrom = "size_mm's width and the gauges' height";
+            layout.notes.push_back(file.source + ":" + std::to_string(section.sizeMmLine) + ": size_mm gives " +
+                                   (section.key.empty() ? std::string("the window") : "[" + section.key + "]") +
+                                   " a width alone and no background bitmap gives its proportions: " +
+                                   std::to_string(layout.height) + " pixels high, as far as its gauges reach");
+        }
+    } else if (section.pixelSize[0] && section.pixelSize[1]) {
         layout.width = *section.pixelSize[0];
         layout.height = *section.pixelSize[1];
         layout.sizeFrom = "pixel_size";
@@ -340,7 +357,7 @@ PanelLayout placeSection(const PanelFile& file, const PanelSection& section, con
         layout.height = std::max(extentY, 1);
         layout.sizeFrom = "the gauges";
     }
-    if (section.sizeMm[0] && section.pixelSize[0]) {
+    if (section.sizeMm[0] && section.pixelSize[0] && section.pixelSize[1]) {
         // A virtual cockpit's texture: the gauges placed in size_mm's space, drawn
         // onto pixel_size's pixels.
         const double sx = double(*section.pixelSize[0]) / layout.width;
@@ -374,16 +391,59 @@ PanelLayout placeSection(const PanelFile& file, const PanelSection& section, con
     return layout;
 }
 
+// A window's setting; throws InputError for a value that cannot be read.
+void readSetting(const LineReader& reader, PanelSection& section, const std::string& name, const Field& key,
+                 const Field& value, const std::string& line, size_t equals,
+                 std::vector<std::string>& passedOver) {
+    if (name == "size_mm" || (name == "pixel_size" && section.virtualCockpit)) {
+        // Real panels give a single number too: a width.
+        const std::string form = name == "size_mm" ? "size_mm=W[, H]" : "pixel_size=W[, H]";
+        std::vector<Field> f = splitFields(line, equals + 1);
+        if (f.size() > 2) reader.listOf(line, equals + 1, 2, form);
+        std::optional<int>* size = name == "size_mm" ? section.sizeMm : section.pixelSize;
+        size[0] = reader.pixels(f[0], "width", 1);
+        if (name == "size_mm") section.sizeMmLine = reader.line;
+        if (f.size() == 2) {
+            size[1] = reader.pixels(f[1], "height", 1);
+        } else if (section.virtualCockpit) {
+            size[1] = size[0];  // a virtual cockpit's texture is square
+        }
+    } else if (name == "background_color") {
+        const auto f = reader.listOf(line, equals + 1, 3, "background_color=R, G, B");
+        uint32_t rgb = 0;
+        for (int c = 0; c < 3; ++c) {
+            const char* names[] = {"red", "green", "blue"};
+            rgb = rgb << 8 | uint32_t(reader.number(f[size_t(c)], names[c], 0, 255, ""));
+        }
+        section.backgroundColor = rgb;
+    } else if (name == "file") {
+        section.background = value.text;
+        section.backgroundLine = reader.line;
+    } else if (name == "ident") {
+        section.ident = value.text;
+    } else if (!(startsWith(name, "file_") && isDigits(name, 5)) &&
+               std::find(std::begin(kWindowKeysPassedOver), std::end(kWindowKeysPassedOver), name) ==
+                   std::end(kWindowKeysPassedOver)) {
+        passedOver.push_back("unknown key " + key.text + " (line " + std::to_string(reader.line) + ")");
+    }
+}
+
 }  // namespace
 
 PanelFile parsePanelFile(const std::string& bytes, const std::string& source,
                          const fs::path& folder) {
     const std::string text = panelText(bytes);
-    PanelFile file{source, folder, {}, {}, {}, {}};
+    PanelFile file{source, folder, {}, {}, {}, {}, {}, {}};
     std::map<std::string, int> sectionLines;  // by key in lower case
     std::map<std::string, int> keyLines;      // of the current section
     std::map<std::string, std::string> titles;
-    enum class In { Nothing, Window, Titles, Other } in = In::Nothing;
+    // Skipped: the lines of a section left out or given again, up to the next header.
+    enum class In { Nothing, Window, Titles, Other, Skipped } in = In::Nothing;
+    std::optional<InputError> firstError;
+    const auto leaveOut = [&](const InputError& e, const std::string& what) {
+        if (!firstError) firstError = e;
+        file.leftOut.push_back(std::string(e.what()) + ": " + what);
+    };
     std::istringstream lines(text);
     int lineNumber = 0;
     for (std::string line; std::getline(lines, line);) {
@@ -399,16 +459,26 @@ PanelFile parsePanelFile(const std::string& bytes, const std::string& source,
         const Field whole = trimmed(line, 0, line.size());
         if (whole.text.empty()) continue;
         if (whole.text[0] == '[') {
-            if (whole.text.back() != ']') reader.fail(whole.column, "section header without its ']'");
-            const std::string name = trimmed(whole.text, 1, whole.text.size() - 1).text;
             keyLines.clear();
-            if (lowerCase(name) == "window titles") {
+            const bool closed = whole.text.back() == ']';
+            const std::string name =
+                trimmed(whole.text, 1, whole.text.size() - (closed ? 1 : 0)).text;
+            if (!closed) {
+                const InputError e = inputError(source, lineNumber, whole.column, "section header without its ']'");
+                leaveOut(e, "its lines are left out, up to the next section");
+                if (isWindowSection(name)) file.leftOutSections.emplace_back(name, e.what());
+                in = In::Skipped;
+            } else if (lowerCase(name) == "window titles") {
                 in = In::Titles;
             } else if (isWindowSection(name)) {
                 const auto [at, fresh] = sectionLines.emplace(lowerCase(name), lineNumber);
                 if (!fresh) {
-                    reader.fail(whole.column, "[" + name + "] is already given on line " +
-                                                  std::to_string(at->second));
+                    file.leftOut.push_back(source + ":" + std::to_string(lineNumber) + ":" +
+                                           std::to_string(whole.column) + ": [" + name +
+                                           "] is already given on line " + std::to_string(at->second) +
+                                           ": this one is left out, the first holds");
+                    in = In::Skipped;
+                    continue;
                 }
                 in = In::Window;
                 file.sections.push_back({});
@@ -416,23 +486,25 @@ PanelFile parsePanelFile(const std::string& bytes, const std::string& source,
                 file.sections.back().line = lineNumber;
                 file.sections.back().virtualCockpit = startsWith(lowerCase(name), "vcockpit");
             } else {
-                in = In::Other;  // [Views], [Color], [Default View], …
+                in = In::Other;  // [Views], [Color], …
             }
             continue;
         }
+        if (in == In::Skipped || in == In::Other) continue;
         const size_t equals = line.find('=');
         if (equals == std::string::npos) {
-            reader.fail(whole.column, "\"" + whole.text + "\" is neither a setting (key=value) nor " +
-                                          "a section header");
+            leaveOut(inputError(source, lineNumber, whole.column,
+                                "\"" + whole.text + "\" is neither a setting (key=value) nor a section header"),
+                     "the line is left out");
+            continue;
         }
         const Field key = trimmed(line, 0, equals);
         const std::string name = lowerCase(key.text);
         const Field value = trimmed(line, equals + 1, line.size());
         if (in == In::Titles) {
-            titles[name] = value.text;
+            titles.emplace(name, value.text);
             continue;
         }
-        if (in == In::Other) continue;
         if (in == In::Nothing) {
             // Gauge lines given without a section: a window of their own.
             in = In::Window;
@@ -440,42 +512,33 @@ PanelFile parsePanelFile(const std::string& bytes, const std::string& source,
             file.sections.back().line = lineNumber;
         }
         PanelSection& section = file.sections.back();
-        if (startsWith(name, "gauge") && !isGaugeKey(name)) {
-            reader.fail(key.column, "\"" + key.text + "\" is not a gauge key; gauge lines are " +
-                                        kGaugeLineForm);
+        if (const auto [at, fresh] = keyLines.emplace(name, lineNumber); !fresh) {
+            file.leftOut.push_back(source + ":" + std::to_string(lineNumber) + ":" + std::to_string(key.column) +
+                                   ": " + key.text + " is already given on line " + std::to_string(at->second) +
+                                   ": this line is left out, the first holds");
+            continue;
         }
-        if (isGaugeKey(name)) {
-            if (const auto [at, fresh] = keyLines.emplace(name, lineNumber); !fresh) {
-                reader.fail(key.column,
-                            key.text + " is already given on line " + std::to_string(at->second));
+        if (startsWith(name, "gauge")) {
+            try {
+                if (!isGaugeKey(name)) {
+                    reader.fail(key.column, "\"" + key.text + "\" is not a gauge key; gauge lines are " +
+                                                kGaugeLineForm);
+                }
+                section.gauges.push_back(reader.gaugeLine(line, key.text, equals + 1, file.passedOver));
+            } catch (const InputError& e) {
+                leaveOut(e, "the gauge line is left out");
             }
-            section.gauges.push_back(reader.gaugeLine(line, key.text, equals + 1, file.passedOver));
-        } else if (name == "size_mm") {
-            const auto f = reader.listOf(line, equals + 1, 2, "size_mm=W, H");
-            section.sizeMm[0] = reader.pixels(f[0], "width", 1);
-            section.sizeMm[1] = reader.pixels(f[1], "height", 1);
-        } else if (name == "pixel_size" && section.virtualCockpit) {
-            const auto f = reader.listOf(line, equals + 1, 2, "pixel_size=W, H");
-            section.pixelSize[0] = reader.pixels(f[0], "width", 1);
-            section.pixelSize[1] = reader.pixels(f[1], "height", 1);
-        } else if (name == "background_color") {
-            const auto f = reader.listOf(line, equals + 1, 3, "background_color=R, G, B");
-            uint32_t rgb = 0;
-            for (int c = 0; c < 3; ++c) {
-                const char* names[] = {"red", "green", "blue"};
-                rgb = rgb << 8 | uint32_t(reader.number(f[size_t(c)], names[c], 0, 255, ""));
-            }
-            section.backgroundColor = rgb;
-        } else if (name == "file") {
-            section.background = value.text;
-            section.backgroundLine = lineNumber;
-        } else if (name == "ident") {
-            section.ident = value.text;
-        } else if (!(startsWith(name, "file_") && isDigits(name, 5)) &&
-                   std::find(std::begin(kWindowKeysPassedOver), std::end(kWindowKeysPassedOver),
-                             name) == std::end(kWindowKeysPassedOver)) {
-            file.passedOver.push_back("unknown key " + key.text + " (line " +
-                                      std::to_string(lineNumber) + ")");
+            continue;
+        }
+        try {
+            readSetting(reader, section, name, key, value, line, equals, file.passedOver);
+        } catch (const InputError& e) {
+            // The section's own size or colour unread: what it shows cannot be placed.
+            const std::string shown = section.key.empty() ? "the lines before any section" : "[" + section.key + "]";
+            leaveOut(e, shown + " is left out");
+            file.leftOutSections.emplace_back(section.key, e.what());
+            file.sections.pop_back();
+            in = In::Skipped;
         }
     }
     for (PanelSection& section : file.sections) {
@@ -483,6 +546,7 @@ PanelFile parsePanelFile(const std::string& bytes, const std::string& source,
     }
     if (std::none_of(file.sections.begin(), file.sections.end(),
                      [](const PanelSection& s) { return !s.gauges.empty(); })) {
+        if (firstError) throw *firstError;
         throw InputError(source + ": no gauge lines (" + kGaugeLineForm + ")");
     }
     return file;
@@ -503,6 +567,12 @@ std::string passedOverNote(const PanelFile& file) {
         note += " and " + std::to_string(file.passedOver.size() - kNotedItems) + " more";
     }
     return note;
+}
+
+std::vector<std::string> panelFileNotes(const PanelFile& file) {
+    std::vector<std::string> notes = file.leftOut;
+    if (std::string note = passedOverNote(file); !note.empty()) notes.push_back(std::move(note));
+    return notes;
 }
 
 Bitmap decodeBackground(std::span<const uint8_t> bytes, const std::string& name) {
@@ -537,6 +607,10 @@ const PanelSection& chooseSection(const PanelFile& file, const std::string& wind
                                  (!s.ident.empty() && lowerCase(s.ident) == lowerCase(window))) {
             return s;
         }
+    }
+    // A section left out for a line that could not be read: that line's error.
+    for (const auto& [key, error] : file.leftOutSections) {
+        if (!window.empty() && lowerCase(key) == lowerCase(window)) throw InputError(error);
     }
     std::string sections;
     for (const PanelSection& s : file.sections) {
@@ -653,7 +727,7 @@ ShownPanel::ShownPanel(GaugeModule& loaded, const PanelChoice& choice, Fallback 
         for (const auto& m : modules_) served.push_back(m.get());
         panel_ = std::make_unique<Panel>(std::move(served));
         layout_ = placeSection(file, section, *panel_, false);
-        if (const std::string note = passedOverNote(file); !note.empty()) notes << note << "\n";
+        for (const std::string& note : panelFileNotes(file)) notes << note << "\n";
         for (const std::string& note : layout_.notes) notes << note << "\n";
     }
     std::vector<GaugeHeader*> window;

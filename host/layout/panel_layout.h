@@ -63,9 +63,12 @@ struct PanelSection {
     bool virtualCockpit = false;  // [VCockpitNN]: a texture of the 3D cockpit
     std::string background;  // file=: the background bitmap's name, beside the panel.cfg
     int backgroundLine = 0;  // of file=
-    std::optional<int> sizeMm[2];            // size_mm=W,H: the coordinate space
-    // A virtual cockpit's pixel_size=W,H: the texture's pixels, onto which the
-    // coordinate space is scaled.
+    // size_mm=W,H: the coordinate space. Given as one number, size_mm=W: a virtual
+    // cockpit's is square; a window's height is placed by its background bitmap.
+    std::optional<int> sizeMm[2];
+    int sizeMmLine = 0;  // of size_mm=
+    // A virtual cockpit's pixel_size=W,H (or W, square): the texture's pixels, onto
+    // which the coordinate space is scaled.
     std::optional<int> pixelSize[2];
     std::optional<uint32_t> backgroundColor;  // background_color=R,G,B as 0xRRGGBB
     std::vector<PanelGaugeLine> gauges;
@@ -77,6 +80,13 @@ struct PanelFile {
     std::vector<PanelSection> sections;  // the windows, in file order
     // What was read but passed over (unknown keys, extra fields), for one note.
     std::vector<std::string> passedOver;
+    // Lines the host cannot read, each left out with what it describes (a gauge line,
+    // a key, or a whole section), and a key or section given again: one note each,
+    // "FILE:LINE:COLUMN: why: what is left out".
+    std::vector<std::string> leftOut;
+    // Sections left out whole, by key, with the error that did it: a command asked
+    // for one of them ends with it.
+    std::vector<std::pair<std::string, std::string>> leftOutSections;
     // A background bitmap handed over with the text, where there is no folder to read
     // it from (a page): taken for the section whose file= names it, in any case.
     std::string givenBackgroundName;
@@ -86,14 +96,19 @@ struct PanelFile {
 // Reads a panel configuration. A UTF-8 byte-order mark, CRLF line ends, blank
 // lines and comments (`//` or `;`) are taken as the simulator takes them; keys of
 // other sections ([Views], [Color], …) are passed over. Text that is not UTF-8 is
-// read in the Windows code page 1252; what the file holds is then UTF-8. Throws InputError naming
-// the file, line and column of a bad line.
+// read in the Windows code page 1252; what the file holds is then UTF-8. A line that
+// cannot be read costs what it describes (leftOut); a key or section given twice
+// holds as first given. Throws InputError naming the file, line and column of the
+// first bad line when no section with gauge lines is left.
 PanelFile parsePanelFile(const std::string& text, const std::string& source,
                          const std::filesystem::path& folder = {});
 PanelFile readPanelFile(const std::filesystem::path& path);
 
 // One line for standard error naming what was passed over, or "" when nothing was.
 std::string passedOverNote(const PanelFile& file);
+// The lines for standard error about the file itself: what was left out, then what
+// was passed over.
+std::vector<std::string> panelFileNotes(const PanelFile& file);
 
 // A background bitmap file's bytes decoded, refused with a message naming `name` when
 // it is larger than kMaxBackgroundBitmapBytes or its picture than kMaxPicturePixels.

@@ -238,9 +238,8 @@ int liveCreate(uint32_t scenarioBytes, uint32_t panelBytes, uint32_t windowBytes
                     decodeBackground(bytes, file.givenBackgroundName));
             }
             l->layout = placeGauges(file, *l->panel, gInput.substr(scenarioBytes + panelBytes, windowBytes));
-            if (const std::string note = passedOverNote(file); !note.empty()) {
-                l->layout.notes.insert(l->layout.notes.begin(), note);
-            }
+            const std::vector<std::string> notes = panelFileNotes(file);
+            l->layout.notes.insert(l->layout.notes.begin(), notes.begin(), notes.end());
         }
         std::vector<GaugeHeader*> window;
         for (const PlacedGauge& g : l->layout.gauges) {
@@ -552,7 +551,10 @@ LIVE_EXPORT(live_windows) int liveWindows(uint32_t nameBytes, uint32_t panelByte
         const PanelFile file = parsePanelFile(gInput.substr(nameBytes, panelBytes), name);
         const GaugeModule module = linkedCompass();
         std::string out = "{\"notes\":[";
-        if (const std::string note = passedOverNote(file); !note.empty()) quoted(out, note);
+        for (const std::string& note : panelFileNotes(file)) {
+            if (out.back() != '[') out += ',';
+            quoted(out, note);
+        }
         int drawn = -1;
         try {
             drawn = static_cast<int>(&chooseSection(file, "", module) - file.sections.data());

@@ -270,15 +270,34 @@ TEST_F(Commands, RenderPastItsPictureLimitWritesNothing) {
     EXPECT_EQ(files(out).size(), 3u);
 }
 
-TEST_F(Commands, BadPanelLineStopsTheRenderBeforeAnyOutput) {
-    const fs::path panel = write("panel.cfg", "gauge00=remote_compass!DMK, 0, 0\ngauge01=remote_compass!DGMK, x, 0\n");
-    const fs::path out = dir / "pictures";
-    const CommandResult r = run("render " SAMPLE_FLIGHT_PATH " --out " + out.string() + " --panel " +
-                         panel.string());
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "panelhost: error: " + panel.string() +
-                         ":2:30: x \"x\" is not a whole number of pixels\n");
-    EXPECT_FALSE(fs::exists(out));
+// A gauge line the host cannot read is left out, said, and the rest drawn; when it was
+// the only one, or its section is the one asked for, nothing is written.
+TEST_F(Commands, BadPanelLineCostsOnlyWhatItDescribes) {
+    const fs::path panel = write("panel.cfg", "[Window00]\r\ngauge00=remote_compass!DMK, 0, 0\r\n"
+                                              "gauge01=remote_compass!DGMK, x, 0\r\n"
+                                              "[Window01]\r\nsize_mm=10,10,10\r\ngauge00=remote_compass!DMK, 0, 0\r\n");
+    const fs::path png = dir / "s.png";
+    const CommandResult drawn = run("snapshot --out " + png.string() + " --panel " + panel.string());
+    EXPECT_EQ(drawn.status, 0) << drawn.err;
+    EXPECT_NE(drawn.err.find(panel.string() + ":3:30: x \"x\" is not a whole number of pixels: the gauge line is "
+                                              "left out\n"),
+              std::string::npos)
+        << drawn.err;
+    EXPECT_NE(drawn.err.find(panel.string() + ":5:9: 3 fields where the form is size_mm=W[, H]: [Window01] is left out\n"),
+              std::string::npos)
+        << drawn.err;
+    EXPECT_EQ(pngSize(png).width, 300 + 20) << "the DMK alone, and the margin beside it";
+    fs::remove(png);
+
+    const fs::path only = write("only.cfg", "gauge00=remote_compass!DGMK, x, 0\n");
+    for (const std::string& args : {"snapshot --out " + png.string() + " --panel " + only.string(),
+                                    "snapshot --out " + png.string() + " --panel " + panel.string() + " --window Window01"}) {
+        SCOPED_TRACE(args);
+        const CommandResult r = run(args);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find("panelhost: error: "), std::string::npos) << r.err;
+        EXPECT_FALSE(fs::exists(png));
+    }
 }
 
 // Each gauge line is in range, but together they would make a picture of gigabytes:
