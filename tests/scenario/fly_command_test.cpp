@@ -254,7 +254,8 @@ TEST_F(CommandFixture, FlownInputsReplayToTheFlownTrace) {
         "[[actions]]\nat = 0\ndo = \"attach\"\n"
         "[[actions]]\nat = 1\ndo = \"click\"\ngauge = \"DMK\"\nknob = \"up\"\ntimes = 12\n"
         "[[actions]]\nat = 2\ndo = \"click\"\ngauge = \"DGMK\"\nknob = \"down\"\nhold = 1.5\n"
-        "[[actions]]\nat = 3\ndo = \"sync\"\nhold = 2\n"
+        // Held over the readout's press: two events on one row.
+        "[[actions]]\nat = 3\ndo = \"sync\"\nhold = 2.5\n"
         "[[actions]]\nat = 5\ndo = \"readout\"\ngauge = \"DGMK\"\n"
         "[start]\nlatitude = -35\nheading = 350\nspeed = 380\n");
     const fs::path out = dir / "flown";

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <sstream>
 
 #include "host/compass/flight_record.h"
 #include "support/fresh_module.h"
@@ -226,6 +227,27 @@ hold = 0.5
         for (const FlightEvent& e : row.events) attaches += e.kind == FlightEvent::Kind::Attach;
     }
     EXPECT_EQ(attaches, 1);
+}
+
+// A held action presses on as many updates as its length takes at the scenario's pace,
+// wherever it starts: the time summed step by step does not add one.
+TEST(Scenario, HeldActionPressesForItsLengthInUpdates) {
+    const struct {
+        double at, hold, perSecond;
+        int presses;
+    } cases[] = {{0, 6, 18, 108}, {2, 6, 18, 108}, {10, 6, 18, 108}, {33.3, 6, 18, 108},
+                 {5, 25, 18, 450}, {1, 0.5, 10, 5}, {3, 1, 50, 50}, {0.01, 0.05, 18, 1}};
+    PanelFixture f;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.at) + " s, held " + std::to_string(c.hold) + " s");
+        std::ostringstream text;
+        text << "updates_per_second = " << c.perSecond << "\n[[legs]]\nkind = \"straight\"\nseconds = 60\n"
+             << "[[actions]]\nat = " << c.at << "\ndo = \"sync\"\nhold = " << c.hold << "\n" << kStart;
+        const ScenarioFlight flown = flyScenario(parseScenario(text.str(), "s.toml"), *f.module);
+        int presses = 0;
+        for (const bool pressed : flown.syncPressed) presses += pressed;
+        EXPECT_EQ(presses, c.presses);
+    }
 }
 
 TEST(Scenario, SensorProbeKeepsStepWithTheDial) {
