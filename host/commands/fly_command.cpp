@@ -74,6 +74,7 @@ fs::path flyAndReport(const FlyOptions& options) {
     ShownPanel window(module, options.panel, defaultLayout, std::cerr);
     refuseInputsInOutputFolder(dir, {"", "frames"}, ours, window.filesRead());
     Panel& panel = window.panel();
+    noteRecordingsUnused(options.recordings, panel, std::cerr);
     ElementPainter painter(panel, options.lighting);
     const PanelLayout& layout = window.layout();
     const long every = std::max(
