@@ -638,13 +638,23 @@ void describePanel(const PanelFile& file, const Panel& panel, std::ostream& out,
     } catch (const InputError&) {
         out << "; none holds a gauge of " << module.fileName() << "\n";
     }
+    const auto named = [](const PanelSection& s) {
+        return sectionName(s) + (s.title.empty() ? "" : " \"" + s.title + "\"") +
+               (s.ident.empty() ? "" : " ident " + s.ident);
+    };
     for (const PanelSection& s : file.sections) {
-        const PanelLayout layout = placeSection(file, s, panel, true);
+        // A section that cannot be placed (its picture too large) costs only its own lines.
+        PanelLayout layout;
+        try {
+            layout = placeSection(file, s, panel, true);
+        } catch (const InputError& e) {
+            notes << e.what() << ": " << (s.key.empty() ? std::string("the window") : "[" + s.key + "]")
+                  << " is left out\n";
+            out << named(s) << ": left out, its picture cannot be drawn\n";
+            continue;
+        }
         for (const std::string& note : layout.notes) notes << note << "\n";
-        out << sectionName(s);
-        if (!s.title.empty()) out << " \"" << s.title << "\"";
-        if (!s.ident.empty()) out << " ident " << s.ident;
-        out << ": " << layout.width << " x " << layout.height << " pixels from " << layout.sizeFrom;
+        out << named(s) << ": " << layout.width << " x " << layout.height << " pixels from " << layout.sizeFrom;
         if (!s.background.empty()) {
             out << "; background " << s.background
                 << (layout.background ? "" : " (not found beside the panel file)");
