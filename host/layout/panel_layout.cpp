@@ -289,7 +289,7 @@ PanelLayout placeSection(const PanelFile& file, const PanelSection& section, con
                                    served->fileName() + " (it has: " + served->gaugeNames() +
                                    "): drawn as an outline");
         }
-        PlacedGauge placed{gauge, line.file, line.gauge, line.x, line.y, 0, 0};
+        PlacedGauge placed{gauge, line.file, line.gauge, line.x, line.y, 0, 0, {}};
         if (gauge == nullptr) {
             placed.width = line.width.value_or(kOtherGaugePixels);
             placed.height = line.height.value_or(placed.width);
@@ -720,6 +720,30 @@ std::vector<std::unique_ptr<GaugeModule>> loadNamedModules(
     return modules;
 }
 
+namespace {
+
+// The outlines of a file that is a cabinet of XML gauges in the gauges folder (most real
+// panels keep their gauges so, beside .gau files): named by it, and noted once a file.
+void nameXmlGauges(const PanelFile& file, const PanelSection& section, const fs::path& gaugesDir,
+                   PanelLayout& layout) {
+    if (gaugesDir.empty()) return;
+    std::vector<std::string> noted;  // stems in lower case
+    for (size_t i = 0; i < layout.gauges.size(); ++i) {
+        PlacedGauge& g = layout.gauges[i];
+        if (g.gauge != nullptr || fs::path(g.file).has_extension() || findGaugeFile(gaugesDir, g.file)) continue;
+        const auto cabinet = findBeside(gaugesDir, g.file + ".cab");
+        if (!cabinet) continue;
+        g.fileShown = "XML gauges in " + cabinet->filename().string() + ", not run here";
+        if (std::find(noted.begin(), noted.end(), lowerCase(g.file)) != noted.end()) continue;
+        noted.push_back(lowerCase(g.file));
+        layout.notes.push_back(file.source + ":" + std::to_string(section.gauges[i].line) + ": " + g.file +
+                               " is a cabinet of XML gauges, " + shownName(cabinet->string()) +
+                               ", which the host does not run: its gauges are drawn as outlines");
+    }
+}
+
+}  // namespace
+
 ShownPanel::ShownPanel(GaugeModule& loaded, const PanelChoice& choice, Fallback fallback,
                        std::ostream& notes) {
     if (choice.file.empty()) {
@@ -737,6 +761,7 @@ ShownPanel::ShownPanel(GaugeModule& loaded, const PanelChoice& choice, Fallback 
         for (const auto& m : modules_) served.push_back(m.get());
         panel_ = std::make_unique<Panel>(std::move(served));
         layout_ = placeSection(file, section, *panel_, false);
+        nameXmlGauges(file, section, choice.gaugesDir, layout_);
         for (const std::string& note : panelFileNotes(file)) notes << note << "\n";
         for (const std::string& note : layout_.notes) notes << note << "\n";
     }

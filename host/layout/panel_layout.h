@@ -122,6 +122,9 @@ struct PlacedGauge {
     int y = 0;
     int width = 0;
     int height = 0;
+    // What an outline names as its gauge's file, when not FILE.gau: what the gauges
+    // folder holds instead ("XML gauges in 172Things.CAB, not run here").
+    std::string fileShown = {};
 };
 
 struct PanelLayout {

@@ -4,14 +4,19 @@
 
 #include <array>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <unistd.h>
 
 #include "drawn_panel.h"
 #include "host/compass/default_layout.h"
 #include "host/files/files.h"
+#include "host/paint/panel_painting.h"
+#include "host/text.h"
 #include "host/render/panel_picture.h"
 
 namespace {
@@ -350,6 +355,34 @@ TEST_F(Placing, SizeAsOneNumberTakesItsHeightFromTheBitmapOrTheGauges) {
         EXPECT_EQ(l.sizeFrom, c.from);
         EXPECT_EQ(l.notes, c.notes);
     }
+}
+
+// Most real panels keep other makers' gauges in cabinets of XML gauges beside .gau
+// files: an outline of one names the cabinet as it is, and one note says so; an
+// outline of a file not there keeps its name.
+TEST(ShownPanelOutlines, NameTheCabinetOfXmlGaugesTheirFileIs) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("panelhost-cab-" + std::to_string(getpid()));
+    fs::create_directories(dir / "Gauges");
+    std::ofstream(dir / "Gauges" / "172Things.CAB") << "MSCF";
+    const std::unique_ptr<GaugeModule> module = loadFreshModule();
+    std::ofstream(dir / "panel.cfg") << "[Window00]\r\ngauge00=" + module->fileName() + "!DMK, 0, 0\r\n"
+                                        "gauge01=172things!Airspeed, 310, 0, 60, 60\r\n"
+                                        "gauge02=172Things!Altimeter, 380, 0, 60, 60\r\n"
+                                        "gauge03=other_maker!Clock, 450, 0, 60, 60\r\n";
+    std::ostringstream notes;
+    ShownPanel shown(*module, {dir / "panel.cfg", "", dir / "Gauges"}, defaultLayout, notes);
+    std::vector<std::string> labels;
+    for (const DrawOp& op : paintPanel(shown.panel(), shown.layout(), Lighting::Day).ops) {
+        if (const auto* label = std::get_if<LabelOp>(&op)) labels.push_back(label->text);
+    }
+    EXPECT_EQ(labels, (std::vector<std::string>{"Airspeed", "XML gauges in 172Things.CAB, not run here", "Altimeter",
+                                                "XML gauges in 172Things.CAB, not run here", "Clock",
+                                                "other_maker.gau"}));
+    EXPECT_EQ(notes.str(), shownName((dir / "panel.cfg").string()) + ":3: 172things is a cabinet of XML gauges, " +
+                               shownName((dir / "Gauges" / "172Things.CAB").string()) +
+                               ", which the host does not run: its gauges are drawn as outlines\n");
+    fs::remove_all(dir);
 }
 
 // A window asked for that was left out for a line the host cannot read ends with that
