@@ -147,7 +147,9 @@ struct Reader {
         const toml::source_region& at = n.source();
         if (at.begin.line == at.end.line && at.end.column > at.begin.column) {
             const std::string line = lineOf(fileText, at.begin.line);
-            if (at.end.column - 1 <= line.size()) {
+            // Columns count characters: read by bytes only where they are one each.
+            const bool ascii = std::all_of(line.begin(), line.end(), [](char c) { return (c & 0x80) == 0; });
+            if (ascii && at.end.column - 1 <= line.size()) {
                 return line.substr(at.begin.column - 1, at.end.column - at.begin.column);
             }
         }
