@@ -202,6 +202,17 @@ await check("a panel file's windows are listed by the module's reader, with what
   assert.throws(() => live.windows("p.cfg", new TextEncoder().encode("[Window00]\n")), /^Error: p\.cfg: no gauge lines/);
 });
 
+await check("a panel file's line the reader cannot read costs only what it describes, and is noted", () => {
+  const panel = new TextEncoder().encode("[Window00]\r\nsize_mm=1280\r\ngauge00=remote_compass!DMK, 0, 0\r\n" +
+    "gauge01=remote_compass!DGMK, 0\r\n[Window01]\r\nbackground_color=1, 2\r\ngauge00=x!ADI, 0, 0\r\n");
+  const listing = live.windows("panel.cfg", panel);
+  assert.deepEqual(listing.notes, [
+    "panel.cfg:4:9: 2 fields where the form is gaugeNN=FILE!GAUGE, x, y[, w[, h]]: the gauge line is left out",
+    "panel.cfg:6:18: 2 fields where the form is background_color=R, G, B: [Window01] is left out",
+  ]);
+  assert.deepEqual(listing.windows.map((w) => [w.key, w.gauges]), [["Window00", 1]]);
+});
+
 await check("a panel folder's files beyond their limits are refused before they are read, by name", () => {
   const cases = [
     ["panel file", 4 << 20, null],
