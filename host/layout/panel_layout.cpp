@@ -466,7 +466,7 @@ PanelFile parsePanelFile(const std::string& bytes, const std::string& source,
             if (!closed) {
                 const InputError e = inputError(source, lineNumber, whole.column, "section header without its ']'");
                 leaveOut(e, "its lines are left out, up to the next section");
-                if (isWindowSection(name)) file.leftOutSections.emplace_back(name, e.what());
+                if (isWindowSection(name)) file.leftOutSections.push_back({name, "", e.what()});
                 in = In::Skipped;
             } else if (lowerCase(name) == "window titles") {
                 in = In::Titles;
@@ -536,12 +536,15 @@ PanelFile parsePanelFile(const std::string& bytes, const std::string& source,
             // The section's own size or colour unread: what it shows cannot be placed.
             const std::string shown = section.key.empty() ? "the lines before any section" : "[" + section.key + "]";
             leaveOut(e, shown + " is left out");
-            file.leftOutSections.emplace_back(section.key, e.what());
+            file.leftOutSections.push_back({section.key, "", e.what()});
             file.sections.pop_back();
             in = In::Skipped;
         }
     }
     for (PanelSection& section : file.sections) {
+        if (const auto t = titles.find(lowerCase(section.key)); t != titles.end()) section.title = t->second;
+    }
+    for (PanelFile::LeftOutSection& section : file.leftOutSections) {
         if (const auto t = titles.find(lowerCase(section.key)); t != titles.end()) section.title = t->second;
     }
     if (std::none_of(file.sections.begin(), file.sections.end(),
@@ -609,8 +612,11 @@ const PanelSection& chooseSection(const PanelFile& file, const std::string& wind
         }
     }
     // A section left out for a line that could not be read: that line's error.
-    for (const auto& [key, error] : file.leftOutSections) {
-        if (!window.empty() && lowerCase(key) == lowerCase(window)) throw InputError(error);
+    for (const PanelFile::LeftOutSection& s : file.leftOutSections) {
+        if (!window.empty() && (lowerCase(s.key) == lowerCase(window) ||
+                                (!s.title.empty() && lowerCase(s.title) == lowerCase(window)))) {
+            throw InputError(s.error);
+        }
     }
     std::string sections;
     for (const PanelSection& s : file.sections) {

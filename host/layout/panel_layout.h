@@ -84,9 +84,14 @@ struct PanelFile {
     // a key, or a whole section), and a key or section given again: one note each,
     // "FILE:LINE:COLUMN: why: what is left out".
     std::vector<std::string> leftOut;
-    // Sections left out whole, by key, with the error that did it: a command asked
-    // for one of them ends with it.
-    std::vector<std::pair<std::string, std::string>> leftOutSections;
+    // Sections left out whole, with the error that did it: a command asked for one of
+    // them (by its key or its title) ends with it.
+    struct LeftOutSection {
+        std::string key;
+        std::string title;
+        std::string error;
+    };
+    std::vector<LeftOutSection> leftOutSections;
     // A background bitmap handed over with the text, where there is no folder to read
     // it from (a page): taken for the section whose file= names it, in any case.
     std::string givenBackgroundName;

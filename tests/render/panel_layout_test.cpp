@@ -388,16 +388,20 @@ TEST(ShownPanelOutlines, NameTheCabinetOfXmlGaugesTheirFileIs) {
 // A window asked for that was left out for a line the host cannot read ends with that
 // line's error; without one asked, the others are drawn.
 TEST_F(Placing, SectionLeftOutIsAnErrorOnlyWhenAskedFor) {
-    const PanelFile file = parsePanelFile("[Window00]\r\nsize_mm=10, x\r\ngauge00=" + module +
+    const PanelFile file = parsePanelFile("[Window Titles]\r\nWindow00=Main Panel\r\n"
+                                          "[Window00]\r\nsize_mm=10, x\r\ngauge00=" + module +
                                               "!DMK, 0, 0\r\n[Window01]\r\ngauge00=" + module + "!DMK, 0, 0\r\n",
                                           "my.cfg");
     EXPECT_EQ(placeGauges(file, panel).gauges.size(), 1u);
     EXPECT_EQ(chooseSection(file, "", panel.module()).key, "Window01");
-    try {
-        placeGauges(file, panel, "window00");
-        FAIL();
-    } catch (const InputError& e) {
-        EXPECT_STREQ(e.what(), "my.cfg:2:13: height \"x\" is not a whole number of pixels");
+    for (const char* asked : {"window00", "main panel"}) {
+        SCOPED_TRACE(asked);
+        try {
+            placeGauges(file, panel, asked);
+            FAIL();
+        } catch (const InputError& e) {
+            EXPECT_STREQ(e.what(), "my.cfg:4:13: height \"x\" is not a whole number of pixels");
+        }
     }
 }
 
