@@ -3,7 +3,7 @@
 #include <string>
 
 PanelLayout defaultLayout(const Panel& panel) {
-    PanelFile file{"the default panel", {}, {{}}, {}, {}, {}, {}, {}};
+    PanelFile file{"the default panel", {}, {{}}, {}, {}, {}};
     const struct {
         const char* gauge;
         int x, y;

@@ -17,6 +17,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kMaxPixels = 16384;
+constexpr size_t kNotedLeftOutSections = 256;
 constexpr const char* kGaugeLineForm = "gaugeNN=FILE!GAUGE, x, y[, w[, h]]";
 // Passed-over keys named in the note before it only counts the rest.
 constexpr size_t kNotedItems = 6;
@@ -433,16 +434,27 @@ void readSetting(const LineReader& reader, PanelSection& section, const std::str
 PanelFile parsePanelFile(const std::string& bytes, const std::string& source,
                          const fs::path& folder) {
     const std::string text = panelText(bytes);
-    PanelFile file{source, folder, {}, {}, {}, {}, {}, {}};
+    PanelFile file{source, folder, {}, {}, {}, {}};
     std::map<std::string, int> sectionLines;  // by key in lower case
     std::map<std::string, int> keyLines;      // of the current section
     std::map<std::string, std::string> titles;
     // Skipped: the lines of a section left out or given again, up to the next header.
     enum class In { Nothing, Window, Titles, Other, Skipped } in = In::Nothing;
     std::optional<InputError> firstError;
+    const auto noteLeftOut = [&](const std::string& note) {
+        if (file.leftOut.size() < kNotedLeftOut) {
+            file.leftOut.push_back(note);
+        } else {
+            ++file.leftOutUnnoted;
+        }
+    };
+    // Kept for a command asking for one of them; a file's few windows fit in far fewer.
+    const auto leaveOutSection = [&](PanelFile::LeftOutSection section) {
+        if (file.leftOutSections.size() < kNotedLeftOutSections) file.leftOutSections.push_back(std::move(section));
+    };
     const auto leaveOut = [&](const InputError& e, const std::string& what) {
         if (!firstError) firstError = e;
-        file.leftOut.push_back(std::string(e.what()) + ": " + what);
+        noteLeftOut(std::string(e.what()) + ": " + what);
     };
     std::istringstream lines(text);
     int lineNumber = 0;
@@ -466,14 +478,14 @@ PanelFile parsePanelFile(const std::string& bytes, const std::string& source,
             if (!closed) {
                 const InputError e = inputError(source, lineNumber, whole.column, "section header without its ']'");
                 leaveOut(e, "its lines are left out, up to the next section");
-                if (isWindowSection(name)) file.leftOutSections.push_back({name, "", e.what()});
+                if (isWindowSection(name)) leaveOutSection({name, "", e.what()});
                 in = In::Skipped;
             } else if (lowerCase(name) == "window titles") {
                 in = In::Titles;
             } else if (isWindowSection(name)) {
                 const auto [at, fresh] = sectionLines.emplace(lowerCase(name), lineNumber);
                 if (!fresh) {
-                    file.leftOut.push_back(source + ":" + std::to_string(lineNumber) + ":" +
+                    noteLeftOut(source + ":" + std::to_string(lineNumber) + ":" +
                                            std::to_string(whole.column) + ": [" + name +
                                            "] is already given on line " + std::to_string(at->second) +
                                            ": this one is left out, the first holds");
@@ -513,7 +525,7 @@ PanelFile parsePanelFile(const std::string& bytes, const std::string& source,
         }
         PanelSection& section = file.sections.back();
         if (const auto [at, fresh] = keyLines.emplace(name, lineNumber); !fresh) {
-            file.leftOut.push_back(source + ":" + std::to_string(lineNumber) + ":" + std::to_string(key.column) +
+            noteLeftOut(source + ":" + std::to_string(lineNumber) + ":" + std::to_string(key.column) +
                                    ": " + key.text + " is already given on line " + std::to_string(at->second) +
                                    ": this line is left out, the first holds");
             continue;
@@ -536,7 +548,7 @@ PanelFile parsePanelFile(const std::string& bytes, const std::string& source,
             // The section's own size or colour unread: what it shows cannot be placed.
             const std::string shown = section.key.empty() ? "the lines before any section" : "[" + section.key + "]";
             leaveOut(e, shown + " is left out");
-            file.leftOutSections.push_back({section.key, "", e.what()});
+            leaveOutSection({section.key, "", e.what()});
             file.sections.pop_back();
             in = In::Skipped;
         }
@@ -574,6 +586,10 @@ std::string passedOverNote(const PanelFile& file) {
 
 std::vector<std::string> panelFileNotes(const PanelFile& file) {
     std::vector<std::string> notes = file.leftOut;
+    if (file.leftOutUnnoted > 0) {
+        notes.push_back(file.source + ": and " + std::to_string(file.leftOutUnnoted) +
+                        " more lines left out or given again");
+    }
     if (std::string note = passedOverNote(file); !note.empty()) notes.push_back(std::move(note));
     return notes;
 }

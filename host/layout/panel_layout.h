@@ -26,6 +26,8 @@
 inline constexpr double kPixelsPerMm = 2.5;
 // The largest panel picture, in pixels (some 100 MB as it is drawn, 4 bytes a pixel).
 inline constexpr int64_t kMaxPicturePixels = 25'000'000;
+// Lines left out of a panel file noted one by one; a note counts the rest.
+inline constexpr size_t kNotedLeftOut = 20;
 // A panel.cfg is a few hundred lines.
 inline constexpr std::uintmax_t kMaxPanelFileBytes = 4u << 20;
 // A background bitmap is a few megabytes.
@@ -80,10 +82,16 @@ struct PanelFile {
     std::vector<PanelSection> sections;  // the windows, in file order
     // What was read but passed over (unknown keys, extra fields), for one note.
     std::vector<std::string> passedOver;
+    // A background bitmap handed over with the text, where there is no folder to read
+    // it from (a page): taken for the section whose file= names it, in any case.
+    std::string givenBackgroundName;
+    std::shared_ptr<const Bitmap> givenBackground;
     // Lines the host cannot read, each left out with what it describes (a gauge line,
     // a key, or a whole section), and a key or section given again: one note each,
-    // "FILE:LINE:COLUMN: why: what is left out".
-    std::vector<std::string> leftOut;
+    // "FILE:LINE:COLUMN: why: what is left out"; the first kNotedLeftOut of them, the
+    // rest only counted.
+    std::vector<std::string> leftOut = {};
+    size_t leftOutUnnoted = 0;
     // Sections left out whole, with the error that did it: a command asked for one of
     // them (by its key or its title) ends with it.
     struct LeftOutSection {
@@ -91,11 +99,7 @@ struct PanelFile {
         std::string title;
         std::string error;
     };
-    std::vector<LeftOutSection> leftOutSections;
-    // A background bitmap handed over with the text, where there is no folder to read
-    // it from (a page): taken for the section whose file= names it, in any case.
-    std::string givenBackgroundName;
-    std::shared_ptr<const Bitmap> givenBackground;
+    std::vector<LeftOutSection> leftOutSections = {};
 };
 
 // Reads a panel configuration. A UTF-8 byte-order mark, CRLF line ends, blank

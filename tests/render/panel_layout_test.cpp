@@ -133,6 +133,17 @@ struct LeftOutCase {
 
 class LeftOut : public testing::TestWithParam<LeftOutCase> {};
 
+// However many lines are left out, the notes are a few: the rest counted.
+TEST(LeftOutLines, AreNotedUpToTwentyAndTheRestCounted) {
+    std::string text = "[Window00]\r\ngauge00=remote_compass!DMK, 0, 0\r\n";
+    for (int i = 0; i < 25000; ++i) text += "[Window01\r\n";
+    const PanelFile file = parsePanelFile(text, "my.cfg");
+    const std::vector<std::string> notes = panelFileNotes(file);
+    ASSERT_EQ(notes.size(), kNotedLeftOut + 1);
+    EXPECT_EQ(notes.back(), "my.cfg: and 24980 more lines left out or given again");
+    EXPECT_LE(file.leftOutSections.size(), 256u);
+}
+
 TEST_P(LeftOut, CostsOnlyWhatItDescribesWithANote) {
     const PanelFile file = parsePanelFile(GetParam().text, "my.cfg");
     EXPECT_EQ(file.leftOut, GetParam().notes);
