@@ -108,6 +108,8 @@ await check("holding the sync key slaves the DGMK at about 15°/s", handDir, asy
   await page.keyboard.type("-60");  // the magnetic heading moves 72° from the gyro's
   await page.keyboard.press("Enter");
   await advance(page, 18);
+  const told = await page.evaluate(() => document.getElementById("numbers").textContent);
+  assert.ok(told.includes("variation60.0° W"), "a western variation is named as a chart names it");
   const key = await onScreen(page, "DGMK_SoglKey", (areas) => areas[0]);
   await page.mouse.move(key.x, key.y);
   assert.equal(await page.evaluate(() => document.getElementById("panel").style.cursor), "pointer");
