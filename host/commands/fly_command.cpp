@@ -21,6 +21,7 @@
 #include "host/render/panel_picture.h"
 #include "host/report/report.h"
 #include "host/scenario/pilot.h"
+#include "host/shown/shown_panel.h"
 #include "host/text.h"
 #include "progress.h"
 #include "subcommands.h"

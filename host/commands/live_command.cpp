@@ -16,10 +16,10 @@
 #include "host/compass/default_layout.h"
 #include "host/files/data_folder.h"
 #include "host/files/files.h"
-#include "host/layout/panel_layout.h"
 #include "host/paint/draw_ops_json.h"
 #include "host/report/page_scripts.h"
 #include "host/scenario/pilot.h"
+#include "host/shown/shown_panel.h"
 #include "subcommands.h"
 
 namespace fs = std::filesystem;

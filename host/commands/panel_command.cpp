@@ -6,6 +6,7 @@
 
 #include "command_line.h"
 #include "host/layout/panel_layout.h"
+#include "host/shown/gauge_files.h"
 #include "subcommands.h"
 
 namespace fs = std::filesystem;

@@ -18,6 +18,7 @@
 #include "host/flight/replay.h"
 #include "host/render/panel_picture.h"
 #include "host/report/report.h"
+#include "host/shown/shown_panel.h"
 #include "host/text.h"
 #include "progress.h"
 #include "subcommands.h"

@@ -15,6 +15,7 @@
 #include "host/compass/default_layout.h"
 #include "host/files/files.h"
 #include "host/flight/replay.h"
+#include "host/shown/shown_panel.h"
 #include "host/text.h"
 #include "subcommands.h"
 

@@ -186,26 +186,6 @@ std::string sectionName(const PanelSection& s) {
     return s.key.empty() ? "(the lines before any section)" : s.key;
 }
 
-// The file of that name in the folder; the simulator's file system ignores case.
-std::optional<fs::path> findBeside(const fs::path& folder, const std::string& name) {
-    if (name.empty()) return std::nullopt;
-    std::string relative = name;
-    std::replace(relative.begin(), relative.end(), '\\', '/');
-    const fs::path wanted = folder / relative;
-    std::error_code ec;
-    if (fs::is_regular_file(wanted, ec)) return wanted;
-    const fs::path parent = wanted.parent_path();
-    if (!fs::is_directory(parent, ec)) return std::nullopt;
-    // Names read as the panel file's text is: what is not UTF-8 is the Windows code page.
-    const std::string leaf = lowerCase(wanted.filename().string());
-    for (const auto& entry : fs::directory_iterator(parent, ec)) {
-        if (lowerCase(panelText(entry.path().filename().string())) == leaf && entry.is_regular_file(ec)) {
-            return entry.path();
-        }
-    }
-    return std::nullopt;
-}
-
 Bitmap readBackground(const fs::path& path) {
     const std::string data = readTextFile(path, "background bitmap", {kMaxBackgroundBitmapBytes, ""});
     return decodeBackground(std::span(reinterpret_cast<const uint8_t*>(data.data()), data.size()),
@@ -505,6 +485,25 @@ std::string passedOverNote(const PanelFile& file) {
     return note;
 }
 
+std::optional<fs::path> findBeside(const fs::path& folder, const std::string& name) {
+    if (name.empty()) return std::nullopt;
+    std::string relative = name;
+    std::replace(relative.begin(), relative.end(), '\\', '/');
+    const fs::path wanted = folder / relative;
+    std::error_code ec;
+    if (fs::is_regular_file(wanted, ec)) return wanted;
+    const fs::path parent = wanted.parent_path();
+    if (!fs::is_directory(parent, ec)) return std::nullopt;
+    // Names read as the panel file's text is: what is not UTF-8 is the Windows code page.
+    const std::string leaf = lowerCase(wanted.filename().string());
+    for (const auto& entry : fs::directory_iterator(parent, ec)) {
+        if (lowerCase(panelText(entry.path().filename().string())) == leaf && entry.is_regular_file(ec)) {
+            return entry.path();
+        }
+    }
+    return std::nullopt;
+}
+
 Bitmap decodeBackground(std::span<const uint8_t> bytes, const std::string& name) {
     if (bytes.size() > kMaxBackgroundBitmapBytes) {
         throw inputTooLarge(name, "background bitmap", {kMaxBackgroundBitmapBytes, ""});
@@ -600,72 +599,4 @@ void describePanel(const PanelFile& file, const Panel& panel, std::ostream& out,
             out << "\n";
         }
     }
-}
-
-std::optional<fs::path> findGaugeFile(const fs::path& gaugesDir, const std::string& file) {
-    if (gaugesDir.empty()) return std::nullopt;
-#if defined(_WIN32)
-    constexpr const char* kGaugeFileExtension = ".gau";
-#else
-    constexpr const char* kGaugeFileExtension = ".so";
-#endif
-    const bool named = fs::path(file).has_extension();
-    return findBeside(gaugesDir, named ? file : file + kGaugeFileExtension);
-}
-
-std::vector<std::unique_ptr<GaugeModule>> loadNamedModules(
-    const std::vector<const PanelSection*>& sections, const GaugeModule& loaded,
-    const fs::path& gaugesDir) {
-    std::error_code ec;
-    if (!gaugesDir.empty() && !fs::is_directory(gaugesDir, ec)) {
-        throw InputError(gaugesDir.string() + ": no such gauges folder");
-    }
-    std::vector<std::unique_ptr<GaugeModule>> modules;
-    std::vector<std::string> looked;  // the files looked for, in lower case
-    for (const PanelSection* section : sections) {
-        for (const PanelGaugeLine& line : section->gauges) {
-            if (isOurs(line, loaded)) continue;
-            const std::string name = lowerCase(fs::path(line.file).stem().string());
-            if (std::find(looked.begin(), looked.end(), name) != looked.end()) continue;
-            looked.push_back(name);
-            if (const auto path = findGaugeFile(gaugesDir, line.file)) {
-                modules.push_back(std::make_unique<GaugeModule>(*path));
-            }
-        }
-    }
-    return modules;
-}
-
-ShownPanel::ShownPanel(GaugeModule& loaded, const PanelChoice& choice, Fallback fallback,
-                       std::ostream& notes) {
-    if (choice.file.empty()) {
-        if (!choice.window.empty()) throw InputError("--window " + choice.window + " needs --panel");
-        panel_ = std::make_unique<Panel>(loaded);
-        layout_ = fallback(*panel_);
-    } else {
-        fileText_ = readTextFile(choice.file, "panel file", {kMaxPanelFileBytes, ""});
-        const PanelFile file =
-            parsePanelFile(fileText_, shownName(choice.file.string()), choice.file.parent_path());
-        const PanelSection& section = chooseSection(file, choice.window, loaded);
-        backgroundName_ = section.background;
-        modules_ = loadNamedModules({&section}, loaded, choice.gaugesDir);
-        std::vector<GaugeModule*> served = {&loaded};
-        for (const auto& m : modules_) served.push_back(m.get());
-        panel_ = std::make_unique<Panel>(std::move(served));
-        layout_ = placeSection(file, section, *panel_, false);
-        if (const std::string note = passedOverNote(file); !note.empty()) notes << note << "\n";
-        for (const std::string& note : layout_.notes) notes << note << "\n";
-    }
-    std::vector<GaugeHeader*> window;
-    for (const PlacedGauge& g : layout_.gauges) {
-        if (g.gauge != nullptr) window.push_back(g.gauge);
-    }
-    panel_->showWindow(std::move(window));
-}
-
-std::vector<RunInput> ShownPanel::filesRead() const {
-    std::vector<RunInput> files;
-    for (const auto& m : modules_) files.push_back({m->path(), "gauge module"});
-    if (!layout_.backgroundFile.empty()) files.push_back({layout_.backgroundFile, "background bitmap"});
-    return files;
 }

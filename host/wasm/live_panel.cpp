@@ -20,12 +20,12 @@
 #include "host/compass/level_flight.h"
 #include "host/compass/linked_compass.h"
 #include "host/flight/replay.h"
-#include "host/layout/panel_layout.h"
 #include "host/loader/bitmap.h"
 #include "host/paint/draw_ops_json.h"
 #include "host/paint/gauge_painting.h"
 #include "host/paint/panel_painting.h"
 #include "host/scenario/pilot.h"
+#include "host/shown/shown_panel.h"
 
 #define LIVE_EXPORT(name) extern "C" __attribute__((export_name(#name)))
 
@@ -44,8 +44,9 @@ constexpr double kMaxLatitudeDeg = 89;
 
 struct Live {
     GaugeModule module = linkedCompass();
-    std::unique_ptr<Panel> panel;
-    PanelLayout layout;
+    std::unique_ptr<ShownPanel> shown;
+    Panel* panel = nullptr;  // the shown one's
+    const PanelLayout& layout() const { return shown->layout(); }
     std::unique_ptr<PanelReader> reader;
     Scenario scenario;
     std::optional<ScenarioFlight> flown;  // played while not taken over
@@ -199,30 +200,23 @@ int liveCreate(uint32_t scenarioBytes, uint32_t panelBytes, uint32_t windowBytes
         if (gLive) throw std::runtime_error("the live panel is made once an instance");
         auto l = std::make_unique<Live>();
         l->scenario = parseScenario(gInput.substr(0, scenarioBytes), "scenario");
-        l->panel = std::make_unique<Panel>(l->module);
-        if (panelBytes == 0) {
-            l->layout = defaultLayout(*l->panel);
-        } else {
-            PanelFile file = parsePanelFile(gInput.substr(scenarioBytes, panelBytes), "panel.cfg");
+        std::optional<GivenPanel> given;
+        if (panelBytes > 0) {
+            given.emplace();
+            given->text = gInput.substr(scenarioBytes, panelBytes);
+            given->window = gInput.substr(scenarioBytes + panelBytes, windowBytes);
             if (backgroundBytes > 0) {
                 const size_t name = size_t{scenarioBytes} + panelBytes + windowBytes;
-                file.givenBackgroundName = gInput.substr(name, backgroundNameBytes);
+                given->backgroundName = gInput.substr(name, backgroundNameBytes);
                 const std::span bytes(reinterpret_cast<const uint8_t*>(gInput.data()) + name +
                                           backgroundNameBytes,
                                       backgroundBytes);
-                file.givenBackground = std::make_shared<const Bitmap>(
-                    decodeBackground(bytes, file.givenBackgroundName));
-            }
-            l->layout = placeGauges(file, *l->panel, gInput.substr(scenarioBytes + panelBytes, windowBytes));
-            if (const std::string note = passedOverNote(file); !note.empty()) {
-                l->layout.notes.insert(l->layout.notes.begin(), note);
+                given->background = std::make_shared<const Bitmap>(
+                    decodeBackground(bytes, given->backgroundName));
             }
         }
-        std::vector<GaugeHeader*> window;
-        for (const PlacedGauge& g : l->layout.gauges) {
-            if (g.gauge != nullptr) window.push_back(g.gauge);
-        }
-        l->panel->showWindow(std::move(window));
+        l->shown = std::make_unique<ShownPanel>(l->module, given ? &*given : nullptr, defaultLayout);
+        l->panel = &l->shown->panel();
         l->reader = std::make_unique<PanelReader>(l->module);
         l->variationDeg = l->scenario.variationDeg;
         if (play != 0) {
@@ -234,7 +228,7 @@ int liveCreate(uint32_t scenarioBytes, uint32_t panelBytes, uint32_t windowBytes
                                                          : l->model->state();
         gLive = std::move(l);
         gResult.clear();
-        for (const std::string& note : gLive->layout.notes) gResult += note + "\n";
+        for (const std::string& note : gLive->layout().notes) gResult += note + "\n";
     });
 }
 
@@ -281,10 +275,10 @@ LIVE_EXPORT(live_click) int liveClick(uint32_t gauge, int32_t x, int32_t y) {
     int taken = 0;
     const int failed = guarded([&] {
         Live& l = live();
-        if (gauge >= l.layout.gauges.size() || l.layout.gauges[gauge].gauge == nullptr) {
+        if (gauge >= l.layout().gauges.size() || l.layout().gauges[gauge].gauge == nullptr) {
             throw std::runtime_error("no gauge of the module at that place");
         }
-        taken = l.panel->click(l.layout.gauges[gauge].gauge, x, y) ? 1 : 0;
+        taken = l.panel->click(l.layout().gauges[gauge].gauge, x, y) ? 1 : 0;
     });
     return failed != 0 ? -1 : taken;
 }
@@ -346,7 +340,7 @@ LIVE_EXPORT(live_set_night) int liveSetNight(int night) {
 LIVE_EXPORT(live_drawing) int liveDrawing() {
     const int failed = guarded([] {
         Live& l = live();
-        gResult = drawingJson(paintPanel(*l.panel, l.layout, l.lighting));
+        gResult = drawingJson(paintPanel(*l.panel, l.layout(), l.lighting));
     });
     return failed != 0 ? -1 : static_cast<int>(gResult.size());
 }
@@ -354,7 +348,7 @@ LIVE_EXPORT(live_drawing) int liveDrawing() {
 LIVE_EXPORT(live_bitmaps) int liveBitmaps() {
     const int failed = guarded([] {
         Live& l = live();
-        gResult = bitmapsJson(*l.panel, l.layout.background.get());
+        gResult = bitmapsJson(*l.panel, l.layout().background.get());
     });
     return failed != 0 ? -1 : static_cast<int>(gResult.size());
 }
@@ -365,10 +359,10 @@ LIVE_EXPORT(live_bitmaps) int liveBitmaps() {
 LIVE_EXPORT(live_layout) int liveLayout() {
     const int failed = guarded([] {
         Live& l = live();
-        std::string out = "{\"width\":" + std::to_string(l.layout.width) +
-                          ",\"height\":" + std::to_string(l.layout.height) + ",\"gauges\":[";
+        std::string out = "{\"width\":" + std::to_string(l.layout().width) +
+                          ",\"height\":" + std::to_string(l.layout().height) + ",\"gauges\":[";
         bool first = true;
-        for (const PlacedGauge& g : l.layout.gauges) {
+        for (const PlacedGauge& g : l.layout().gauges) {
             if (!first) out += ',';
             first = false;
             out += "{\"name\":";

@@ -1,0 +1,42 @@
+#include "gauge_files.h"
+
+#include <algorithm>
+
+#include "host/errors.h"
+#include "host/text.h"
+
+namespace fs = std::filesystem;
+
+std::optional<fs::path> findGaugeFile(const fs::path& gaugesDir, const std::string& file) {
+    if (gaugesDir.empty()) return std::nullopt;
+#if defined(_WIN32)
+    constexpr const char* kGaugeFileExtension = ".gau";
+#else
+    constexpr const char* kGaugeFileExtension = ".so";
+#endif
+    const bool named = fs::path(file).has_extension();
+    return findBeside(gaugesDir, named ? file : file + kGaugeFileExtension);
+}
+
+std::vector<std::unique_ptr<GaugeModule>> loadNamedModules(
+    const std::vector<const PanelSection*>& sections, const GaugeModule& loaded,
+    const fs::path& gaugesDir) {
+    std::error_code ec;
+    if (!gaugesDir.empty() && !fs::is_directory(gaugesDir, ec)) {
+        throw InputError(gaugesDir.string() + ": no such gauges folder");
+    }
+    std::vector<std::unique_ptr<GaugeModule>> modules;
+    std::vector<std::string> looked;  // the files looked for, in lower case
+    for (const PanelSection* section : sections) {
+        for (const PanelGaugeLine& line : section->gauges) {
+            if (isOurs(line, loaded)) continue;
+            const std::string name = lowerCase(fs::path(line.file).stem().string());
+            if (std::find(looked.begin(), looked.end(), name) != looked.end()) continue;
+            looked.push_back(name);
+            if (const auto path = findGaugeFile(gaugesDir, line.file)) {
+                modules.push_back(std::make_unique<GaugeModule>(*path));
+            }
+        }
+    }
+    return modules;
+}
