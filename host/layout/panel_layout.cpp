@@ -486,22 +486,48 @@ std::string passedOverNote(const PanelFile& file) {
 }
 
 std::optional<fs::path> findBeside(const fs::path& folder, const std::string& name) {
-    if (name.empty()) return std::nullopt;
-    std::string relative = name;
-    std::replace(relative.begin(), relative.end(), '\\', '/');
-    const fs::path wanted = folder / relative;
-    std::error_code ec;
-    if (fs::is_regular_file(wanted, ec)) return wanted;
-    const fs::path parent = wanted.parent_path();
-    if (!fs::is_directory(parent, ec)) return std::nullopt;
-    // Names read as the panel file's text is: what is not UTF-8 is the Windows code page.
-    const std::string leaf = lowerCase(wanted.filename().string());
-    for (const auto& entry : fs::directory_iterator(parent, ec)) {
-        if (lowerCase(panelText(entry.path().filename().string())) == leaf && entry.is_regular_file(ec)) {
-            return entry.path();
+    // The name's parts, `.` dropped and `..` taken back, never above the folder.
+    std::vector<std::string> parts;
+    for (size_t begin = 0; begin <= name.size();) {
+        const size_t end = std::min(name.find_first_of("\\/", begin), name.size());
+        const std::string part = name.substr(begin, end - begin);
+        begin = end + 1;
+        if (part.empty() || part == ".") continue;
+        if (part != "..") {
+            parts.push_back(part);
+        } else if (parts.empty()) {
+            return std::nullopt;  // outside the folder
+        } else {
+            parts.pop_back();
         }
     }
-    return std::nullopt;
+    if (parts.empty()) return std::nullopt;
+    // Each part as written, else the one entry of its folder that matches it in any
+    // case, names read as the panel file's text is (what is not UTF-8 is the Windows
+    // code page): the simulator's file system ignores case.
+    fs::path at = folder;
+    std::error_code ec;
+    for (size_t i = 0; i < parts.size(); ++i) {
+        const bool last = i + 1 == parts.size();
+        const auto fits = [&](const fs::path& p) {
+            return last ? fs::is_regular_file(p, ec) : fs::is_directory(p, ec);
+        };
+        if (fits(at / parts[i])) {
+            at /= parts[i];
+            continue;
+        }
+        const std::string wanted = lowerCase(parts[i]);
+        std::optional<fs::path> found;
+        for (const auto& entry : fs::directory_iterator(at, ec)) {
+            if (lowerCase(panelText(entry.path().filename().string())) == wanted && fits(entry.path())) {
+                found = entry.path();
+                break;
+            }
+        }
+        if (!found) return std::nullopt;
+        at = *found;
+    }
+    return at;
 }
 
 Bitmap decodeBackground(std::span<const uint8_t> bytes, const std::string& name) {

@@ -91,9 +91,9 @@ PanelFile parsePanelFile(const std::string& text, const std::string& source,
                          const std::filesystem::path& folder = {});
 PanelFile readPanelFile(const std::filesystem::path& path);
 
-// The file `name` (a path relative to the panel file, `\\` or `/` between its parts)
-// names in `folder`, as the simulator's file system finds it: in any case; nullopt
-// when there is none.
+// The file `name` (a path relative to `folder`, `\\` or `/` between its parts) names,
+// as the simulator's file system finds it: every part in any case, `..` taken back
+// but never above `folder`; nullopt when there is none.
 std::optional<std::filesystem::path> findBeside(const std::filesystem::path& folder,
                                                 const std::string& name);
 

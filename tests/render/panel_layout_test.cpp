@@ -10,8 +10,10 @@
 #include <string>
 
 #include "drawn_panel.h"
+#include "support/command_fixture.h"
 #include "host/compass/default_layout.h"
 #include "host/files/files.h"
+#include "host/layout/panel_layout.h"
 #include "host/render/panel_picture.h"
 
 namespace {
@@ -567,3 +569,45 @@ TEST_F(Placing, ReadmeClickAreasAreTheMouseTablesAtTheDefaultSizes) {
 }
 
 }  // namespace
+
+namespace {
+
+struct BesideCase {
+    const char* name;
+    const char* found;  // relative to the panel's folder, or "" when none is
+};
+
+class FileBesidePanel : public CommandFixture, public testing::WithParamInterface<BesideCase> {};
+
+}  // namespace
+
+// A panel folder of mixed case, as real ones are: Panel/Bitmaps/Main.BMP and a file
+// one level above it, which no name may reach.
+TEST_P(FileBesidePanel, IsFoundWithEveryPartInAnyCaseAndNeverAboveThePanelsFolder) {
+    std::filesystem::create_directories(dir / "Panel" / "Bitmaps");
+    write("Panel/Bitmaps/Main.BMP", "bitmap");
+    write("Panel/panel.cfg", "[Window00]");
+    write("Outside.bmp", "not the panel's");
+    const auto found = findBeside(dir / "Panel", GetParam().name);
+    if (std::string(GetParam().found).empty()) {
+        EXPECT_FALSE(found) << *found;
+    } else {
+        ASSERT_TRUE(found);
+        EXPECT_EQ(*found, dir / "Panel" / GetParam().found);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, FileBesidePanel,
+    testing::Values(BesideCase{"Bitmaps\\Main.BMP", "Bitmaps/Main.BMP"},
+                    BesideCase{"bitmaps\\main.bmp", "Bitmaps/Main.BMP"},
+                    BesideCase{"BITMAPS/MAIN.bmp", "Bitmaps/Main.BMP"},
+                    BesideCase{".\\bitmaps\\.\\Main.bmp", "Bitmaps/Main.BMP"},
+                    BesideCase{"bitmaps\\..\\Bitmaps\\main.bmp", "Bitmaps/Main.BMP"},
+                    BesideCase{"PANEL.CFG", "panel.cfg"},
+                    BesideCase{"..\\Outside.bmp", ""},
+                    BesideCase{"bitmaps\\..\\..\\outside.bmp", ""},
+                    BesideCase{"/Outside.bmp", ""},
+                    BesideCase{"Bitmaps", ""},
+                    BesideCase{"Bitmaps\\Main.BMP\\x", ""},
+                    BesideCase{"", ""}));
