@@ -19,8 +19,9 @@ int runPanel(const fs::path& panelPath, const fs::path& modulePath, const fs::pa
     // Every section's gauge files, as they are found in the gauges folder.
     std::vector<const PanelSection*> sections;
     for (const PanelSection& s : file.sections) sections.push_back(&s);
+    std::vector<UnservedModule> unserved;
     const std::vector<std::unique_ptr<GaugeModule>> others =
-        loadNamedModules(sections, module, gaugesDir);
+        loadNamedModules(sections, module, gaugesDir, unserved);
     std::vector<GaugeModule*> served = {&module};
     for (const auto& m : others) served.push_back(m.get());
     Panel panel(std::move(served));

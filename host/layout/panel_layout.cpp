@@ -268,7 +268,7 @@ PanelLayout placeSection(const PanelFile& file, const PanelSection& section, con
                              "no gauge \"" + line.gauge + "\" in " + served->fileName() +
                                  " (it has: " + served->gaugeNames() + ")");
         }
-        PlacedGauge placed{gauge, line.file, line.gauge, line.x, line.y, 0, 0};
+        PlacedGauge placed{gauge, line.file, line.gauge, line.x, line.y, 0, 0, line.line, {}};
         if (gauge == nullptr) {
             placed.width = line.width.value_or(kOtherGaugePixels);
             placed.height = line.height.value_or(placed.width);

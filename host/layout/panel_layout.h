@@ -112,6 +112,9 @@ struct PlacedGauge {
     int y = 0;
     int width = 0;
     int height = 0;
+    int line = 0;  // of the panel file, 0 for the default layout
+    // Of an outline whose module is missing, no gauge module or refused: why.
+    std::string unserved;
 };
 
 struct PanelLayout {

@@ -18,9 +18,11 @@ std::optional<fs::path> findGaugeFile(const fs::path& gaugesDir, const std::stri
     return findBeside(gaugesDir, named ? file : file + kGaugeFileExtension);
 }
 
+std::string moduleKey(const std::string& file) { return lowerCase(fs::path(file).stem().string()); }
+
 std::vector<std::unique_ptr<GaugeModule>> loadNamedModules(
     const std::vector<const PanelSection*>& sections, const GaugeModule& loaded,
-    const fs::path& gaugesDir) {
+    const fs::path& gaugesDir, std::vector<UnservedModule>& unserved) {
     std::error_code ec;
     if (!gaugesDir.empty() && !fs::is_directory(gaugesDir, ec)) {
         throw InputError(gaugesDir.string() + ": no such gauges folder");
@@ -30,11 +32,20 @@ std::vector<std::unique_ptr<GaugeModule>> loadNamedModules(
     for (const PanelSection* section : sections) {
         for (const PanelGaugeLine& line : section->gauges) {
             if (isOurs(line, loaded)) continue;
-            const std::string name = lowerCase(fs::path(line.file).stem().string());
+            const std::string name = moduleKey(line.file);
             if (std::find(looked.begin(), looked.end(), name) != looked.end()) continue;
             looked.push_back(name);
-            if (const auto path = findGaugeFile(gaugesDir, line.file)) {
+            // Without a folder (a page's panel) no module is looked for: outlines all.
+            if (gaugesDir.empty()) continue;
+            const auto path = findGaugeFile(gaugesDir, line.file);
+            if (!path) {
+                unserved.push_back({name, "not in the gauges folder " + shownName(gaugesDir.string())});
+                continue;
+            }
+            try {
                 modules.push_back(std::make_unique<GaugeModule>(*path));
+            } catch (const ModuleError& e) {
+                unserved.push_back({name, e.what()});
             }
         }
     }

@@ -17,10 +17,20 @@
 std::optional<std::filesystem::path> findGaugeFile(const std::filesystem::path& gaugesDir,
                                                    const std::string& file);
 
+// A module a panel's lines name that is not served, and why: its file missing, no
+// gauge module, or refused.
+struct UnservedModule {
+    std::string file;  // as the panel's lines name it, in lower case and without extension
+    std::string why;
+};
+
 // The modules the sections' gauge lines name, besides `loaded`, found in the gauges
-// folder and loaded, each once. A file not found there is no module: its gauges are
-// outlines. Throws ModuleError when a file found is no gauge module, InputError when
-// the folder is not there.
+// folder and loaded, each once; `unserved` gets each one not found there (its gauges
+// are outlines) or refused as it loads. Without a folder none is looked for. Throws
+// InputError when the folder is not there.
 std::vector<std::unique_ptr<GaugeModule>> loadNamedModules(
     const std::vector<const PanelSection*>& sections, const GaugeModule& loaded,
-    const std::filesystem::path& gaugesDir);
+    const std::filesystem::path& gaugesDir, std::vector<UnservedModule>& unserved);
+
+// The name by which UnservedModule knows a panel line's file.
+std::string moduleKey(const std::string& file);

@@ -1,5 +1,7 @@
 #include "shown_panel.h"
 
+#include <algorithm>
+
 #include "gauge_files.h"
 #include "host/errors.h"
 #include "host/text.h"
@@ -18,6 +20,7 @@ ShownPanel::ShownPanel(GaugeModule& loaded, const PanelChoice& choice, Fallback 
               parsePanelFile(fileText_, shownName(choice.file.string()), choice.file.parent_path()),
               choice.window, choice.gaugesDir);
         for (const std::string& note : layout_.notes) notes << note << "\n";
+        return;
     }
     showPlaced();
 }
@@ -32,6 +35,7 @@ ShownPanel::ShownPanel(GaugeModule& loaded, const GivenPanel* given, Fallback fa
         file.givenBackgroundName = given->backgroundName;
         file.givenBackground = given->background;
         setUp(loaded, file, given->window, {});
+        return;
     }
     showPlaced();
 }
@@ -40,14 +44,54 @@ void ShownPanel::setUp(GaugeModule& loaded, const PanelFile& file, const std::st
                        const fs::path& gaugesDir) {
     const PanelSection& section = chooseSection(file, window, loaded);
     backgroundName_ = section.background;
-    modules_ = loadNamedModules({&section}, loaded, gaugesDir);
-    std::vector<GaugeModule*> served = {&loaded};
-    for (const auto& m : modules_) served.push_back(m.get());
-    panel_ = std::make_unique<Panel>(std::move(served));
+    source_ = file.source;
+    std::vector<UnservedModule> unserved;
+    modules_ = loadNamedModules({&section}, loaded, gaugesDir, unserved);
+    // A module refused as the panel installs it leaves; the panel is made again
+    // without it, at most once for each.
+    for (;;) {
+        std::vector<GaugeModule*> served = {&loaded};
+        for (const auto& m : modules_) served.push_back(m.get());
+        try {
+            panel_ = std::make_unique<Panel>(std::move(served));
+            break;
+        } catch (const ModuleRefused& e) {
+            const auto refused = std::find_if(modules_.begin(), modules_.end(),
+                                              [&](const auto& m) { return m.get() == e.module; });
+            if (refused == modules_.end()) throw;
+            unserved.push_back({moduleKey((*refused)->fileName()), e.what()});
+            modules_.erase(refused);
+        }
+    }
     layout_ = placeGauges(file, *panel_, window);
     if (const std::string note = passedOverNote(file); !note.empty()) {
         layout_.notes.insert(layout_.notes.begin(), note);
     }
+    for (const UnservedModule& u : unserved) dropModule(u.file, u.why);
+    showPlaced();
+}
+
+std::string ShownPanel::dropModule(const std::string& file, const std::string& why) {
+    const std::string key = moduleKey(file);
+    std::vector<std::string> keys;
+    int line = 0;
+    for (PlacedGauge& g : layout_.gauges) {
+        if (moduleKey(g.file) != key) continue;
+        g.gauge = nullptr;
+        g.unserved = why;
+        keys.push_back(g.name);
+        if (line == 0) line = g.line;
+    }
+    if (keys.empty()) return {};
+    std::string names;
+    for (size_t i = 0; i < keys.size(); ++i) {
+        names += (i == 0 ? "" : i + 1 == keys.size() ? " and " : ", ") + keys[i];
+    }
+    const std::string note = source_ + ":" + std::to_string(line) + ": " + file + " is not served (" +
+                             why + "): " + names + (keys.size() == 1 ? " is drawn as an outline" : " are drawn as outlines");
+    layout_.notes.push_back(note);
+    if (panel_) showPlaced();
+    return note;
 }
 
 void ShownPanel::showPlaced() {

@@ -56,6 +56,13 @@ public:
     const std::string& panelFileText() const { return fileText_; }
     const std::string& backgroundName() const { return backgroundName_; }
 
+    // A module the panel names, missing, no gauge module or refused, costs only its
+    // own gauges: each is drawn as an outline from then on, its `unserved` saying
+    // why, and one note says which and why. The loaded module is never dropped: its
+    // refusal ends the run. Returns the note (also in the layout's notes), or "" when
+    // no placed gauge is of that module.
+    std::string dropModule(const std::string& file, const std::string& why);
+
 private:
     // Loads the modules the chosen window names, serves them with `loaded` and
     // places the window's gauges.
@@ -66,6 +73,7 @@ private:
     std::vector<std::unique_ptr<GaugeModule>> modules_;  // outlive the panel serving them
     std::unique_ptr<Panel> panel_;
     PanelLayout layout_;
+    std::string source_;  // the panel file's name, for notes
     std::string fileText_;
     std::string backgroundName_;
 };
