@@ -1,0 +1,148 @@
+// What the platform accepts is served beside the compass: gauges without callbacks
+// or mouse tables, bitmaps in every form a Windows bitmap takes; and a module a
+// panel names that is missing, no gauge module or refused costs only its own gauges.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "host/compass/default_layout.h"
+#include "host/flight/replay.h"
+#include "host/shown/shown_panel.h"
+#include "support/command_fixture.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+TEST(ServedModules, GaugesWithoutCallbacksOrMouseTablesAreServedAsHavingNone) {
+    GaugeModule compass(GAUGE_MODULE_PATH);
+    GaugeModule quiet(WITHOUT_CALLBACKS_PATH);
+    Panel panel({&compass, &quiet});
+    panel.setVariable(kTokenMagHeading, 123);
+    panel.attachWindow();
+    panel.update();
+    GaugeHeader* plain = quiet.findGauge("Plain");
+    GaugeHeader* gauge = quiet.findGauge("Quiet");
+    ASSERT_NE(plain, nullptr);
+    ASSERT_NE(gauge, nullptr);
+    EXPECT_EQ(plain->callback, nullptr);
+    EXPECT_EQ(gauge->mouseTable, nullptr);
+    EXPECT_FALSE(panel.click(plain, 1, 1));
+    EXPECT_FALSE(panel.click(gauge, 1, 1));
+    // A needle without a callback shows its variable as read; the rest read 0.
+    EXPECT_EQ(panel.elementValue(findElement(gauge, ElementKind::Needle)), 123.0);
+    for (const ElementKind kind : {ElementKind::String, ElementKind::Icon, ElementKind::Sprite}) {
+        EXPECT_EQ(panel.elementValue(findElement(gauge, kind)), 0.0);
+    }
+    EXPECT_NE(panel.images(plain->elementList[0]), nullptr) << "its bitmap installed";
+}
+
+TEST(ServedModules, BitmapResourcesInEveryFormGiveOnePicture) {
+    GaugeModule depths(BITMAP_DEPTHS_PATH);
+    Panel panel(depths);
+    const std::vector<ElementHeader*> forms = treeElements(depths.findGauge("Depths")->elementList[0]);
+    ASSERT_EQ(forms.size(), 11u);
+    const Panel::ElementImages* first = panel.images(forms[0]);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->image.width, 8);
+    EXPECT_EQ(first->image.at(0, 0), 0xFF0000u) << "red frame";
+    EXPECT_EQ(first->image.at(1, 1), 0u) << "black inside";
+    EXPECT_EQ(first->image.at(3, 1), 0xFF0000u) << "the red pixel, second row from the top";
+    for (const ElementHeader* e : forms) {
+        SCOPED_TRACE(e->bitmapId);
+        ASSERT_NE(panel.images(e), nullptr);
+        EXPECT_EQ(panel.images(e)->image.pixels, first->image.pixels);
+    }
+}
+
+// A gauges folder holding a module the host serves, a file that is no gauge module,
+// a module refused for its records and one refused as the panel installs it; the
+// panel names those and one more that is not there at all.
+struct UnservedModules : CommandFixture {
+    fs::path gauges = dir / "Gauges";
+
+    void SetUp() override {
+        CommandFixture::SetUp();
+        fs::create_directories(gauges);
+        fs::copy_file(TICK_COUNTER_PATH, gauges / "tick_counter.so");
+        for (const char* crafted : {"child_list_loop", "missing_bitmap"}) {
+            fs::copy_file(fs::path(CRAFTED_MODULES_DIR) / (std::string(crafted) + ".so"),
+                          gauges / (std::string(crafted) + ".so"));
+        }
+        write("Gauges/not_a_module.so", "text, not a gauge module");
+    }
+    fs::path panelFile() {
+        return write("panel.cfg",
+                     "[Window00]\n"
+                     "gauge00=remote_compass!DMK,        0, 0\n"
+                     "gauge01=tick_counter!Counter,    320, 0, 64, 32\n"
+                     "gauge02=not_a_module!Gauge,      320, 40\n"
+                     "gauge03=child_list_loop!Loop,    400, 40\n"
+                     "gauge04=missing_bitmap!Counted,  480, 40\n"
+                     "gauge05=nowhere!Else,            560, 40\n"
+                     "gauge06=missing_bitmap!Counted,  560, 120\n");
+    }
+};
+
+TEST_F(UnservedModules, CostOnlyTheirOwnGaugesWhichAreOutlinesSayingWhy) {
+    GaugeModule compass(GAUGE_MODULE_PATH);
+    std::ostringstream notes;
+    ShownPanel shown(compass, {panelFile(), "", gauges}, defaultLayout, notes);
+    const std::vector<PlacedGauge>& placed = shown.layout().gauges;
+    ASSERT_EQ(placed.size(), 7u);
+    EXPECT_NE(placed[0].gauge, nullptr);
+    EXPECT_NE(placed[1].gauge, nullptr) << "the tick counter served";
+    const std::string folder = gauges.string();
+    const struct {
+        size_t at;
+        std::string why;
+    } outlines[] = {
+        {2, folder + "/not_a_module.so: not a gauge module"},
+        {3, folder + "/child_list_loop.so: gauge 0 (Loop): element list entry 0, child 0, child 0 "
+                     "leads back to element list entry 0: its child lists loop"},
+        {4, folder + "/missing_bitmap.so: gauge Counted: bitmap 0x0001: not among the module's resources"},
+        {5, "not in the gauges folder " + folder},
+        {6, folder + "/missing_bitmap.so: gauge Counted: bitmap 0x0001: not among the module's resources"},
+    };
+    for (const auto& o : outlines) {
+        SCOPED_TRACE(placed[o.at].name);
+        EXPECT_EQ(placed[o.at].gauge, nullptr);
+        EXPECT_EQ(placed[o.at].unserved.substr(0, o.why.size()), o.why);
+    }
+    EXPECT_NE(notes.str().find("panel.cfg:6: missing_bitmap is not served (" + folder +
+                               "/missing_bitmap.so: gauge Counted: bitmap 0x0001: not among the "
+                               "module's resources): Counted and Counted are drawn as outlines\n"),
+              std::string::npos)
+        << notes.str();
+    EXPECT_NE(notes.str().find("panel.cfg:7: nowhere is not served (not in the gauges folder " + folder +
+                               "): Else is drawn as an outline\n"),
+              std::string::npos)
+        << notes.str();
+    // The rest flies: the counter sees the updates, the compass turns.
+    shown.panel().attachWindow();
+    for (int i = 0; i < 3; ++i) shown.panel().update();
+    EXPECT_EQ(shown.panel().modules().size(), 2u) << "the compass and the counter alone";
+}
+
+TEST_F(UnservedModules, ReplaySnapshotAndPanelRunWithTheRestAndSayWhy) {
+    const fs::path flight = write("f.csv", "tick,heading\n1,90\n2,91\n");
+    const std::string panel = " --panel " + panelFile().string() + " --gauges " + gauges.string();
+    const CommandResult replay = panelhost("replay " + flight.string() + panel);
+    EXPECT_EQ(replay.status, 0) << replay.err;
+    EXPECT_NE(replay.err.find("child_list_loop is not served ("), std::string::npos) << replay.err;
+    EXPECT_NE(replay.err.find("not_a_module is not served ("), std::string::npos) << replay.err;
+    const fs::path png = dir / "snap.png";
+    const CommandResult snapshot = panelhost("snapshot" + panel + " --out " + png.string());
+    EXPECT_EQ(snapshot.status, 0) << snapshot.err;
+    EXPECT_TRUE(fs::exists(png));
+    EXPECT_NE(snapshot.err.find("missing_bitmap is not served ("), std::string::npos) << snapshot.err;
+    // Named with --module, a refused module still stops the run.
+    const CommandResult alone = panelhost("replay " + flight.string() + " --module " +
+                                          (gauges / "child_list_loop.so").string());
+    EXPECT_EQ(alone.status, 1);
+}
+
+}  // namespace
