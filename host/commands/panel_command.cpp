@@ -20,13 +20,17 @@ int runPanel(const fs::path& panelPath, const fs::path& modulePath, const fs::pa
     std::vector<const PanelSection*> sections;
     for (const PanelSection& s : file.sections) sections.push_back(&s);
     std::vector<UnservedModule> unserved;
-    const std::vector<std::unique_ptr<GaugeModule>> others =
+    std::vector<std::unique_ptr<GaugeModule>> others =
         loadNamedModules(sections, module, gaugesDir, unserved);
-    std::vector<GaugeModule*> served = {&module};
-    for (const auto& m : others) served.push_back(m.get());
-    Panel panel(std::move(served));
-    describePanel(file, panel, std::cout, std::cerr);
+    const std::unique_ptr<Panel> panel = servePanel(module, others, unserved);
+    describePanel(file, *panel, std::cout, std::cerr);
     if (const std::string note = passedOverNote(file); !note.empty()) std::cerr << note << "\n";
+    // A file not found is listed as another file's; one found and refused is said.
+    for (const UnservedModule& u : unserved) {
+        if (u.missing) continue;
+        std::cerr << file.source << ": " << u.file << " is not served (" << u.why
+                  << "): its gauges are outlines\n";
+    }
     return 0;
 }
 

@@ -39,15 +39,33 @@ std::vector<std::unique_ptr<GaugeModule>> loadNamedModules(
             if (gaugesDir.empty()) continue;
             const auto path = findGaugeFile(gaugesDir, line.file);
             if (!path) {
-                unserved.push_back({name, "not in the gauges folder " + shownName(gaugesDir.string())});
+                unserved.push_back({name, "not in the gauges folder " + shownName(gaugesDir.string()), true});
                 continue;
             }
             try {
                 modules.push_back(std::make_unique<GaugeModule>(*path));
             } catch (const ModuleError& e) {
-                unserved.push_back({name, e.what()});
+                unserved.push_back({name, e.what(), false});
             }
         }
     }
     return modules;
+}
+
+std::unique_ptr<Panel> servePanel(GaugeModule& loaded, std::vector<std::unique_ptr<GaugeModule>>& modules,
+                                  std::vector<UnservedModule>& unserved) {
+    // Each round serves one module fewer, or ends.
+    for (;;) {
+        std::vector<GaugeModule*> served = {&loaded};
+        for (const auto& m : modules) served.push_back(m.get());
+        try {
+            return std::make_unique<Panel>(std::move(served));
+        } catch (const ModuleRefused& e) {
+            const auto refused = std::find_if(modules.begin(), modules.end(),
+                                              [&](const auto& m) { return m.get() == e.module; });
+            if (refused == modules.end()) throw;
+            unserved.push_back({moduleKey((*refused)->fileName()), e.what(), false});
+            modules.erase(refused);
+        }
+    }
 }

@@ -10,6 +10,7 @@
 
 #include "host/layout/panel_layout.h"
 #include "host/loader/gauge_module.h"
+#include "host/panel/panel.h"
 
 // The gauge file a panel line's FILE names in the gauges folder, as the simulator
 // looks in its Gauges folder: FILE with the platform's extension for gauge modules
@@ -22,6 +23,7 @@ std::optional<std::filesystem::path> findGaugeFile(const std::filesystem::path& 
 struct UnservedModule {
     std::string file;  // as the panel's lines name it, in lower case and without extension
     std::string why;
+    bool missing = false;  // not found: no file of that name
 };
 
 // The modules the sections' gauge lines name, besides `loaded`, found in the gauges
@@ -34,3 +36,9 @@ std::vector<std::unique_ptr<GaugeModule>> loadNamedModules(
 
 // The name by which UnservedModule knows a panel line's file.
 std::string moduleKey(const std::string& file);
+
+// One panel serving `loaded` and `modules`: a module refused as the panel installs
+// it leaves `modules` for `unserved`, and the panel is made again without it. The
+// loaded module's refusal is thrown.
+std::unique_ptr<Panel> servePanel(GaugeModule& loaded, std::vector<std::unique_ptr<GaugeModule>>& modules,
+                                  std::vector<UnservedModule>& unserved);

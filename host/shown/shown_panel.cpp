@@ -1,6 +1,5 @@
 #include "shown_panel.h"
 
-#include <algorithm>
 
 #include "gauge_files.h"
 #include "host/errors.h"
@@ -47,22 +46,7 @@ void ShownPanel::setUp(GaugeModule& loaded, const PanelFile& file, const std::st
     source_ = file.source;
     std::vector<UnservedModule> unserved;
     modules_ = loadNamedModules({&section}, loaded, gaugesDir, unserved);
-    // A module refused as the panel installs it leaves; the panel is made again
-    // without it, at most once for each.
-    for (;;) {
-        std::vector<GaugeModule*> served = {&loaded};
-        for (const auto& m : modules_) served.push_back(m.get());
-        try {
-            panel_ = std::make_unique<Panel>(std::move(served));
-            break;
-        } catch (const ModuleRefused& e) {
-            const auto refused = std::find_if(modules_.begin(), modules_.end(),
-                                              [&](const auto& m) { return m.get() == e.module; });
-            if (refused == modules_.end()) throw;
-            unserved.push_back({moduleKey((*refused)->fileName()), e.what()});
-            modules_.erase(refused);
-        }
-    }
+    panel_ = servePanel(loaded, modules_, unserved);
     layout_ = placeGauges(file, *panel_, window);
     if (const std::string note = passedOverNote(file); !note.empty()) {
         layout_.notes.insert(layout_.notes.begin(), note);

@@ -139,6 +139,15 @@ TEST_F(UnservedModules, ReplaySnapshotAndPanelRunWithTheRestAndSayWhy) {
     EXPECT_EQ(snapshot.status, 0) << snapshot.err;
     EXPECT_TRUE(fs::exists(png));
     EXPECT_NE(snapshot.err.find("missing_bitmap is not served ("), std::string::npos) << snapshot.err;
+    const CommandResult listed = panelhost("panel " + panelFile().string() + " --gauges " + gauges.string());
+    EXPECT_EQ(listed.status, 0) << listed.err;
+    EXPECT_NE(listed.out.find("gauge01 tick_counter!Counter at 320, 0, 64 x 32: from "), std::string::npos)
+        << listed.out;
+    EXPECT_NE(listed.err.find("panel.cfg: missing_bitmap is not served (" + gauges.string() +
+                              "/missing_bitmap.so: gauge Counted: bitmap 0x0001: not among the "
+                              "module's resources): its gauges are outlines\n"),
+              std::string::npos)
+        << listed.err;
     // Named with --module, a refused module still stops the run.
     const CommandResult alone = panelhost("replay " + flight.string() + " --module " +
                                           (gauges / "child_list_loop.so").string());
