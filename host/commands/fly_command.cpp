@@ -131,7 +131,7 @@ fs::path flyAndReport(const FlyOptions& options) {
     ProgressBar progress(stderr, static_cast<long>(flown.flight.rows.size()), "updates");
     long update = 0;
     std::ostringstream trace;
-    const TraceColumns columns = compassTrace(module);
+    const TraceColumns columns = moduleTrace(module);
     TraceWriter tracer(columns, trace);
     const std::vector<UpdateRecord> records =
         recordFlight(flown, panel, [&](const FlightRow&, const Panel& shown) {

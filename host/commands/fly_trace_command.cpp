@@ -30,7 +30,7 @@ int runFlyTrace(const FlyTraceOptions& o) {
     const UpdateLimit limit{o.maxUpdates,
                             counted(o.maxUpdates, "update") + " (--max-updates raises the limit)"};
     const ScenarioFlight flown = flyScenario(scenario, panel, limit);
-    const TraceColumns columns = compassTrace(module);
+    const TraceColumns columns = moduleTrace(module);
     int updates = 0;
     writeFileAtomically(o.trace, "the trace", [&](std::ostream& out) {
         updates = replayFlight(flown.flight, panel, out, columns);

@@ -70,7 +70,7 @@ int runRender(const RenderOptions& o) {
     Panel& panel = shown.panel();
     ElementPainter painter(panel, o.lighting);
     const PanelLayout& layout = shown.layout();
-    const TraceColumns columns = compassTrace(module);
+    const TraceColumns columns = moduleTrace(module);
 
     OutputFolder out(o.out, [](const fs::path& earlier) { return isNumberedPicture(kPicturePrefix, earlier.string()); });
     int pictures = 0;

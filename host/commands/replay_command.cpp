@@ -45,7 +45,7 @@ int runReplay(const ReplayOptions& o) {
     ShownPanel shown(module, o.panel, defaultLayout, std::cerr);
     Panel& panel = shown.panel();
     panel.setModuleX87Precision(o.x87Precision);
-    const TraceColumns columns = compassTrace(module);
+    const TraceColumns columns = moduleTrace(module);
     if (o.trace.empty()) {
 #if defined(_WIN32)
         _setmode(_fileno(stdout), _O_BINARY);  // the same bytes as elsewhere: no CR

@@ -154,4 +154,45 @@ TEST_F(UnservedModules, ReplaySnapshotAndPanelRunWithTheRestAndSayWhy) {
     EXPECT_EQ(alone.status, 1);
 }
 
+struct AnyModuleCommands : CommandFixture {};
+
+// Every command over modules that are not the compass, with no panel file (their
+// gauges side by side) and with one: the trace has its row numbers alone.
+TEST_F(AnyModuleCommands, EveryCommandRunsWithAModuleThatIsNotTheCompass) {
+    const fs::path flight = write("f.csv", "tick,heading\n1,90\n2,91\n3,92\n");
+    const fs::path scenario = write("plain.toml",
+                                    "name = \"plain\"\n[start]\nlatitude = 50\nheading = 90\nspeed = 400\n"
+                                    "[[legs]]\nkind = \"straight\"\nseconds = 1\n"
+                                    "[[actions]]\nat = 0\ndo = \"attach\"\n");
+    for (const fs::path& module : {fs::path(TICK_COUNTER_PATH), fs::path(WITHOUT_CALLBACKS_PATH),
+                                  fs::path(BITMAP_DEPTHS_PATH)}) {
+        SCOPED_TRACE(module.filename().string());
+        const std::string stem = module.stem().string();
+        const std::string m = " --module " + module.string();
+        const fs::path panel = write(stem + ".cfg", "[Window00]\ngauge00=" + stem + "!" +
+                                                        GaugeModule(module).gauge(0)->name + ", 10, 10\n");
+        const CommandResult replay = panelhost("replay " + flight.string() + m);
+        EXPECT_EQ(replay.status, 0) << replay.err;
+        EXPECT_EQ(replay.out, "row\n1\n2\n3\n");
+        const std::string out = (dir / stem).string();
+        const struct {
+            const char* what;
+            std::string args;
+        } commands[] = {
+            {"replay in a panel", "replay " + flight.string() + " --panel " + panel.string() + m},
+            {"snapshot", "snapshot --compare --out " + out + "-snap.png" + m},
+            {"snapshot of a panel", "snapshot --out " + out + "-window.png --panel " + panel.string() + m},
+            {"render", "render " + flight.string() + " --out " + out + "-render" + m},
+            {"fly", "fly " + scenario.string() + " --frames --out " + out + "-fly" + m},
+            {"panel", "panel " + panel.string() + m},
+        };
+        for (const auto& c : commands) {
+            const CommandResult r = panelhost(c.args);
+            EXPECT_EQ(r.status, 0) << c.what << ": " << r.err;
+        }
+        EXPECT_TRUE(fs::exists(out + "-snap.png"));
+        EXPECT_EQ(slurp(fs::path(out + "-fly") / "trace.csv").substr(0, 8), "row\n1\n2\n");
+    }
+}
+
 }  // namespace
