@@ -116,7 +116,7 @@ fs::path flyAndReport(const FlyOptions& options) {
     }
     limit.presses = options.maxPresses;
     limit.pressesText = std::to_string(options.maxPresses) + " presses (--max-presses raises the limit)";
-    const ScenarioFlight flown = flyScenario(scenario, panel, limit);
+    const ScenarioFlight flown = flyScenario(scenario, panel, limit, windowPoints(layout, panel));
     // Frames of an earlier flight into the same folder go, and its player when this
     // report has none; anything else in it stays.
     OutputFolder output(dir, [&](const fs::path& earlier) {

@@ -49,7 +49,7 @@ fs::path writeLivePage(const LiveOptions& o) {
     // the module built beside the host: the page's is the same sources built for WebAssembly.
     GaugeModule module(defaultModulePath());
     ShownPanel window(module, o.panel, defaultLayout, std::cerr);
-    if (play) flyScenario(scenario, window.panel());
+    if (play) flyScenario(scenario, window.panel(), {}, windowPoints(window.layout(), window.panel()));
 
     // The panel file and the window's background bitmap go in as their files' bytes,
     // for the page's own reader.

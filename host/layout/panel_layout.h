@@ -134,6 +134,15 @@ struct PanelLayout {
     std::vector<std::string> notes;
 };
 
+// Where a point of the window falls: the topmost served gauge drawn there, and the
+// point in that gauge's own pixels (its mouse table's, its root bitmap's), the
+// gauge's box being drawn stretched to its placed size. nullopt on no served gauge.
+struct WindowHit {
+    const PlacedGauge* placed;
+    PixelPoint at;
+};
+std::optional<WindowHit> gaugeAt(const PanelLayout& layout, const Panel& panel, int32_t x, int32_t y);
+
 // The gauge line names the module's file, with or without its extension, in any case.
 bool isOurs(const PanelGaugeLine& line, const GaugeModule& module);
 

@@ -220,7 +220,7 @@ int liveCreate(uint32_t scenarioBytes, uint32_t panelBytes, uint32_t windowBytes
         l->reader = std::make_unique<PanelReader>(l->module);
         l->variationDeg = l->scenario.variationDeg;
         if (play != 0) {
-            l->flown = flyScenario(l->scenario, *l->panel);
+            l->flown = flyScenario(l->scenario, *l->panel, {}, windowPoints(l->layout(), *l->panel));
         } else {
             takeOver(*l);
         }
