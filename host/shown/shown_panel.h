@@ -60,8 +60,12 @@ public:
     // own gauges: each is drawn as an outline from then on, its `unserved` saying
     // why, and one note says which and why. The loaded module is never dropped: its
     // refusal ends the run. Returns the note (also in the layout's notes), or "" when
-    // no placed gauge is of that module.
+    // no placed gauge is of that module. The window's gauges the panel attaches are
+    // then the rest; a panel that refused the module calls it no more itself.
     std::string dropModule(const std::string& file, const std::string& why);
+    std::string dropModule(const GaugeModule& module, const std::string& why) {
+        return dropModule(module.fileName(), why);
+    }
 
 private:
     // Loads the modules the chosen window names, serves them with `loaded` and

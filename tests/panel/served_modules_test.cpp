@@ -125,6 +125,13 @@ TEST_F(UnservedModules, CostOnlyTheirOwnGaugesWhichAreOutlinesSayingWhy) {
     shown.panel().attachWindow();
     for (int i = 0; i < 3; ++i) shown.panel().update();
     EXPECT_EQ(shown.panel().modules().size(), 2u) << "the compass and the counter alone";
+    // A module found unsafe later leaves by the same way: an outline from then on.
+    GaugeModule* counter = shown.panel().modules()[1];
+    EXPECT_EQ(shown.dropModule(*counter, "its records rewritten"),
+              (dir / "panel.cfg").string() + ":3: tick_counter is not served (its records rewritten): Counter is drawn as an outline");
+    EXPECT_EQ(placed[1].gauge, nullptr);
+    EXPECT_EQ(placed[1].unserved, "its records rewritten");
+    EXPECT_EQ(shown.dropModule("remote_compass_not_placed", "why"), "") << "no gauge of it placed";
 }
 
 TEST_F(UnservedModules, ReplaySnapshotAndPanelRunWithTheRestAndSayWhy) {
