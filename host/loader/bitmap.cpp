@@ -189,7 +189,8 @@ Bitmap decode(std::span<const uint8_t> file, Fail malformed) {
             } else {
                 // Indices packed from the high bits of each byte down.
                 const size_t bit = ux * bits;
-                const uint32_t index = (file[row + bit / 8] >> (8 - bits - bit % 8)) & ((1u << bits) - 1);
+                const auto shift = static_cast<uint32_t>(8 - bits - bit % 8);
+                const uint32_t index = (uint32_t{file[row + bit / 8]} >> shift) & ((1u << bits) - 1);
                 pixel = paletted(index);
             }
         }
