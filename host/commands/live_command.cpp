@@ -37,6 +37,13 @@ constexpr const char* kPageFile = "index.html";
 constexpr const char* kPreviewFile = "preview.html";
 constexpr std::string_view kScriptMark = "<!-- LIVE_SCRIPT -->";
 
+// The modules the host could not serve, said on the page as on standard error.
+std::string scriptStrings(const std::vector<std::string>& texts) {
+    std::string list = "[";
+    for (const std::string& t : texts) list += (list.size() > 1 ? ", " : "") + scriptString(t);
+    return list + "]";
+}
+
 fs::path writeLivePage(const LiveOptions& o) {
     const char* pageFile = o.preview ? kPreviewFile : kPageFile;
     const auto ours = [&](const fs::path& written) { return written == pageFile; };
@@ -73,6 +80,7 @@ fs::path writeLivePage(const LiveOptions& o) {
                          ",\n  panel: \"" + base64(given.panel) + "\"" +
                          ",\n  window: " + scriptString(o.panel.window) +
                          ",\n  background: " + background +
+                         ",\n  notes: " + scriptStrings(window.unservedNotes()) +
                          ",\n  wasm: \"" + base64(wasm) + "\"\n};\n";
     script += liveModuleScripts(web);
     script += pagePart(web, "live_page.js");

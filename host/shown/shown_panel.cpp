@@ -74,6 +74,7 @@ std::string ShownPanel::dropModule(const std::string& file, const std::string& w
     const std::string note = source_ + ":" + std::to_string(line) + ": " + file + " is not served (" +
                              why + "): " + names + (keys.size() == 1 ? " is drawn as an outline" : " are drawn as outlines");
     layout_.notes.push_back(note);
+    unservedNotes_.push_back(note);
     if (panel_) showPlaced();
     return note;
 }

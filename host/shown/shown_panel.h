@@ -66,6 +66,8 @@ public:
     std::string dropModule(const GaugeModule& module, const std::string& why) {
         return dropModule(module.fileName(), why);
     }
+    // Those notes, each once: for a page, whose own panel serves no module beside ours.
+    const std::vector<std::string>& unservedNotes() const { return unservedNotes_; }
 
 private:
     // Loads the modules the chosen window names, serves them with `loaded` and
@@ -78,6 +80,7 @@ private:
     std::unique_ptr<Panel> panel_;
     PanelLayout layout_;
     std::string source_;  // the panel file's name, for notes
+    std::vector<std::string> unservedNotes_;
     std::string fileText_;
     std::string backgroundName_;
 };
