@@ -19,6 +19,7 @@ uint16_t read16(std::span<const uint8_t> b, size_t at) {
     return static_cast<uint16_t>(b[at] | b[at + 1] << 8);
 }
 
+constexpr uint32_t kCoreHeader = 12;
 constexpr uint32_t kUncompressed = 0;
 constexpr uint32_t kRle8 = 1;
 constexpr uint32_t kRle4 = 2;
@@ -85,19 +86,24 @@ template <typename Fail>
 Bitmap decode(std::span<const uint8_t> file, Fail malformed) {
     constexpr size_t kFileHeader = 14;
     constexpr size_t kInfoHeader = 40;
-    if (file.size() < kFileHeader + kInfoHeader || file[0] != 'B' || file[1] != 'M') {
+    if (file.size() < kFileHeader + kCoreHeader || file[0] != 'B' || file[1] != 'M') {
         malformed("not a bitmap file");
     }
     const uint32_t pixelOffset = read32(file, 10);
     const uint32_t infoSize = read32(file, 14);
-    const auto width = static_cast<int32_t>(read32(file, 18));
-    const auto rawHeight = static_cast<int32_t>(read32(file, 22));
-    const uint16_t planes = read16(file, 26);
-    const uint16_t bits = read16(file, 28);
-    const uint32_t compression = read32(file, 30);
-    uint32_t colours = read32(file, 46);
+    // The OS/2 core header of 12 bytes, which Windows reads too: 16-bit sizes, no
+    // compression, a palette of 3-byte entries.
+    const bool core = infoSize == kCoreHeader;
+    if (!core && file.size() < kFileHeader + kInfoHeader) malformed("not a bitmap file");
+    const auto width = core ? int32_t{read16(file, 18)} : static_cast<int32_t>(read32(file, 18));
+    const auto rawHeight = core ? int32_t{read16(file, 20)} : static_cast<int32_t>(read32(file, 22));
+    const uint16_t planes = read16(file, core ? 22 : 26);
+    const uint16_t bits = read16(file, core ? 24 : 28);
+    const uint32_t compression = core ? kUncompressed : read32(file, 30);
+    uint32_t colours = core ? 0 : read32(file, 46);
+    const size_t entryBytes = core ? 3 : 4;
 
-    if (infoSize < kInfoHeader || planes != 1) malformed("unsupported bitmap header");
+    if ((!core && infoSize < kInfoHeader) || planes != 1) malformed("unsupported bitmap header");
     if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32) {
         malformed(std::to_string(bits) + " bits per pixel (1, 4, 8, 16, 24 or 32 expected)");
     }
@@ -145,7 +151,7 @@ Bitmap decode(std::span<const uint8_t> file, Fail malformed) {
     // a sum of them could otherwise wrap and pass.
     const uint64_t paletteAt =
         uint64_t{kFileHeader} + infoSize + (masked && infoSize == kInfoHeader ? 12 : 0);
-    const uint64_t paletteEnd = paletteAt + uint64_t{colours} * 4;
+    const uint64_t paletteEnd = paletteAt + uint64_t{colours} * entryBytes;
     if (paletteEnd > file.size()) malformed("truncated palette");
 
     const bool bottomUp = rawHeight > 0;
@@ -158,7 +164,7 @@ Bitmap decode(std::span<const uint8_t> file, Fail malformed) {
 
     std::vector<uint32_t> palette(colours);
     for (uint32_t i = 0; i < colours; ++i) {
-        const size_t at = static_cast<size_t>(paletteAt) + size_t(i) * 4;  // blue, green, red, reserved
+        const size_t at = static_cast<size_t>(paletteAt) + size_t(i) * entryBytes;  // blue, green, red[, 0]
         palette[i] = uint32_t(file[at + 2]) << 16 | uint32_t(file[at + 1]) << 8 | file[at];
     }
     const auto paletted = [&](uint32_t index) {
@@ -217,7 +223,10 @@ std::vector<uint8_t> bitmapFileFromDib(std::span<const uint8_t> dib) {
     constexpr size_t kInfoHeader = 40;
     // The pixels follow the info header, its colour masks and its palette.
     uint64_t pixelsAt = kFileHeader + kInfoHeader;
-    if (dib.size() >= kInfoHeader) {
+    if (dib.size() >= kCoreHeader && read32(dib, 0) == kCoreHeader) {
+        const uint16_t bits = read16(dib, 10);
+        pixelsAt = kFileHeader + kCoreHeader + (bits <= 8 ? (uint64_t{1} << bits) * 3 : 0);
+    } else if (dib.size() >= kInfoHeader) {
         const uint32_t infoSize = read32(dib, 0);
         const uint16_t bits = read16(dib, 14);
         const uint32_t compression = read32(dib, 16);

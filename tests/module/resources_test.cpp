@@ -225,6 +225,28 @@ std::vector<uint8_t> anyBitmapFile(int width, int height, int bits, uint32_t com
     return f;
 }
 
+// The same with the OS/2 core header of 12 bytes: 16-bit sizes, 3-byte palette entries.
+std::vector<uint8_t> coreBitmapFile(int width, int height, int bits, const std::vector<uint32_t>& palette,
+                                    const std::vector<uint8_t>& pixels) {
+    const uint32_t offset = 14 + 12 + uint32_t(palette.size()) * 3;
+    std::vector<uint8_t> f(offset);
+    auto put = [&f](size_t at, uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i) f[at + size_t(i)] = uint8_t(v >> (8 * i));
+    };
+    f[0] = 'B';
+    f[1] = 'M';
+    put(2, offset + uint32_t(pixels.size()), 4);
+    put(10, offset, 4);
+    put(14, 12, 4);
+    put(18, uint32_t(width), 2);
+    put(20, uint32_t(height), 2);
+    put(22, 1, 2);
+    put(24, uint32_t(bits), 2);
+    for (size_t i = 0; i < palette.size(); ++i) put(26 + 3 * i, palette[i], 3);
+    f.insert(f.end(), pixels.begin(), pixels.end());
+    return f;
+}
+
 // Red, green, blue over white, black, magenta: 3 x 2, as every form below stores it.
 constexpr uint32_t kR = 0xFF0000, kG = 0x00FF00, kB = 0x0000FF, kW = 0xFFFFFF, kK = 0, kM = 0xFF00FF;
 const std::vector<uint32_t> kSixColours = {kR, kG, kB, kW, kK, kM};
@@ -241,6 +263,12 @@ TEST(BitmapDecoding, EveryDepthAndFormOfAWindowsBitmapGivesItsPicture) {
         {"4 bits, top down", anyBitmapFile(3, -2, 4, 0, kSixColours, {0x01, 0x20, 0, 0, 0x34, 0x50, 0, 0}),
          kSixColours},
         {"8 bits", anyBitmapFile(3, 2, 8, 0, kSixColours, {3, 4, 5, 0, 0, 1, 2, 0}), kSixColours},
+        {"4 bits, OS/2 core header", [] {
+             std::vector<uint32_t> sixteen = kSixColours;
+             sixteen.resize(16);
+             return coreBitmapFile(3, 2, 4, sixteen, {0x34, 0x50, 0, 0, 0x01, 0x20, 0, 0});
+         }(),
+         kSixColours},
         // RLE8: a run of one, a move right over black, a run; then three as they are.
         {"8 bits, RLE8", anyBitmapFile(3, 2, 8, 1, kSixColours,
                                        {1, 3, 0, 2, 1, 0, 1, 5, 0, 0, 0, 3, 0, 1, 2, 0, 0, 1}),
@@ -255,6 +283,9 @@ TEST(BitmapDecoding, EveryDepthAndFormOfAWindowsBitmapGivesItsPicture) {
         {"16 bits, masks 5-6-5", anyBitmapFile(3, 2, 16, 3, {}, {0xFF, 0xFF, 0, 0, 0x1F, 0xF8, 0, 0,
                                                                   0x00, 0xF8, 0xE0, 0x07, 0x1F, 0, 0, 0},
                                                {0xF800, 0x07E0, 0x001F}),
+         kSixColours},
+        {"24 bits, OS/2 core header", coreBitmapFile(3, 2, 24, {}, {0xFF, 0xFF, 0xFF, 0, 0, 0, 0xFF, 0, 0xFF, 0, 0, 0,
+                                                                     0, 0, 0xFF, 0, 0xFF, 0, 0xFF, 0, 0, 0, 0, 0}),
          kSixColours},
         {"24 bits, top down", anyBitmapFile(3, -2, 24, 0, {}, {0, 0, 0xFF, 0, 0xFF, 0, 0xFF, 0, 0, 0, 0, 0,
                                                                0xFF, 0xFF, 0xFF, 0, 0, 0, 0xFF, 0, 0xFF, 0, 0, 0}),
