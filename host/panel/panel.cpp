@@ -206,7 +206,7 @@ void Panel::killTrees() {
 }
 
 bool Panel::isRefused(const GaugeModule* module) const {
-    return std::find(refused_.begin(), refused_.end(), module) != refused_.end();
+    return !refused_.empty() && std::find(refused_.begin(), refused_.end(), module) != refused_.end();
 }
 
 GaugeModule* Panel::findModule(const std::string& file) const {
@@ -334,8 +334,10 @@ double Panel::variable(uint32_t token) const {
 
 void Panel::attach(GaugeHeader* gauge) {
     gServed = this;
+    const ServedGauge* served = servedGauge(gauge);
+    if (served != nullptr && isRefused(served->module)) return;
     {
-        const Calling calling(*this, servedGauge(gauge));
+        const Calling calling(*this, served);
         const X87PrecisionScope precision(moduleX87Precision_);
         if (gauge->callback != nullptr) gauge->callback(gauge, kServiceConnectToWindow, 0);
     }
@@ -352,11 +354,13 @@ void Panel::update() {
         const X87PrecisionScope precision(moduleX87Precision_);
         for (const ServedGauge& g : gauges_) {
             if (!callError_.empty()) break;
+            if (g.gauge->callback == nullptr || isRefused(g.module)) continue;
             const Calling calling(*this, &g);
-            if (g.gauge->callback != nullptr) g.gauge->callback(g.gauge, kServicePreUpdate, 0);
+            g.gauge->callback(g.gauge, kServicePreUpdate, 0);
         }
         for (const ServedGauge& g : gauges_) {
             if (!callError_.empty()) break;
+            if (isRefused(g.module)) continue;
             const Calling calling(*this, &g);
             updateElements(g.gauge->elementList[0]);
         }
@@ -366,6 +370,9 @@ void Panel::update() {
 
 bool Panel::click(GaugeHeader* gauge, int32_t x, int32_t y) {
     gServed = this;
+    if (const ServedGauge* served = servedGauge(gauge); served != nullptr && isRefused(served->module)) {
+        return false;
+    }
     for (const MouseRect* r = gauge->mouseTable; r != nullptr && r->kind != MouseRectKind::EndOfList;
          ++r) {
         if (r->kind != MouseRectKind::Child || (r->trigger & kMouseLeftSingle) == 0) continue;

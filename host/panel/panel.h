@@ -89,7 +89,8 @@ public:
     // element none of the panel's gauges has. Such a call does nothing: the service
     // cannot throw through the module, so the panel says so once the module has
     // returned, and calls no other gauge before. The error is a ModuleRefused when the
-    // module is known: the panel calls none of its gauges again as it closes.
+    // module is known: the panel calls none of its gauges again, in updates, attaches,
+    // clicks or as it closes.
 
     // The x87 precision (24, 53 or 64 bits) the panel leaves the module in while it
     // attaches, updates and clicks, as a Direct3D host leaves the unit; 0, the

@@ -96,6 +96,11 @@ TEST_F(CraftedModules, ARefusedModuleIsCalledNoMoreNotEvenToBeToldOfTheClose) {
             EXPECT_EQ(e.module, &loaded);
             for (int i = 0; i < loaded.gaugeCount(); ++i) calls.push_back(loaded.gauge(i)->userData);
         }
+        if (panel) {  // a panel that goes on after the refusal calls the module no more
+            panel->update();
+            panel->attachWindow();
+            EXPECT_FALSE(panel->click(loaded.gauge(0), 0, 0));
+        }
         panel.reset();
         for (int i = 0; i < loaded.gaugeCount(); ++i) {
             EXPECT_EQ(loaded.gauge(i)->userData, calls.at(size_t(i))) << "gauge " << i;
