@@ -1,6 +1,5 @@
 #include "shown_panel.h"
 
-
 #include "gauge_files.h"
 #include "host/errors.h"
 #include "host/text.h"
@@ -11,31 +10,30 @@ ShownPanel::ShownPanel(GaugeModule& loaded, const PanelChoice& choice, Fallback 
                        std::ostream& notes) {
     if (choice.file.empty()) {
         if (!choice.window.empty()) throw InputError("--window " + choice.window + " needs --panel");
-        panel_ = std::make_unique<Panel>(loaded);
-        layout_ = fallback(*panel_);
-    } else {
-        fileText_ = readTextFile(choice.file, "panel file", {kMaxPanelFileBytes, ""});
-        setUp(loaded,
-              parsePanelFile(fileText_, shownName(choice.file.string()), choice.file.parent_path()),
-              choice.window, choice.gaugesDir);
-        for (const std::string& note : layout_.notes) notes << note << "\n";
+        setUpFallback(loaded, fallback);
         return;
     }
-    showPlaced();
+    fileText_ = readTextFile(choice.file, "panel file", {kMaxPanelFileBytes, ""});
+    setUp(loaded, parsePanelFile(fileText_, shownName(choice.file.string()), choice.file.parent_path()),
+          choice.window, choice.gaugesDir);
+    for (const std::string& note : layout_.notes) notes << note << "\n";
 }
 
 ShownPanel::ShownPanel(GaugeModule& loaded, const GivenPanel* given, Fallback fallback) {
     if (given == nullptr) {
-        panel_ = std::make_unique<Panel>(loaded);
-        layout_ = fallback(*panel_);
-    } else {
-        fileText_ = given->text;
-        PanelFile file = parsePanelFile(fileText_, "panel.cfg");
-        file.givenBackgroundName = given->backgroundName;
-        file.givenBackground = given->background;
-        setUp(loaded, file, given->window, {});
+        setUpFallback(loaded, fallback);
         return;
     }
+    fileText_ = given->text;
+    PanelFile file = parsePanelFile(fileText_, "panel.cfg");
+    file.givenBackgroundName = given->backgroundName;
+    file.givenBackground = given->background;
+    setUp(loaded, file, given->window, {});
+}
+
+void ShownPanel::setUpFallback(GaugeModule& loaded, Fallback fallback) {
+    panel_ = std::make_unique<Panel>(loaded);
+    layout_ = fallback(*panel_);
     showPlaced();
 }
 
@@ -57,22 +55,22 @@ void ShownPanel::setUp(GaugeModule& loaded, const PanelFile& file, const std::st
 
 std::string ShownPanel::dropModule(const std::string& file, const std::string& why) {
     const std::string key = moduleKey(file);
-    std::vector<std::string> keys;
+    std::vector<std::string> gauges;  // its gauges placed, by name
     int line = 0;
     for (PlacedGauge& g : layout_.gauges) {
         if (moduleKey(g.file) != key) continue;
         g.gauge = nullptr;
         g.unserved = why;
-        keys.push_back(g.name);
+        gauges.push_back(g.name);
         if (line == 0) line = g.line;
     }
-    if (keys.empty()) return {};
+    if (gauges.empty()) return {};
     std::string names;
-    for (size_t i = 0; i < keys.size(); ++i) {
-        names += (i == 0 ? "" : i + 1 == keys.size() ? " and " : ", ") + keys[i];
+    for (size_t i = 0; i < gauges.size(); ++i) {
+        names += (i == 0 ? "" : i + 1 == gauges.size() ? " and " : ", ") + gauges[i];
     }
     const std::string note = source_ + ":" + std::to_string(line) + ": " + file + " is not served (" +
-                             why + "): " + names + (keys.size() == 1 ? " is drawn as an outline" : " are drawn as outlines");
+                             why + "): " + names + (gauges.size() == 1 ? " is drawn as an outline" : " are drawn as outlines");
     layout_.notes.push_back(note);
     unservedNotes_.push_back(note);
     if (panel_) showPlaced();

@@ -74,6 +74,7 @@ private:
     // places the window's gauges.
     void setUp(GaugeModule& loaded, const PanelFile& file, const std::string& window,
                const std::filesystem::path& gaugesDir);
+    void setUpFallback(GaugeModule& loaded, Fallback fallback);
     void showPlaced();
 
     std::vector<std::unique_ptr<GaugeModule>> modules_;  // outlive the panel serving them
