@@ -70,7 +70,8 @@ std::string ShownPanel::dropModule(const std::string& file, const std::string& w
         names += (i == 0 ? "" : i + 1 == gauges.size() ? " and " : ", ") + gauges[i];
     }
     const std::string note = source_ + ":" + std::to_string(line) + ": " + file + " is not served (" +
-                             why + "): " + names + (gauges.size() == 1 ? " is drawn as an outline" : " are drawn as outlines");
+                             why + "): " + names +
+                             (gauges.size() == 1 ? " is drawn as an outline" : " are drawn as outlines");
     layout_.notes.push_back(note);
     unservedNotes_.push_back(note);
     if (panel_) showPlaced();
