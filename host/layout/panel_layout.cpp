@@ -575,15 +575,15 @@ const PanelSection& chooseSection(const PanelFile& file, const std::string& wind
                      " (sections: " + sections + ")");
 }
 
-std::optional<WindowHit> gaugeAt(const PanelLayout& layout, const Panel& panel, int32_t x, int32_t y) {
+std::optional<WindowHit> gaugeAt(const PanelLayout& layout, const Panel& panel, double x, double y) {
     for (auto g = layout.gauges.rbegin(); g != layout.gauges.rend(); ++g) {
-        if (g->gauge == nullptr || x < g->x || y < g->y || x >= g->x + g->width || y >= g->y + g->height) {
+        if (g->gauge == nullptr || !(x >= g->x && y >= g->y && x < g->x + g->width && y < g->y + g->height)) {
             continue;
         }
         const Panel::ElementImages* root = panel.images(g->gauge->elementList[0]);
         if (root == nullptr) continue;
-        const auto own = [](int32_t offset, int placed, int32_t size) {
-            return static_cast<int32_t>(int64_t{offset} * size / placed);
+        const auto own = [](double offset, int placed, int32_t size) {
+            return static_cast<int32_t>(std::floor(offset * size / placed));
         };
         return WindowHit{&*g, {own(x - g->x, g->width, root->image.width),
                                own(y - g->y, g->height, root->image.height)}};

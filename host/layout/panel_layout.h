@@ -141,7 +141,7 @@ struct WindowHit {
     const PlacedGauge* placed;
     PixelPoint at;
 };
-std::optional<WindowHit> gaugeAt(const PanelLayout& layout, const Panel& panel, int32_t x, int32_t y);
+std::optional<WindowHit> gaugeAt(const PanelLayout& layout, const Panel& panel, double x, double y);
 
 // The gauge line names the module's file, with or without its extension, in any case.
 bool isOurs(const PanelGaugeLine& line, const GaugeModule& module);
