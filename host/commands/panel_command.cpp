@@ -24,7 +24,7 @@ int runPanel(const fs::path& panelPath, const fs::path& modulePath, const fs::pa
         loadNamedModules(sections, module, gaugesDir, unserved);
     const std::unique_ptr<Panel> panel = servePanel(module, others, unserved);
     describePanel(file, *panel, std::cout, std::cerr);
-    if (const std::string note = passedOverNote(file); !note.empty()) std::cerr << note << "\n";
+    for (const std::string& note : panelFileNotes(file)) std::cerr << note << "\n";
     // A file not found is listed as another file's; one found and refused is said.
     for (const UnservedModule& u : unserved) {
         if (u.missing) continue;

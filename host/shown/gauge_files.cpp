@@ -18,6 +18,24 @@ std::optional<fs::path> findGaugeFile(const fs::path& gaugesDir, const std::stri
     return findBeside(gaugesDir, named ? file : file + kGaugeFileExtension);
 }
 
+void nameXmlGauges(const PanelFile& file, const PanelSection& section, const fs::path& gaugesDir,
+                   PanelLayout& layout) {
+    if (gaugesDir.empty()) return;
+    std::vector<std::string> noted;  // stems in lower case
+    for (size_t i = 0; i < layout.gauges.size(); ++i) {
+        PlacedGauge& g = layout.gauges[i];
+        if (g.gauge != nullptr || fs::path(g.file).has_extension() || findGaugeFile(gaugesDir, g.file)) continue;
+        const auto cabinet = findBeside(gaugesDir, g.file + ".cab");
+        if (!cabinet) continue;
+        g.fileShown = "XML gauges in " + cabinet->filename().string() + ", not run here";
+        if (std::find(noted.begin(), noted.end(), lowerCase(g.file)) != noted.end()) continue;
+        noted.push_back(lowerCase(g.file));
+        layout.notes.push_back(file.source + ":" + std::to_string(section.gauges[i].line) + ": " + g.file +
+                               " is a cabinet of XML gauges, " + shownName(cabinet->string()) +
+                               ", which the host does not run: its gauges are drawn as outlines");
+    }
+}
+
 std::string moduleKey(const std::string& file) { return lowerCase(fs::path(file).stem().string()); }
 
 std::vector<std::unique_ptr<GaugeModule>> loadNamedModules(

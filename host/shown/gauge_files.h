@@ -18,6 +18,11 @@
 std::optional<std::filesystem::path> findGaugeFile(const std::filesystem::path& gaugesDir,
                                                    const std::string& file);
 
+// The outlines of a file that is a cabinet of XML gauges in the gauges folder (most real
+// panels keep their gauges so, beside .gau files): named by it, and noted once a file.
+void nameXmlGauges(const PanelFile& file, const PanelSection& section,
+                   const std::filesystem::path& gaugesDir, PanelLayout& layout);
+
 // A module a panel's lines name that is not served, and why: its file missing, no
 // gauge module, or refused.
 struct UnservedModule {

@@ -1,5 +1,7 @@
 #include "shown_panel.h"
 
+#include <algorithm>
+
 #include "gauge_files.h"
 #include "host/errors.h"
 #include "host/text.h"
@@ -46,10 +48,16 @@ void ShownPanel::setUp(GaugeModule& loaded, const PanelFile& file, const std::st
     modules_ = loadNamedModules({&section}, loaded, gaugesDir, unserved);
     panel_ = servePanel(loaded, modules_, unserved);
     layout_ = placeGauges(file, *panel_, window);
-    if (const std::string note = passedOverNote(file); !note.empty()) {
-        layout_.notes.insert(layout_.notes.begin(), note);
+    nameXmlGauges(file, section, gaugesDir, layout_);
+    const std::vector<std::string> fileNotes = panelFileNotes(file);
+    layout_.notes.insert(layout_.notes.begin(), fileNotes.begin(), fileNotes.end());
+    for (const UnservedModule& u : unserved) {
+        // A file not found that is a cabinet of XML gauges has had its note.
+        const bool xml = u.missing && std::any_of(layout_.gauges.begin(), layout_.gauges.end(), [&](const PlacedGauge& g) {
+            return moduleKey(g.file) == u.file && !g.fileShown.empty();
+        });
+        if (!xml) dropModule(u.file, u.why);
     }
-    for (const UnservedModule& u : unserved) dropModule(u.file, u.why);
     showPlaced();
 }
 

@@ -254,9 +254,9 @@ TEST_F(Painting, PanelPlacesItsGaugesAndOutlinesOthers) {
     PanelLayout layout;
     layout.width = 500;
     layout.height = 300;
-    layout.gauges = {{dgmk(), "", "", 30, 40, 150, 150, 0, {}},
-                     {nullptr, "other_maker", "Airspeed", 200, 10, 100, 80, 0, {}},
-                     {syncKey(), "", "", 340, 40, 88, 86, 0, {}}};
+    layout.gauges = {{dgmk(), "", "", 30, 40, 150, 150},
+                     {nullptr, "other_maker", "Airspeed", 200, 10, 100, 80},
+                     {syncKey(), "", "", 340, 40, 88, 86}};
     const PanelDrawing d = paintPanel(panel, layout, Lighting::Day);
     EXPECT_EQ(d.width, 500);
     EXPECT_EQ(d.height, 300);
@@ -338,8 +338,8 @@ struct LayerCase {
 
 TEST_F(Painting, OutlinesGoUnderOrOverTheGaugesThatChangeWhereTheirOrderAllows) {
     using enum DrawingLayer;
-    const auto ours = [&](int x, int y) { return PlacedGauge{gauge("DMK"), "", "", x, y, 100, 100, 0, {}}; };
-    const auto other = [](int x, int y) { return PlacedGauge{nullptr, "o", "G", x, y, 50, 50, 0, {}}; };
+    const auto ours = [&](int x, int y) { return PlacedGauge{gauge("DMK"), "", "", x, y, 100, 100}; };
+    const auto other = [](int x, int y) { return PlacedGauge{nullptr, "o", "G", x, y, 50, 50}; };
     const LayerCase cases[] = {
         {"apart from everything", {ours(0, 0), other(300, 300)}, {Moving, Under}},
         {"before the gauge it overlaps", {other(50, 50), ours(0, 0)}, {Under, Moving}},
@@ -380,7 +380,7 @@ TEST_F(Painting, LayersLaidOnEachOtherDrawWhatTheWholeDrawingDraws) {
         for (int i = 0; i < count; ++i) {
             const bool isOurs = next(20) == 0;
             layout.gauges.push_back({isOurs ? gauge("DMK") : nullptr, "o", "G", next(layout.width + 100) - 50,
-                                     next(layout.height + 100) - 50, 1 + next(200), 1 + next(200), 0, {}});
+                                     next(layout.height + 100) - 50, 1 + next(200), 1 + next(200)});
         }
         const std::vector<DrawingLayer> layers = drawingLayers(layout);
         ASSERT_EQ(layers.size(), layout.gauges.size());

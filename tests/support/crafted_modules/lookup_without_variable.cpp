@@ -6,7 +6,7 @@
 namespace {
 void GAUGE_CALL lookUpNothing(GaugeHeader* header, int32_t service, uint32_t) {
     ++header->userData;
-    if (service == kServicePreUpdate) crafted::services()->lookup_var(nullptr);
+    if (service == kServicePreUpdate) hostServices()->lookup_var(nullptr);
 }
 
 StaticImageElement root = crafted::image();
