@@ -293,7 +293,7 @@ PanelLayout placeSection(const PanelFile& file, const PanelSection& section, con
             placed.width = line.width.value_or(kOtherGaugePixels);
             placed.height = line.height.value_or(placed.width);
         } else {
-            const Panel::ElementImages* root = panel.images(gauge->elementList[0]);
+            const Panel::ElementImages* root = panel.images(panel.root(gauge));
             if (root == nullptr || root->image.width <= 0) {
                 throw ModuleError(served->path().string() + ": gauge " + gauge->name +
                                   ": its root element has no bitmap");

@@ -1,6 +1,7 @@
 #include "module_records.h"
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "host/errors.h"
@@ -53,10 +54,12 @@ RecordLayout elementRecordLayout(ElementKind kind) {
     return layoutOf<ElementHeader>();
 }
 
-// A function pointer of the module: one that is set, named for messages.
+// A function pointer of the module: one that is set, named for messages, and the
+// field of the module's record that holds it.
 struct Routine {
     const char* name;
     const void* code;
+    const void* field = nullptr;
 };
 
 template <typename F>
@@ -64,11 +67,19 @@ Routine routine(const char* name, F f) {
     return {name, reinterpret_cast<const void*>(f)};
 }
 
+// The routine in field `f` of `copy`, a copy of the record at `at`.
+template <typename Record, typename F>
+Routine routineIn(const char* name, const void* at, const Record& copy, const F& f) {
+    const auto offset = reinterpret_cast<const char*>(&f) - reinterpret_cast<const char*>(&copy);
+    return {name, reinterpret_cast<const void*>(f), static_cast<const char*>(at) + offset};
+}
+
 // Walks what the host will follow, reading the module's memory only through the
 // image, and throws at the first record that fails.
 class RecordCheck {
 public:
-    explicit RecordCheck(const ModuleImage& image) : image_(image) {}
+    explicit RecordCheck(const ModuleImage& image, FollowedWords* followed = nullptr)
+        : image_(image), followed_(followed) {}
 
     void importTable(const ImportEntry* table) const {
         if (!image_.holds(table, sizeof(ImportEntry))) fail("ImportTable lies outside the module's image");
@@ -112,9 +123,21 @@ public:
     }
 
     void gauge(int index, const GaugeHeader* at) {
-        const GaugeHeader header = *image_.read<GaugeHeader>(at);
         where_ = "gauge " + std::to_string(index) + ": ";  // until its name is known
-        where_ = "gauge " + std::to_string(index) + " (" + name(header.name) + "): ";
+        const std::optional<GaugeHeader> read = image_.read<GaugeHeader>(at);
+        if (!read) fail("its header lies outside the module's image");
+        const GaugeHeader header = *read;
+        const std::string gaugeName = name(header.name);
+        where_ = "gauge " + std::to_string(index) + " (" + gaugeName + "): ";
+        for (const void* field : {static_cast<const void*>(&at->name), static_cast<const void*>(&at->callback),
+                                  static_cast<const void*>(&at->elementList),
+                                  static_cast<const void*>(&at->mouseTable)}) {
+            follow(field, sizeof(void*));
+        }
+        if (followed_ != nullptr) {
+            followed_->name = header.name;
+            followed_->nameText = gaugeName;
+        }
         if (header.callback == nullptr) fail("it has no gauge callback");
         code(routine("gauge callback", header.callback), "");
         elementList(header.elementList);
@@ -124,6 +147,20 @@ public:
 
 private:
     [[noreturn]] void fail(const std::string& what) const { throw ModuleError(where_ + what); }
+
+    // Keeps a word the host follows, read through the image before: a pointer or a code.
+    void follow(const void* at, size_t bytes) const {
+        if (followed_ == nullptr) return;
+        if (bytes == sizeof(uintptr_t)) {
+            uintptr_t value;
+            std::memcpy(&value, at, sizeof value);
+            followed_->pointers.push_back({static_cast<const uintptr_t*>(at), value});
+        } else {
+            uint32_t value;
+            std::memcpy(&value, at, sizeof value);
+            followed_->codes.push_back({static_cast<const uint32_t*>(at), value});
+        }
+    }
 
     static std::string hex(uint32_t value) {
         char text[16];
@@ -170,6 +207,7 @@ private:
                                      : "its " + what + " runs out of the module's image at entry " +
                                            std::to_string(i) + ", before its end"));
             }
+            follow(entries + i, sizeof *entry);
             if (*entry == nullptr) return elements;
             if (i == kMaxListEntries) {
                 fail(where + "its " + what + " does not end within " +
@@ -235,6 +273,8 @@ private:
         const std::optional<ElementHeader> header = image_.read<ElementHeader>(e);
         if (!header) fail(where + " points outside the module's image");
         if (!aligned<ElementHeader>(e)) fail(where + " points to a misaligned element");
+        follow(&e->kind, sizeof e->kind);
+        follow(&e->children, sizeof e->children);
         const auto kind = static_cast<uint32_t>(header->kind);
         if (kind > kLastElementKind) {
             fail(where + ": kind " + std::to_string(kind) +
@@ -254,7 +294,10 @@ private:
             fail(where + ": its string record is in read-only memory, where the host cannot "
                          "write its text buffer");
         }
-        for (const Routine& r : routines(e, header->kind)) code(r, where + ": ");
+        for (const Routine& r : routines(e, header->kind)) {
+            code(r, where + ": ");
+            follow(r.field, sizeof(void*));
+        }
         return *header;
     }
 
@@ -262,30 +305,33 @@ private:
         switch (kind) {
             case ElementKind::Needle: {
                 const auto n = *image_.read<NeedleElement>(e);
-                return {routine("source callback", n.sourceCallback),
-                        routine("display value function", n.displayValue),
-                        routine("angle function", n.angle), routine("lag function", n.lag),
-                        routine("callback", n.callback)};
+                return {routineIn("source callback", e, n, n.sourceCallback),
+                        routineIn("display value function", e, n, n.displayValue),
+                        routineIn("angle function", e, n, n.angle),
+                        routineIn("lag function", e, n, n.lag), routineIn("callback", e, n, n.callback)};
             }
             case ElementKind::Sprite: {
                 const auto s = *image_.read<SpriteElement>(e);
-                return {routine("x source callback", s.sourceXCallback),
-                        routine("y source callback", s.sourceYCallback),
-                        routine("rotation source callback", s.sourceRotationCallback),
-                        routine("x callback", s.xCallback), routine("y callback", s.yCallback),
-                        routine("rotation callback", s.rotationCallback)};
+                return {routineIn("x source callback", e, s, s.sourceXCallback),
+                        routineIn("y source callback", e, s, s.sourceYCallback),
+                        routineIn("rotation source callback", e, s, s.sourceRotationCallback),
+                        routineIn("x callback", e, s, s.xCallback),
+                        routineIn("y callback", e, s, s.yCallback),
+                        routineIn("rotation callback", e, s, s.rotationCallback)};
             }
             case ElementKind::Icon: {
                 const auto i = *image_.read<IconElement>(e);
-                return {routine("source callback", i.sourceCallback),
-                        routine("callback", i.callback)};
+                return {routineIn("source callback", e, i, i.sourceCallback),
+                        routineIn("callback", e, i, i.callback)};
             }
             case ElementKind::String: {
                 const auto s = *image_.read<StringElement>(e);
                 std::vector<Routine> out;
-                for (const ModuleVarCallback c : s.sourceCallbacks) out.push_back(routine("source callback", c));
-                out.push_back(routine("source function", s.sourceFunction));
-                out.push_back(routine("callback", s.callback));
+                for (const ModuleVarCallback& c : s.sourceCallbacks) {
+                    out.push_back(routineIn("source callback", e, s, c));
+                }
+                out.push_back(routineIn("source function", e, s, s.sourceFunction));
+                out.push_back(routineIn("callback", e, s, s.callback));
                 return out;
             }
             case ElementKind::StaticImage:
@@ -306,7 +352,10 @@ private:
                                   std::to_string(i) + ", before its end marker");
             }
             const auto kind = static_cast<uint32_t>(rect->kind);
+            follow(&table[i].kind, sizeof rect->kind);
             if (rect->kind == MouseRectKind::EndOfList) return;
+            follow(&table[i].trigger, sizeof rect->trigger);
+            follow(&table[i].handler, sizeof rect->handler);
             if (i == kMaxMouseRects) {
                 fail("its mouse table has no end marker within " + std::to_string(kMaxMouseRects) +
                      " entries");
@@ -326,7 +375,8 @@ private:
     }
 
     const ModuleImage& image_;
-    std::string where_;  // the gauge being checked, for messages
+    FollowedWords* followed_;  // where the words read are kept, if anywhere
+    std::string where_;        // the gauge being checked, for messages
 };
 
 }  // namespace
@@ -338,4 +388,24 @@ std::vector<GaugeHeader*> checkedGauges(const ModuleImage& image, const ImportEn
     const std::vector<GaugeHeader*> gauges = check.linkage(linkage);
     for (size_t i = 0; i < gauges.size(); ++i) check.gauge(static_cast<int>(i), gauges[i]);
     return gauges;
+}
+
+bool FollowedWords::unchanged() const {
+    for (const auto& [at, value] : pointers) {
+        uintptr_t now;
+        std::memcpy(&now, at, sizeof now);
+        if (now != value) return false;
+    }
+    for (const auto& [at, value] : codes) {
+        uint32_t now;
+        std::memcpy(&now, at, sizeof now);
+        if (now != value) return false;
+    }
+    return name == nullptr || std::memcmp(name, nameText.c_str(), nameText.size() + 1) == 0;
+}
+
+void checkGauge(const ModuleImage& image, int index, const GaugeHeader* gauge,
+                FollowedWords& followed) {
+    followed = {};
+    RecordCheck(image, &followed).gauge(index, gauge);
 }

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <vector>
 
 #include "host/loader/module_image.h"
@@ -26,3 +27,23 @@ inline constexpr size_t kMaxGaugeNameBytes = 255;
 // element list entry 0 points outside the module's image").
 std::vector<GaugeHeader*> checkedGauges(const ModuleImage& image, const ImportEntry* importTable,
                                         const ModuleHead* linkage);
+
+// The words of one gauge's records that the host follows, where the checks read them
+// and what they held: the header's name, lists and callback, every list entry up to
+// its end, each element's kind, child list and routines, each mouse area's kind,
+// trigger and handler. While every one still holds its value, all the checks found
+// still holds; a gauge may change anything else (its flags, positions, values) freely.
+struct FollowedWords {
+    std::vector<std::pair<const uintptr_t*, uintptr_t>> pointers;
+    std::vector<std::pair<const uint32_t*, uint32_t>> codes;
+    const char* name = nullptr;  // the name's bytes, which messages and lookups read
+    std::string nameText;
+
+    bool unchanged() const;
+};
+
+// One gauge of the linkage checked as at load (`index`, its place in the linkage,
+// names it in messages), the words it follows kept in `followed`. Throws ModuleError
+// as checkedGauges does, without the module's file.
+void checkGauge(const ModuleImage& image, int index, const GaugeHeader* gauge,
+                FollowedWords& followed);

@@ -58,7 +58,8 @@ PanelDrawing paintPanel(const Panel& panel, const PanelLayout& layout, Lighting 
         drawing.ops.push_back(FillOp{panelPaint(lighting)});
     }
     for (const PlacedGauge& placed : layout.gauges) {
-        if (placed.gauge == nullptr) {
+        // A gauge of a module refused as it ran is drawn as if its file were missing.
+        if (placed.gauge == nullptr || !panel.followable(placed.gauge)) {
             outline(placed, drawing.ops);
             continue;
         }

@@ -21,15 +21,6 @@ Element* as(ElementHeader* element) {
     return reinterpret_cast<Element*>(element);
 }
 
-void collect(ElementHeader* element, std::vector<ElementHeader*>& out) {
-    out.push_back(element);
-    if (element->children == nullptr) return;
-    for (ElementHeader* const* child = element->children; *child != nullptr; ++child) {
-        collect(*child, out);
-    }
-}
-
-
 // The resource handle the host passes when it installs a gauge's elements.
 void* const kResourceHandle = reinterpret_cast<void*>(uintptr_t{1});
 
@@ -127,12 +118,6 @@ std::string serviceSlotName(size_t slot) {
     return name + " (offset " + std::to_string(offset) + ")";
 }
 
-std::vector<ElementHeader*> treeElements(ElementHeader* root) {
-    std::vector<ElementHeader*> out;
-    if (root != nullptr) collect(root, out);
-    return out;
-}
-
 ElementHeader* findElement(const GaugeHeader* gauge, ElementKind kind) {
     for (ElementHeader* e : treeElements(gauge->elementList[0])) {
         if (e->kind == kind) return e;
@@ -158,25 +143,21 @@ Panel::Panel(std::vector<GaugeModule*> modules) : modules_(std::move(modules)) {
         for (int i = 0; i < module->gaugeCount(); ++i) gauges_.push_back({module, module->gauge(i)});
     }
     for (size_t i = 0; i < gauges_.size(); ++i) {
-        const ServedGauge& g = gauges_[i];
-        window_.push_back(g.gauge);
-        gaugeIndex_.emplace(g.gauge, i);
-        ElementHeader* root = g.gauge->elementList[0];
-        for (const ElementHeader* e : trees_.emplace(root, treeElements(root)).first->second) {
-            elementGauge_.emplace(e, i);
-        }
+        window_.push_back(gauges_[i].gauge);
+        gaugeIndex_.emplace(gauges_[i].gauge, i);
+        takeRecords(i);
     }
     gServed = this;
     for (GaugeModule* module : modules_) module->importTable()[0].table = &kServices;
     for (const ServedGauge& g : gauges_) {
-        install(g.gauge->elementList[0], kResourceHandle);
+        install(root(g.gauge), kResourceHandle);
         if (!installError_.empty()) {
             const std::string why = g.module->path().string() + ": gauge " + g.gauge->name + ": " +
                                     installError_;
             release();
             throw ModuleError(why);
         }
-        initialize(g.gauge->elementList[0]);
+        initialize(root(g.gauge));
     }
 }
 
@@ -188,9 +169,13 @@ void Panel::release() {
     // (service 12, while the services are still there), then its tree killed.
     {
         const X87PrecisionScope precision(moduleX87Precision_);
-        for (const ServedGauge& g : gauges_) g.gauge->callback(g.gauge, kServicePreKill, 0);
+        for (size_t i = 0; i < gauges_.size(); ++i) {
+            if (!setAside(gauges_[i].module) && recordsHold(i)) {
+                gauges_[i].gauge->callback(gauges_[i].gauge, kServicePreKill, 0);
+            }
+        }
     }
-    for (const ServedGauge& g : gauges_) kill(g.gauge->elementList[0]);
+    for (const ServedGauge& g : gauges_) kill(root(g.gauge));
     for (GaugeModule* module : modules_) module->importTable()[0].table = nullptr;
     gServed = nullptr;
 }
@@ -280,6 +265,7 @@ bool Panel::acceptsElement(const char* service, const ElementHeader* element) {
 }
 
 void Panel::throwIfInstallFailed() {
+    throwIfRefusedAtRun();
     if (!callError_.empty()) {
         const std::string why = callError_;
         callError_.clear();
@@ -288,10 +274,10 @@ void Panel::throwIfInstallFailed() {
     if (installError_.empty()) return;
     std::string why = installError_;
     if (installFailedAt_ != nullptr) {
+        // The gauge its tree is served for, not the one its own field names.
+        const auto at = elementGauge_.find(installFailedAt_);
         why = moduleOf(installFailedAt_).path().string() + ": " +
-              (installFailedAt_->gauge != nullptr
-                   ? "gauge " + std::string(installFailedAt_->gauge->name) + ": "
-                   : std::string()) +
+              (at != elementGauge_.end() ? "gauge " + followed_[at->second].nameText + ": " : std::string()) +
               why;
     }
     installError_.clear();
@@ -312,6 +298,7 @@ double Panel::variable(uint32_t token) const {
 
 void Panel::attach(GaugeHeader* gauge) {
     gServed = this;
+    if (!followable(gauge)) return;
     {
         const Calling calling(*this, servedGauge(gauge));
         const X87PrecisionScope precision(moduleX87Precision_);
@@ -326,17 +313,20 @@ void Panel::attachWindow() {
 
 void Panel::update() {
     gServed = this;
+    ++updates_;
     {
         const X87PrecisionScope precision(moduleX87Precision_);
-        for (const ServedGauge& g : gauges_) {
-            if (!callError_.empty()) break;
-            const Calling calling(*this, &g);
-            g.gauge->callback(g.gauge, kServicePreUpdate, 0);
+        for (size_t i = 0; i < gauges_.size(); ++i) {
+            if (!callError_.empty() || !refusedAtRun_.empty()) break;
+            if (!recordsHold(i)) continue;
+            const Calling calling(*this, &gauges_[i]);
+            gauges_[i].gauge->callback(gauges_[i].gauge, kServicePreUpdate, 0);
         }
-        for (const ServedGauge& g : gauges_) {
-            if (!callError_.empty()) break;
-            const Calling calling(*this, &g);
-            updateElements(g.gauge->elementList[0]);
+        for (size_t i = 0; i < gauges_.size(); ++i) {
+            if (!callError_.empty() || !refusedAtRun_.empty()) break;
+            if (!recordsHold(i)) continue;
+            const Calling calling(*this, &gauges_[i]);
+            updateElements(roots_[i]);
         }
     }
     throwIfInstallFailed();
@@ -344,6 +334,7 @@ void Panel::update() {
 
 bool Panel::click(GaugeHeader* gauge, int32_t x, int32_t y) {
     gServed = this;
+    if (!followable(gauge)) return false;
     for (const MouseRect* r = gauge->mouseTable; r->kind != MouseRectKind::EndOfList; ++r) {
         if (r->kind != MouseRectKind::Child || (r->trigger & kMouseLeftSingle) == 0) continue;
         if (x >= r->left && x < r->left + r->width && y >= r->top && y < r->top + r->height) {
@@ -363,6 +354,12 @@ bool Panel::click(GaugeHeader* gauge, int32_t x, int32_t y) {
 const Panel::ElementImages* Panel::images(const ElementHeader* element) const {
     const auto it = images_.find(element);
     return it == images_.end() ? nullptr : &it->second;
+}
+
+std::string_view Panel::text(const ElementHeader* element) const {
+    const auto it = textBuffers_.find(element);
+    if (it == textBuffers_.end()) return {};
+    return {it->second.c_str(), std::strlen(it->second.c_str())};  // within its terminator
 }
 
 double Panel::elementValue(const ElementHeader* element) const {
@@ -404,9 +401,9 @@ void Panel::install(ElementHeader* element, void* resources) {
         }
         if (e->kind != ElementKind::String) continue;
         auto* text = as<StringElement>(e);
-        auto& buffer = textBuffers_[e];
-        buffer = std::make_unique<char[]>(static_cast<size_t>(text->maxChars) + 1);
-        text->text = buffer.get();
+        std::string& buffer = textBuffers_[e];
+        buffer.assign(static_cast<size_t>(text->maxChars) + 1, '\0');
+        text->text = buffer.data();
     }
 }
 
@@ -415,40 +412,32 @@ void Panel::initialize(ElementHeader* element) {
 }
 
 const std::vector<ElementHeader*>& Panel::tree(ElementHeader* first) const {
-    auto it = trees_.find(first);
-    if (it == trees_.end()) it = trees_.emplace(first, treeElements(first)).first;
-    return it->second;
+    return checkedTree(first).elements;
 }
 
+// Each element's kind and callback as checked: what the gauge rewrote since waits for
+// the next check.
 void Panel::updateElements(ElementHeader* element) {
-    for (ElementHeader* e : tree(element)) {
+    for (const ElementCall& c : checkedTree(element).calls) {
+        ElementHeader* e = c.element;
         double value = 0.0;
-        switch (e->kind) {
+        switch (c.kind) {
             case ElementKind::StaticImage:
             case ElementKind::Slider:
             case ElementKind::MovingImage: continue;
             case ElementKind::Needle: {
                 auto* needle = as<NeedleElement>(e);
                 lookupVar(&needle->source);
-                value = needle->callback != nullptr ? needle->callback(e) : needle->source.value;
+                value = c.callback != nullptr ? c.callback(e) : needle->source.value;
                 break;
             }
-            case ElementKind::Sprite: {
-                auto* sprite = as<SpriteElement>(e);
-                if (sprite->rotationCallback != nullptr)
-                    value = sprite->rotationCallback(e) * sprite->rotationScale;
+            case ElementKind::Sprite:
+                if (c.callback != nullptr) value = c.callback(e) * as<SpriteElement>(e)->rotationScale;
                 break;
-            }
-            case ElementKind::Icon: {
-                auto* icon = as<IconElement>(e);
-                if (icon->callback != nullptr) value = icon->callback(e);
+            case ElementKind::Icon:
+            case ElementKind::String:
+                if (c.callback != nullptr) value = c.callback(e);
                 break;
-            }
-            case ElementKind::String: {
-                auto* text = as<StringElement>(e);
-                if (text->callback != nullptr) value = text->callback(e);
-                break;
-            }
         }
         values_[e] = value;
     }
