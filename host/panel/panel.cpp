@@ -145,7 +145,7 @@ Panel::Panel(std::vector<GaugeModule*> modules) : modules_(std::move(modules)) {
     for (size_t i = 0; i < gauges_.size(); ++i) {
         window_.push_back(gauges_[i].gauge);
         gaugeIndex_.emplace(gauges_[i].gauge, i);
-        takeRecords(i);
+        takeRecords(i, false);  // installed below
     }
     gServed = this;
     for (GaugeModule* module : modules_) module->importTable()[0].table = &kServices;
@@ -389,22 +389,26 @@ void Panel::install(ElementHeader* element, void* resources) {
     }
     const GaugeModule& module = moduleOf(element);
     for (ElementHeader* e : tree(element)) {
-        if (e->bitmapId != kNoBitmap) {
-            try {
-                ElementImages& images = images_[e];
-                images.image = loadBitmap(module, e->bitmapId);
-                // A sprite shows only inside its mask, the bitmap one id above.
-                if (e->kind == ElementKind::Sprite) images.mask = loadBitmap(module, e->bitmapId + 1);
-            } catch (const ModuleError& error) {
-                failed(error.what());
-            }
+        try {
+            installElement(e, module);
+        } catch (const ModuleError& error) {
+            failed(error.what());
         }
-        if (e->kind != ElementKind::String) continue;
+    }
+}
+
+void Panel::installElement(ElementHeader* e, const GaugeModule& module) {
+    if (e->kind == ElementKind::String) {
         auto* text = as<StringElement>(e);
         std::string& buffer = textBuffers_[e];
         buffer.assign(static_cast<size_t>(text->maxChars) + 1, '\0');
         text->text = buffer.data();
     }
+    if (e->bitmapId == kNoBitmap) return;
+    ElementImages& images = images_[e];
+    images.image = loadBitmap(module, e->bitmapId);
+    // A sprite shows only inside its mask, the bitmap one id above.
+    if (e->kind == ElementKind::Sprite) images.mask = loadBitmap(module, e->bitmapId + 1);
 }
 
 void Panel::initialize(ElementHeader* element) {
@@ -412,7 +416,7 @@ void Panel::initialize(ElementHeader* element) {
 }
 
 const std::vector<ElementHeader*>& Panel::tree(ElementHeader* first) const {
-    return checkedTree(first).elements;
+    return checking().checkedTree(first).elements;
 }
 
 // Each element's kind and callback as checked: what the gauge rewrote since waits for

@@ -173,13 +173,19 @@ private:
         std::vector<ElementHeader*> elements;
         std::vector<ElementCall> calls;
     };
-    const CheckedTree& checkedTree(ElementHeader* first) const;
-    // record_checks.cpp: the gauge's records compared and, changed, checked again.
-    bool recordsHold(size_t gauge) const;
-    void takeRecords(size_t gauge) const;
-    void refuseAtRun(size_t gauge, const std::string& why) const;
+    const CheckedTree& checkedTree(ElementHeader* first);
+    // record_checks.cpp: the gauge's records compared and, changed, checked again, its
+    // tree walked afresh and what is new in it installed.
+    bool recordsHold(size_t gauge);
+    void takeRecords(size_t gauge, bool installNew);
+    void refuseAtRun(size_t gauge, const std::string& why);
     bool setAside(const GaugeModule* module) const { return setAside_.count(module) != 0; }
-    void throwIfRefusedAtRun() const;
+    void throwIfRefusedAtRun();
+    // A reader of the panel checks records as the host follows them: the panel
+    // itself is never const, only the view a reader has of it.
+    Panel& checking() const { return const_cast<Panel&>(*this); }
+    // An element's bitmaps and text buffer; throws ModuleError for a bitmap.
+    void installElement(ElementHeader* e, const GaugeModule& module);
 
     std::vector<GaugeModule*> modules_;
     std::vector<ServedGauge> gauges_;
@@ -188,12 +194,12 @@ private:
     std::unordered_map<const ElementHeader*, double> values_;
     std::map<const ElementHeader*, std::string> textBuffers_;  // maxChars + 1 bytes each
     std::unordered_map<const ElementHeader*, ElementImages> images_;
-    mutable std::unordered_map<const ElementHeader*, CheckedTree> trees_;
+    std::unordered_map<const ElementHeader*, CheckedTree> trees_;
     // By gauges_ index: the words of its records the host follows, and its root.
-    mutable std::vector<FollowedWords> followed_;
-    mutable std::vector<ElementHeader*> roots_;
-    mutable std::map<const GaugeModule*, std::string> setAside_;  // why, by module
-    mutable std::string refusedAtRun_;  // the first module's, until thrown
+    std::vector<FollowedWords> followed_;
+    std::vector<ElementHeader*> roots_;
+    std::map<const GaugeModule*, std::string> setAside_;  // why, by module
+    std::string refusedAtRun_;  // the first module's, until thrown
     int updates_ = 0;                   // for notes: when a module was refused
     std::string installError_;  // the first failure while installing, if any
     const ElementHeader* installFailedAt_ = nullptr;  // the tree it was installing
@@ -202,7 +208,7 @@ private:
     // Each gauge header and each element of the served trees, by the index in
     // gauges_ of the gauge that holds it: found at once, however many gauges there are.
     std::unordered_map<const GaugeHeader*, size_t> gaugeIndex_;
-    mutable std::unordered_map<const ElementHeader*, size_t> elementGauge_;
+    std::unordered_map<const ElementHeader*, size_t> elementGauge_;
     int moduleX87Precision_ = 0;
 };
 

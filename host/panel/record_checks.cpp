@@ -39,7 +39,7 @@ std::vector<ElementHeader*> treeElements(ElementHeader* root) {
     return out;
 }
 
-const Panel::CheckedTree& Panel::checkedTree(ElementHeader* first) const {
+const Panel::CheckedTree& Panel::checkedTree(ElementHeader* first) {
     static const CheckedTree kNone;
     if (const auto it = trees_.find(first); it != trees_.end()) return it->second;
     // A subtree a service names is walked once its gauge's records are checked; an
@@ -53,7 +53,7 @@ const Panel::CheckedTree& Panel::checkedTree(ElementHeader* first) const {
     return trees_.emplace(first, std::move(tree)).first->second;
 }
 
-void Panel::takeRecords(size_t gauge) const {
+void Panel::takeRecords(size_t gauge, bool installNew) {
     const ServedGauge& g = gauges_[gauge];
     int inModule = 0;
     while (g.module->gauge(inModule) != g.gauge) ++inModule;
@@ -75,16 +75,20 @@ void Panel::takeRecords(size_t gauge) const {
     tree.elements = treeElements(root);
     for (ElementHeader* e : tree.elements) {
         tree.calls.push_back({e, e->kind, updateCallback(e)});
-        elementGauge_.emplace(e, gauge);
+        // An element new to the panel, as the gauge rewrote its tree: installed as at load.
+        if (elementGauge_.emplace(e, gauge).second && installNew) {
+            installElement(e, *g.module);
+            values_[e] = 0.0;
+        }
     }
     trees_[root] = std::move(tree);
 }
 
-bool Panel::recordsHold(size_t gauge) const {
+bool Panel::recordsHold(size_t gauge) {
     if (setAside(gauges_[gauge].module)) return false;
     if (followed_[gauge].unchanged()) return true;
     try {
-        takeRecords(gauge);
+        takeRecords(gauge, true);
         return true;
     } catch (const ModuleError& e) {
         refuseAtRun(gauge, e.what());
@@ -92,7 +96,7 @@ bool Panel::recordsHold(size_t gauge) const {
     }
 }
 
-void Panel::refuseAtRun(size_t gauge, const std::string& why) const {
+void Panel::refuseAtRun(size_t gauge, const std::string& why) {
     const GaugeModule* module = gauges_[gauge].module;
     const std::string what = module->path().string() + ": " + why + ", after the gauge rewrote its records";
     setAside_.emplace(module, what);
@@ -104,7 +108,7 @@ void Panel::refuseAtRun(size_t gauge, const std::string& why) const {
     std::cerr << what << "; refused " << when << ": its gauges are not called again and are drawn as outlines\n";
 }
 
-void Panel::throwIfRefusedAtRun() const {
+void Panel::throwIfRefusedAtRun() {
     if (refusedAtRun_.empty()) return;
     const std::string why = std::move(refusedAtRun_);
     refusedAtRun_.clear();
@@ -114,8 +118,9 @@ void Panel::throwIfRefusedAtRun() const {
 bool Panel::followable(const GaugeHeader* gauge) const {
     const auto it = gaugeIndex_.find(gauge);
     if (it == gaugeIndex_.end()) return false;
-    if (recordsHold(it->second)) return true;
-    throwIfRefusedAtRun();
+    Panel& panel = checking();
+    if (panel.recordsHold(it->second)) return true;
+    panel.throwIfRefusedAtRun();
     return false;
 }
 
