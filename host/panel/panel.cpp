@@ -8,6 +8,7 @@
 
 #include "host/files/files.h"
 #include "host/text.h"
+#include "call_watchdog.h"
 #include "x87_mode.h"
 
 namespace {
@@ -118,13 +119,6 @@ std::string serviceSlotName(size_t slot) {
     return name + " (offset " + std::to_string(offset) + ")";
 }
 
-ElementHeader* findElement(const GaugeHeader* gauge, ElementKind kind) {
-    for (ElementHeader* e : treeElements(gauge->elementList[0])) {
-        if (e->kind == kind) return e;
-    }
-    return nullptr;
-}
-
 std::optional<PixelPoint> clickPointWithCursor(const GaugeHeader* gauge, int32_t cursor) {
     for (const MouseRect* r = gauge->mouseTable; r->kind != MouseRectKind::EndOfList; ++r) {
         if (r->kind == MouseRectKind::Child && r->cursor == cursor) {
@@ -169,8 +163,10 @@ void Panel::release() {
     // (service 12, while the services are still there), then its tree killed.
     {
         const X87PrecisionScope precision(moduleX87Precision_);
+        const ModuleCalls calls;
         for (size_t i = 0; i < gauges_.size(); ++i) {
             if (!setAside(gauges_[i].module) && recordsHold(i)) {
+                calls.now(callLabels_[i], "service 12 (pre kill)");
                 gauges_[i].gauge->callback(gauges_[i].gauge, kServicePreKill, 0);
             }
         }
@@ -302,6 +298,7 @@ void Panel::attach(GaugeHeader* gauge) {
     {
         const Calling calling(*this, servedGauge(gauge));
         const X87PrecisionScope precision(moduleX87Precision_);
+        const ModuleCalls calls(callLabels_[gaugeIndex_.at(gauge)], "service 14 (connect to window)");
         gauge->callback(gauge, kServiceConnectToWindow, 0);
     }
     throwIfInstallFailed();
@@ -316,16 +313,19 @@ void Panel::update() {
     ++updates_;
     {
         const X87PrecisionScope precision(moduleX87Precision_);
+        const ModuleCalls calls;
         for (size_t i = 0; i < gauges_.size(); ++i) {
             if (!callError_.empty() || !refusedAtRun_.empty()) break;
             if (!recordsHold(i)) continue;
             const Calling calling(*this, &gauges_[i]);
+            calls.now(callLabels_[i], "service 6 (pre update)");
             gauges_[i].gauge->callback(gauges_[i].gauge, kServicePreUpdate, 0);
         }
         for (size_t i = 0; i < gauges_.size(); ++i) {
             if (!callError_.empty() || !refusedAtRun_.empty()) break;
             if (!recordsHold(i)) continue;
             const Calling calling(*this, &gauges_[i]);
+            calls.now(callLabels_[i], "its element callbacks");
             updateElements(roots_[i]);
         }
     }
@@ -342,6 +342,7 @@ bool Panel::click(GaugeHeader* gauge, int32_t x, int32_t y) {
             {
                 const Calling calling(*this, servedGauge(gauge));
                 const X87PrecisionScope precision(moduleX87Precision_);
+                const ModuleCalls calls(callLabels_[gaugeIndex_.at(gauge)], "its mouse handler");
                 r->handler(&point, kMouseLeftSingle);
             }
             throwIfInstallFailed();

@@ -4,6 +4,7 @@
 // before the host follows what it wrote.
 #include <iostream>
 
+#include "call_watchdog.h"
 #include "panel.h"
 
 namespace {
@@ -39,6 +40,13 @@ std::vector<ElementHeader*> treeElements(ElementHeader* root) {
     return out;
 }
 
+ElementHeader* findElement(const GaugeHeader* gauge, ElementKind kind) {
+    for (ElementHeader* e : treeElements(gauge->elementList[0])) {
+        if (e->kind == kind) return e;
+    }
+    return nullptr;
+}
+
 const Panel::CheckedTree& Panel::checkedTree(ElementHeader* first) {
     static const CheckedTree kNone;
     if (const auto it = trees_.find(first); it != trees_.end()) return it->second;
@@ -64,6 +72,10 @@ void Panel::takeRecords(size_t gauge, bool installNew) {
         roots_.resize(gauge + 1, nullptr);
     }
     followed_[gauge] = std::move(words);
+    if (!installNew) {  // at load: how the call watchdog names it
+        callLabels_.push_back(callLabel("gauge " + std::to_string(inModule) + " (" + followed_[gauge].nameText +
+                                        ") of " + g.module->path().string()));
+    }
     // Its trees walked afresh, from the root its element list now names.
     for (auto it = trees_.begin(); it != trees_.end();) {
         const auto owner = elementGauge_.find(it->first);
