@@ -148,7 +148,7 @@ std::string panelText(const std::string& text) {
 GaugeHeader* findGaugeNamed(const GaugeModule& module, const std::string& name) {
     if (GaugeHeader* exact = module.findGauge(name)) return exact;
     for (int i = 0; i < module.gaugeCount(); ++i) {
-        if (lowerCase(panelText(module.gauge(i)->name)) == lowerCase(name)) return module.gauge(i);
+        if (lowerCase(panelText(module.gaugeName(i))) == lowerCase(name)) return module.gauge(i);
     }
     return nullptr;
 }

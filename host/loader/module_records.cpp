@@ -60,6 +60,7 @@ struct Routine {
     const char* name;
     const void* code;
     const void* field = nullptr;
+    bool updateCalls = false;  // the one an update calls
 };
 
 template <typename F>
@@ -69,9 +70,10 @@ Routine routine(const char* name, F f) {
 
 // The routine in field `f` of `copy`, a copy of the record at `at`.
 template <typename Record, typename F>
-Routine routineIn(const char* name, const void* at, const Record& copy, const F& f) {
+Routine routineIn(const char* name, const void* at, const Record& copy, const F& f,
+                  bool updateCalls = false) {
     const auto offset = reinterpret_cast<const char*>(&f) - reinterpret_cast<const char*>(&copy);
-    return {name, reinterpret_cast<const void*>(f), static_cast<const char*>(at) + offset};
+    return {name, reinterpret_cast<const void*>(f), static_cast<const char*>(at) + offset, updateCalls};
 }
 
 // Walks what the host will follow, reading the module's memory only through the
@@ -129,15 +131,15 @@ public:
         const GaugeHeader header = *read;
         const std::string gaugeName = name(header.name);
         where_ = "gauge " + std::to_string(index) + " (" + gaugeName + "): ";
-        for (const void* field : {static_cast<const void*>(&at->name), static_cast<const void*>(&at->callback),
-                                  static_cast<const void*>(&at->elementList),
-                                  static_cast<const void*>(&at->mouseTable)}) {
-            follow(field, sizeof(void*));
-        }
         if (followed_ != nullptr) {
-            followed_->name = header.name;
+            followed_->nameAt = reinterpret_cast<const uintptr_t*>(&at->name);
+            followed_->name = reinterpret_cast<uintptr_t>(header.name);
             followed_->nameText = gaugeName;
+            followed_->callbackAt = reinterpret_cast<const uintptr_t*>(&at->callback);
+            std::memcpy(&followed_->callback, &at->callback, sizeof followed_->callback);
         }
+        follow(&at->elementList, sizeof(void*), &FollowedWords::tree);
+        follow(&at->mouseTable, sizeof(void*), &FollowedWords::mouse);
         if (header.callback == nullptr) fail("it has no gauge callback");
         code(routine("gauge callback", header.callback), "");
         elementList(header.elementList);
@@ -149,16 +151,17 @@ private:
     [[noreturn]] void fail(const std::string& what) const { throw ModuleError(where_ + what); }
 
     // Keeps a word the host follows, read through the image before: a pointer or a code.
-    void follow(const void* at, size_t bytes) const {
+    void follow(const void* at, size_t bytes, FollowedWords::Words FollowedWords::*group) const {
         if (followed_ == nullptr) return;
+        FollowedWords::Words& words = followed_->*group;
         if (bytes == sizeof(uintptr_t)) {
             uintptr_t value;
             std::memcpy(&value, at, sizeof value);
-            followed_->pointers.push_back({static_cast<const uintptr_t*>(at), value});
+            words.pointers.push_back({static_cast<const uintptr_t*>(at), value});
         } else {
             uint32_t value;
             std::memcpy(&value, at, sizeof value);
-            followed_->codes.push_back({static_cast<const uint32_t*>(at), value});
+            words.codes.push_back({static_cast<const uint32_t*>(at), value});
         }
     }
 
@@ -207,7 +210,7 @@ private:
                                      : "its " + what + " runs out of the module's image at entry " +
                                            std::to_string(i) + ", before its end"));
             }
-            follow(entries + i, sizeof *entry);
+            follow(entries + i, sizeof *entry, &FollowedWords::tree);
             if (*entry == nullptr) return elements;
             if (i == kMaxListEntries) {
                 fail(where + "its " + what + " does not end within " +
@@ -273,8 +276,8 @@ private:
         const std::optional<ElementHeader> header = image_.read<ElementHeader>(e);
         if (!header) fail(where + " points outside the module's image");
         if (!aligned<ElementHeader>(e)) fail(where + " points to a misaligned element");
-        follow(&e->kind, sizeof e->kind);
-        follow(&e->children, sizeof e->children);
+        follow(&e->kind, sizeof e->kind, &FollowedWords::tree);
+        follow(&e->children, sizeof e->children, &FollowedWords::tree);
         const auto kind = static_cast<uint32_t>(header->kind);
         if (kind > kLastElementKind) {
             fail(where + ": kind " + std::to_string(kind) +
@@ -296,7 +299,8 @@ private:
         }
         for (const Routine& r : routines(e, header->kind)) {
             code(r, where + ": ");
-            follow(r.field, sizeof(void*));
+            // The others are checked as the platform would call them; this host never does.
+            if (r.updateCalls) follow(r.field, sizeof(void*), &FollowedWords::tree);
         }
         return *header;
     }
@@ -308,7 +312,8 @@ private:
                 return {routineIn("source callback", e, n, n.sourceCallback),
                         routineIn("display value function", e, n, n.displayValue),
                         routineIn("angle function", e, n, n.angle),
-                        routineIn("lag function", e, n, n.lag), routineIn("callback", e, n, n.callback)};
+                        routineIn("lag function", e, n, n.lag),
+                        routineIn("callback", e, n, n.callback, true)};
             }
             case ElementKind::Sprite: {
                 const auto s = *image_.read<SpriteElement>(e);
@@ -317,12 +322,12 @@ private:
                         routineIn("rotation source callback", e, s, s.sourceRotationCallback),
                         routineIn("x callback", e, s, s.xCallback),
                         routineIn("y callback", e, s, s.yCallback),
-                        routineIn("rotation callback", e, s, s.rotationCallback)};
+                        routineIn("rotation callback", e, s, s.rotationCallback, true)};
             }
             case ElementKind::Icon: {
                 const auto i = *image_.read<IconElement>(e);
                 return {routineIn("source callback", e, i, i.sourceCallback),
-                        routineIn("callback", e, i, i.callback)};
+                        routineIn("callback", e, i, i.callback, true)};
             }
             case ElementKind::String: {
                 const auto s = *image_.read<StringElement>(e);
@@ -331,7 +336,7 @@ private:
                     out.push_back(routineIn("source callback", e, s, c));
                 }
                 out.push_back(routineIn("source function", e, s, s.sourceFunction));
-                out.push_back(routineIn("callback", e, s, s.callback));
+                out.push_back(routineIn("callback", e, s, s.callback, true));
                 return out;
             }
             case ElementKind::StaticImage:
@@ -352,10 +357,10 @@ private:
                                   std::to_string(i) + ", before its end marker");
             }
             const auto kind = static_cast<uint32_t>(rect->kind);
-            follow(&table[i].kind, sizeof rect->kind);
+            follow(&table[i].kind, sizeof rect->kind, &FollowedWords::mouse);
             if (rect->kind == MouseRectKind::EndOfList) return;
-            follow(&table[i].trigger, sizeof rect->trigger);
-            follow(&table[i].handler, sizeof rect->handler);
+            follow(&table[i].trigger, sizeof rect->trigger, &FollowedWords::mouse);
+            follow(&table[i].handler, sizeof rect->handler, &FollowedWords::mouse);
             if (i == kMaxMouseRects) {
                 fail("its mouse table has no end marker within " + std::to_string(kMaxMouseRects) +
                      " entries");
@@ -390,18 +395,35 @@ std::vector<GaugeHeader*> checkedGauges(const ModuleImage& image, const ImportEn
     return gauges;
 }
 
-bool FollowedWords::unchanged() const {
+namespace {
+
+uintptr_t wordAt(const uintptr_t* at) {
+    uintptr_t now;
+    std::memcpy(&now, at, sizeof now);
+    return now;
+}
+
+}  // namespace
+
+bool FollowedWords::Words::unchanged() const {
     for (const auto& [at, value] : pointers) {
-        uintptr_t now;
-        std::memcpy(&now, at, sizeof now);
-        if (now != value) return false;
+        if (wordAt(at) != value) return false;
     }
     for (const auto& [at, value] : codes) {
         uint32_t now;
         std::memcpy(&now, at, sizeof now);
         if (now != value) return false;
     }
-    return name == nullptr || std::memcmp(name, nameText.c_str(), nameText.size() + 1) == 0;
+    return true;
+}
+
+bool FollowedWords::callbackUnchanged() const { return callbackAt == nullptr || wordAt(callbackAt) == callback; }
+
+bool FollowedWords::unchanged() const {
+    if (!callbackUnchanged() || !tree.unchanged() || !mouse.unchanged()) return false;
+    if (nameAt == nullptr) return true;
+    return wordAt(nameAt) == name &&
+           std::memcmp(reinterpret_cast<const char*>(name), nameText.c_str(), nameText.size() + 1) == 0;
 }
 
 void checkGauge(const ModuleImage& image, int index, const GaugeHeader* gauge,

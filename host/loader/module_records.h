@@ -29,16 +29,26 @@ std::vector<GaugeHeader*> checkedGauges(const ModuleImage& image, const ImportEn
                                         const ModuleHead* linkage);
 
 // The words of one gauge's records that the host follows, where the checks read them
-// and what they held: the header's name, lists and callback, every list entry up to
-// its end, each element's kind, child list and routines, each mouse area's kind,
-// trigger and handler. While every one still holds its value, all the checks found
-// still holds; a gauge may change anything else (its flags, positions, values) freely.
+// and what they held: the header's gauge callback; its element list, every entry of
+// it and of each child list up to its end, each element's kind, child list and the
+// callback an update calls; its mouse table's kinds, triggers and handlers; its name.
+// While every one still holds its value, what the checks found still holds; a gauge
+// may change anything else (flags, positions, values) freely.
 struct FollowedWords {
-    std::vector<std::pair<const uintptr_t*, uintptr_t>> pointers;
-    std::vector<std::pair<const uint32_t*, uint32_t>> codes;
-    const char* name = nullptr;  // the name's bytes, which messages and lookups read
+    struct Words {
+        std::vector<std::pair<const uintptr_t*, uintptr_t>> pointers;
+        std::vector<std::pair<const uint32_t*, uint32_t>> codes;
+        bool unchanged() const;
+    };
+    const uintptr_t* callbackAt = nullptr;
+    uintptr_t callback = 0;
+    Words tree;   // what an update and a drawing follow
+    Words mouse;  // what a click follows
+    const uintptr_t* nameAt = nullptr;  // the name's pointer and its bytes, which messages read
+    uintptr_t name = 0;
     std::string nameText;
 
+    bool callbackUnchanged() const;
     bool unchanged() const;
 };
 

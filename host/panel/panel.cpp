@@ -165,7 +165,7 @@ void Panel::release() {
         const X87PrecisionScope precision(moduleX87Precision_);
         const ModuleCalls calls;
         for (size_t i = 0; i < gauges_.size(); ++i) {
-            if (!setAside(gauges_[i].module) && recordsHold(i)) {
+            if (recordsHold(i, Following::Callback)) {
                 calls.now(callLabels_[i], "service 12 (pre kill)");
                 gauges_[i].gauge->callback(gauges_[i].gauge, kServicePreKill, 0);
             }
@@ -193,7 +193,7 @@ Panel::GaugeLookup Panel::lookUpGauge(const std::string& name) const {
             if (only != nullptr && g.module != only) continue;
             names += names.empty() ? "" : " ";
             if (only == nullptr && modules_.size() > 1) names += g.module->fileName() + "!";
-            names += g.gauge->name;
+            names += followed_[static_cast<size_t>(&g - gauges_.data())].nameText;
         }
         return names;
     };
@@ -213,7 +213,7 @@ Panel::GaugeLookup Panel::lookUpGauge(const std::string& name) const {
     }
     std::vector<const ServedGauge*> found;
     for (const ServedGauge& g : gauges_) {
-        if (name == g.gauge->name) found.push_back(&g);
+        if (name == followed_[static_cast<size_t>(&g - gauges_.data())].nameText) found.push_back(&g);
     }
     if (found.size() == 1) return {found.front()->gauge, {}};
     if (found.empty()) {
@@ -242,7 +242,7 @@ void Panel::refuseCall(const std::string& why) {
         size_t inModule = 0;  // the gauge's place in its own module's linkage
         for (size_t i = 0; i < index; ++i) inModule += gauges_[i].module == calling_->module;
         callError_ = calling_->module->path().string() + ": gauge " + std::to_string(inModule) +
-                     " (" + calling_->gauge->name + "): " + why;
+                     " (" + followed_[index].nameText + "): " + why;
     }
 }
 
@@ -316,14 +316,14 @@ void Panel::update() {
         const ModuleCalls calls;
         for (size_t i = 0; i < gauges_.size(); ++i) {
             if (!callError_.empty() || !refusedAtRun_.empty()) break;
-            if (!recordsHold(i)) continue;
+            if (!recordsHold(i, Following::Callback)) continue;
             const Calling calling(*this, &gauges_[i]);
             calls.now(callLabels_[i], "service 6 (pre update)");
             gauges_[i].gauge->callback(gauges_[i].gauge, kServicePreUpdate, 0);
         }
         for (size_t i = 0; i < gauges_.size(); ++i) {
             if (!callError_.empty() || !refusedAtRun_.empty()) break;
-            if (!recordsHold(i)) continue;
+            if (!recordsHold(i, Following::Tree)) continue;
             const Calling calling(*this, &gauges_[i]);
             calls.now(callLabels_[i], "its element callbacks");
             updateElements(roots_[i]);

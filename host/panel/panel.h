@@ -176,7 +176,10 @@ private:
     const CheckedTree& checkedTree(ElementHeader* first);
     // record_checks.cpp: the gauge's records compared and, changed, checked again, its
     // tree walked afresh and what is new in it installed.
-    bool recordsHold(size_t gauge);
+    // What the host is about to follow: the gauge callback, what an update follows
+    // (that and its tree), or everything (its mouse table and name too).
+    enum class Following { Callback, Tree, All };
+    bool recordsHold(size_t gauge, Following what);
     void takeRecords(size_t gauge, bool installNew);
     void refuseAtRun(size_t gauge, const std::string& why);
     bool setAside(const GaugeModule* module) const { return setAside_.count(module) != 0; }

@@ -53,7 +53,7 @@ const Panel::CheckedTree& Panel::checkedTree(ElementHeader* first) {
     // A subtree a service names is walked once its gauge's records are checked; an
     // element of no served tree has none.
     const auto owner = elementGauge_.find(first);
-    if (owner == elementGauge_.end() || !recordsHold(owner->second)) return kNone;
+    if (owner == elementGauge_.end() || !recordsHold(owner->second, Following::Tree)) return kNone;
     if (const auto it = trees_.find(first); it != trees_.end()) return it->second;
     CheckedTree tree;
     tree.elements = treeElements(first);
@@ -96,9 +96,20 @@ void Panel::takeRecords(size_t gauge, bool installNew) {
     trees_[root] = std::move(tree);
 }
 
-bool Panel::recordsHold(size_t gauge) {
+bool Panel::recordsHold(size_t gauge, Following what) {
     if (setAside(gauges_[gauge].module)) return false;
-    if (followed_[gauge].unchanged()) return true;
+    const FollowedWords& words = followed_[gauge];
+    switch (what) {
+        case Following::Callback:
+            if (words.callbackUnchanged()) return true;
+            break;
+        case Following::Tree:
+            if (words.callbackUnchanged() && words.tree.unchanged()) return true;
+            break;
+        case Following::All:
+            if (words.unchanged()) return true;
+            break;
+    }
     try {
         takeRecords(gauge, true);
         return true;
@@ -131,7 +142,7 @@ bool Panel::followable(const GaugeHeader* gauge) const {
     const auto it = gaugeIndex_.find(gauge);
     if (it == gaugeIndex_.end()) return false;
     Panel& panel = checking();
-    if (panel.recordsHold(it->second)) return true;
+    if (panel.recordsHold(it->second, Following::All)) return true;
     panel.throwIfRefusedAtRun();
     return false;
 }

@@ -84,39 +84,56 @@ TEST(RecordChecks, AModuleThePanelNamesIsSetAsideWithANoteAndTheOthersRunOn) {
     EXPECT_EQ(callsOf(*rewriter), 10u);
 }
 
-// Words of the compass's records rewritten from outside, as its own code could: the
-// host follows what passes its checks and refuses what does not, naming the record.
+// Words of the compass's lamp's records rewritten from outside, as its own code could
+// (the lamp's own code follows none of them, as the dials' code follows their trees): the
+// host follows what passes its checks and refuses what does not, naming the record,
+// when it comes to follow it: an update its tree, a click its mouse table, a drawing
+// everything, its name too.
 TEST(RecordChecks, EachRewriteOfAWordTheHostFollowsIsCheckedBeforeItIsFollowed) {
     static ElementHeader* outsideList[2] = {reinterpret_cast<ElementHeader*>(uintptr_t{16}), nullptr};
+    enum class When { Update, Click, Drawing };
     const struct {
         const char* what;
-        void (*rewrite)(GaugeHeader* dmk);
+        void (*rewrite)(GaugeHeader* lamp);
+        When when;
         const char* refusal;  // null: a sound rewrite
     } cases[] = {
-        {"a flag", [](GaugeHeader* g) { g->elementList[0]->imageFlags |= kImageHidden; }, nullptr},
+        {"a flag", [](GaugeHeader* g) { g->elementList[0]->imageFlags |= kImageHidden; }, When::Update, nullptr},
         {"a child list pointed at the element list",
-         [](GaugeHeader* g) { g->elementList[0]->children = g->elementList; },
-         "gauge 0 (DMK): element list entry 0, child 0 leads back to element list entry 0: its "
+         [](GaugeHeader* g) { g->elementList[0]->children = g->elementList; }, When::Update,
+         "gauge 3 (VykKorrLamp): element list entry 0, child 0 leads back to element list entry 0: its "
          "child lists loop"},
-        {"the element list pointed at a list outside",
-         [](GaugeHeader* g) { g->elementList = outsideList; },
-         "gauge 0 (DMK): its element list points outside the module's image"},
-        {"the name pointed outside",
-         [](GaugeHeader* g) { g->name = reinterpret_cast<const char*>(uintptr_t{16}); },
-         "gauge 0: its name does not end inside the module's image"},
+        {"the element list pointed at a list outside", [](GaugeHeader* g) { g->elementList = outsideList; },
+         When::Update, "gauge 3 (VykKorrLamp): its element list points outside the module's image"},
+        {"the name pointed outside, for an update",
+         [](GaugeHeader* g) { g->name = reinterpret_cast<const char*>(uintptr_t{16}); }, When::Update, nullptr},
+        {"the name pointed outside, for a drawing",
+         [](GaugeHeader* g) { g->name = reinterpret_cast<const char*>(uintptr_t{16}); }, When::Drawing,
+         "gauge 3: its name does not end inside the module's image"},
+        {"the mouse table pointed outside",
+         [](GaugeHeader* g) { g->mouseTable = reinterpret_cast<MouseRect*>(uintptr_t{16}); }, When::Click,
+         "gauge 3 (VykKorrLamp): its mouse table points outside the module's image"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const auto compass = loadFreshModule();
         Panel panel(*compass);
-        GaugeHeader* dmk = compass->findGauge("DMK");
-        c.rewrite(dmk);
+        GaugeHeader* lamp = compass->findGauge("VykKorrLamp");
+        c.rewrite(lamp);
+        const auto follow = [&] {
+            switch (c.when) {
+                case When::Update: panel.update(); break;
+                case When::Click: panel.click(lamp, 1, 1); break;
+                case When::Drawing: panel.followable(lamp); break;
+            }
+        };
         if (c.refusal == nullptr) {
-            EXPECT_NO_THROW(panel.update());
+            EXPECT_NO_THROW(follow());
+            EXPECT_EQ(compass->findGauge("VykKorrLamp"), lamp) << "found by its name as loaded";
             continue;
         }
         try {
-            panel.update();
+            follow();
             ADD_FAILURE() << "followed";
         } catch (const ModuleError& e) {
             EXPECT_EQ(e.what(), compass->path().string() + ": " + c.refusal +
