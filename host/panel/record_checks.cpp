@@ -2,6 +2,7 @@
 // them as it runs (the platform's gauges show and hide elements so), and one whose
 // rewritten records no longer pass the load-time checks is refused at that moment,
 // before the host follows what it wrote.
+#include <algorithm>
 #include <iostream>
 
 #include "call_watchdog.h"
@@ -50,11 +51,14 @@ ElementHeader* findElement(const GaugeHeader* gauge, ElementKind kind) {
 const Panel::CheckedTree& Panel::checkedTree(ElementHeader* first) {
     static const CheckedTree kNone;
     if (const auto it = trees_.find(first); it != trees_.end()) return it->second;
-    // A subtree a service names is walked once its gauge's records are checked; an
-    // element of no served tree has none.
+    // A subtree a service names is walked once its gauge's records are checked, and
+    // only from an element of its tree as checked: one the gauge has since cut out of
+    // its tree, or of no served tree, has none.
     const auto owner = elementGauge_.find(first);
     if (owner == elementGauge_.end() || !recordsHold(owner->second, Following::Tree)) return kNone;
     if (const auto it = trees_.find(first); it != trees_.end()) return it->second;
+    const std::vector<ElementHeader*>& checked = trees_.at(roots_[owner->second]).elements;
+    if (std::find(checked.begin(), checked.end(), first) == checked.end()) return kNone;
     CheckedTree tree;
     tree.elements = treeElements(first);
     for (ElementHeader* e : tree.elements) tree.calls.push_back({e, e->kind, updateCallback(e)});

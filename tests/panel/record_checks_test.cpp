@@ -41,6 +41,19 @@ TEST(RecordChecks, AGaugeThatRewritesItsTreeSoundlyIsFollowedIntoTheNewTree) {
     EXPECT_TRUE(panel.followable(gauge));
 }
 
+// The dark lamp, cut out of the tree at the first update, made a loop of its own:
+// a service naming it walks nothing, as nothing checked it since.
+TEST(RecordChecks, AnElementCutOutOfItsTreeIsWalkedNoMore) {
+    const auto rewriter = freshRewriter();
+    Panel panel(*rewriter);
+    ElementHeader* dark = panel.tree(panel.root(rewriter->gauge(0)))[1];
+    panel.update();
+    ElementHeader* itself[2] = {dark, nullptr};
+    dark->children = itself;
+    Panel::elementListUpdate(dark);
+    EXPECT_NO_THROW(panel.update()) << "nothing refused: the tree followed holds";
+}
+
 TEST(RecordChecks, TheLoadedModuleThatMakesItsRecordsUnsafeIsRefusedAtThatUpdateAndNotCalledAgain) {
     const auto rewriter = freshRewriter();
     {
