@@ -311,6 +311,7 @@ void Panel::attachWindow() {
 void Panel::update() {
     gServed = this;
     ++updates_;
+    updating_ = true;
     {
         const X87PrecisionScope precision(moduleX87Precision_);
         const ModuleCalls calls;
@@ -329,6 +330,7 @@ void Panel::update() {
             updateElements(roots_[i]);
         }
     }
+    updating_ = false;
     throwIfInstallFailed();
 }
 

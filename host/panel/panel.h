@@ -204,6 +204,7 @@ private:
     std::map<const GaugeModule*, std::string> setAside_;  // why, by module
     std::string refusedAtRun_;  // the first module's, until thrown
     int updates_ = 0;                   // for notes: when a module was refused
+    bool updating_ = false;
     std::vector<const char*> callLabels_;  // by gauges_ index, for the call watchdog
     std::string installError_;  // the first failure while installing, if any
     const ElementHeader* installFailedAt_ = nullptr;  // the tree it was installing

@@ -131,7 +131,8 @@ void Panel::refuseAtRun(size_t gauge, const std::string& why) {
         if (refusedAtRun_.empty()) refusedAtRun_ = what;
         return;
     }
-    const std::string when = updates_ > 0 ? "at update " + std::to_string(updates_) : "before the first update";
+    const std::string when = updates_ == 0 ? "before the first update"
+                             : (updating_ ? "at update " : "after update ") + std::to_string(updates_);
     std::cerr << what << "; refused " << when << ": its gauges are not called again and are drawn as outlines\n";
 }
 
