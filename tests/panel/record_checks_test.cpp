@@ -97,6 +97,21 @@ TEST(RecordChecks, AModuleThePanelNamesIsSetAsideWithANoteAndTheOthersRunOn) {
     EXPECT_EQ(callsOf(*rewriter), 10u);
 }
 
+TEST(RecordChecks, ARefusalAClickComesUponSaysAfterWhichUpdate) {
+    const auto compass = loadFreshModule();
+    const auto rewriter = freshRewriter();
+    Panel panel({compass.get(), rewriter.get()});
+    panel.update();
+    rewriter->gauge(0)->mouseTable = reinterpret_cast<MouseRect*>(uintptr_t{16});
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(panel.click(rewriter->gauge(0), 1, 1));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              rewriter->path().string() +
+                  ": gauge 0 (Rewriter): its mouse table points outside the module's image, after the gauge "
+                  "rewrote its records; refused after update 1: its gauges are not called again and are "
+                  "drawn as outlines\n");
+}
+
 // Words of the compass's lamp's records rewritten from outside, as its own code could
 // (the lamp's own code follows none of them, as the dials' code follows their trees): the
 // host follows what passes its checks and refuses what does not, naming the record,
