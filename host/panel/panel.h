@@ -174,10 +174,10 @@ private:
         std::vector<ElementCall> calls;
     };
     const CheckedTree& checkedTree(ElementHeader* first);
-    // record_checks.cpp: the gauge's records compared and, changed, checked again, its
-    // tree walked afresh and what is new in it installed.
-    // What the host is about to follow: the gauge callback, what an update follows
-    // (that and its tree), or everything (its mouse table and name too).
+    // record_checks.cpp. What the host is about to follow: the gauge callback, what an
+    // update follows (that and its tree), or everything (its mouse table and name too);
+    // whether those words of the gauge's records hold what the checks found or, changed,
+    // pass the checks again (its tree then walked afresh and what is new installed).
     enum class Following { Callback, Tree, All };
     bool recordsHold(size_t gauge, Following what);
     void takeRecords(size_t gauge, bool installNew);
@@ -202,8 +202,8 @@ private:
     std::vector<FollowedWords> followed_;
     std::vector<ElementHeader*> roots_;
     std::map<const GaugeModule*, std::string> setAside_;  // why, by module
-    std::string refusedAtRun_;  // the first module's, until thrown
-    int updates_ = 0;                   // for notes: when a module was refused
+    std::string refusedAtRun_;                             // the first module's, until thrown
+    int updates_ = 0;  // for notes: when a module was refused
     bool updating_ = false;
     std::vector<const char*> callLabels_;  // by gauges_ index, for the call watchdog
     std::string installError_;  // the first failure while installing, if any
