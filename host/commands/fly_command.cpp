@@ -18,6 +18,7 @@
 #include "host/compass/flight_record.h"
 #include "host/files/data_folder.h"
 #include "host/files/files.h"
+#include "output_owners.h"
 #include "host/render/panel_picture.h"
 #include "host/report/report.h"
 #include "host/scenario/pilot.h"
@@ -64,6 +65,7 @@ fs::path flyAndReport(const FlyOptions& options) {
         if (written.parent_path() == "frames") return isNumberedPicture(kFramePrefix, written.filename().string());
         return name == kFlightFile || name == kInputsFile || name == kTraceFile || isReportFile(name);
     };
+    refuseAnotherCommandsOutput(dir, "fly", {"", "frames"}, ours);
     refuseInputsInOutputFolder(dir, {"", "frames"}, ours,
                                {{options.scenario, "scenario"}, {options.module, "module"},
                                 {options.panel.file, "panel file"}});
@@ -74,6 +76,7 @@ fs::path flyAndReport(const FlyOptions& options) {
     ShownPanel window(module, options.panel, defaultLayout, std::cerr);
     refuseInputsInOutputFolder(dir, {"", "frames"}, ours, window.filesRead());
     Panel& panel = window.panel();
+    noteRecordingsUnused(options.recordings, panel, std::cerr);
     ElementPainter painter(panel, options.lighting);
     const PanelLayout& layout = window.layout();
     const long every = std::max(
@@ -104,7 +107,14 @@ fs::path flyAndReport(const FlyOptions& options) {
                    ": missing, so the report's page has no panel to replay the flight on: this "
                    "panelhost was built without the WebAssembly build";
     }
-    if (!noPlayer.empty() && !options.frames) noPlayer += " (--frames draws the panel's frames as pictures)";
+    // Made (and locked) before the flight: a folder that cannot be written stops the run
+    // before it is flown. Frames of an earlier flight into the same folder go, and its
+    // player when this report has none (known once it is flown); anything else in it stays.
+    OutputFolder output(dir, [&](const fs::path& earlier) {
+        if (earlier == kReportLiveFile) return !replay;
+        return earlier.parent_path() == "frames" &&
+               isNumberedPicture(kFramePrefix, earlier.filename().string());
+    });
     UpdateLimit limit;
     if (updatesForFrames < options.maxUpdates) {
         limit = {updatesForFrames, counted(options.maxFrames, "frame") +
@@ -116,13 +126,21 @@ fs::path flyAndReport(const FlyOptions& options) {
     limit.presses = options.maxPresses;
     limit.pressesText = std::to_string(options.maxPresses) + " presses (--max-presses raises the limit)";
     const ScenarioFlight flown = flyScenario(scenario, panel, limit);
-    // Frames of an earlier flight into the same folder go, and its player when this
-    // report has none; anything else in it stays.
-    OutputFolder output(dir, [&](const fs::path& earlier) {
-        if (earlier == kReportLiveFile) return !replay;
-        return earlier.parent_path() == "frames" &&
-               isNumberedPicture(kFramePrefix, earlier.filename().string());
-    });
+    // The page flies the scenario again, within the same limits, as far as its memory goes.
+    if (replay) {
+        const long updates = static_cast<long>(flown.flight.rows.size());
+        if (updates > kMaxReplayedUpdates) {
+            replay.reset();
+            noPlayer = "the flight's " + counted(updates, "update") + " are more than the " +
+                       std::to_string(kMaxReplayedUpdates) +
+                       " the report's page replays in a browser's memory: it has the flight's plots alone";
+        } else {
+            // The frames' limit is none of the page's: it draws no frames.
+            replay->maxUpdates = std::min(options.maxUpdates, kMaxReplayedUpdates);
+            replay->maxPresses = limit.presses;
+        }
+    }
+    if (!noPlayer.empty() && !options.frames) noPlayer += " (--frames draws the panel's frames as pictures)";
     const fs::path framesDir = output.path() / "frames";
     if (options.frames) fs::create_directory(framesDir);
 

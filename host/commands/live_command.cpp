@@ -1,9 +1,9 @@
-// live [SCENARIO] [--panel FILE [--window NAME]] --out DIR: the live panel as one page,
+// live [SCENARIO] [--panel FILE [--window NAME]] [--out DIR]: the live panel as one page,
 // DIR/index.html, that opens from the file system with no server and no network. It
 // holds everything it runs: the WebAssembly build's live.wasm as base64 (a browser
 // fetches no .wasm from file://), its scripts inline (nor module scripts), and the
 // scenario's and the panel file's text, which the module in the page reads.
-// live --preview --out DIR: the designer's preview, DIR/preview.html, the same page
+// live --preview [--out DIR]: the designer's preview, DIR/preview.html, the same page
 // holding no panel: it asks for a panel folder and reads its panel.cfg and bitmaps.
 #include <iostream>
 #include <memory>
@@ -16,6 +16,7 @@
 #include "host/compass/default_layout.h"
 #include "host/files/data_folder.h"
 #include "host/files/files.h"
+#include "output_owners.h"
 #include "host/layout/panel_layout.h"
 #include "host/paint/draw_ops_json.h"
 #include "host/report/page_scripts.h"
@@ -30,16 +31,25 @@ struct LiveOptions {
     fs::path scenario;  // empty: the default panel at the demo's start, flown by hand
     PanelChoice panel;
     bool preview = false;
-    fs::path out;
+    fs::path out;  // empty: out/live_SCENARIO, out/live flown by hand, out/preview
 };
+
+// The folder a page goes into when --out gives none, beside fly's out/SCENARIO.
+fs::path defaultFolder(const LiveOptions& o) {
+    if (o.preview) return fs::path("out") / "preview";
+    if (o.scenario.empty()) return fs::path("out") / "live";
+    return fs::path("out") / ("live_" + o.scenario.stem().string());
+}
 
 constexpr const char* kPageFile = "index.html";
 constexpr const char* kPreviewFile = "preview.html";
 constexpr std::string_view kScriptMark = "<!-- LIVE_SCRIPT -->";
 
-fs::path writeLivePage(const LiveOptions& o) {
+fs::path writeLivePage(LiveOptions o) {
+    if (o.out.empty()) o.out = defaultFolder(o);
     const char* pageFile = o.preview ? kPreviewFile : kPageFile;
     const auto ours = [&](const fs::path& written) { return written == pageFile; };
+    refuseAnotherCommandsOutput(o.out, "live", {""}, ours);
     refuseInputsInOutputFolder(o.out, {""}, ours,
                                {{o.scenario, "scenario"}, {o.panel.file, "panel file"}});
     const bool play = !o.scenario.empty();
@@ -49,6 +59,8 @@ fs::path writeLivePage(const LiveOptions& o) {
     // the module built beside the host: the page's is the same sources built for WebAssembly.
     GaugeModule module(defaultModulePath());
     ShownPanel window(module, o.panel, defaultLayout, std::cerr);
+    // Made (and locked) before the flight: a folder that cannot be written stops the run first.
+    OutputFolder output(o.out, [](const fs::path&) { return false; });
     if (play) flyScenario(scenario, window.panel());
 
     // The panel file and the window's background bitmap go in as their files' bytes,
@@ -79,7 +91,6 @@ fs::path writeLivePage(const LiveOptions& o) {
     script += "</script>";
     page.replace(mark, kScriptMark.size(), script);
 
-    OutputFolder output(o.out, [](const fs::path&) { return false; });
     writeFileAtomically(output.path() / pageFile, "the live page", [&](std::ostream& out) { out << page; });
     output.commit();
     return fs::absolute(o.out / pageFile);
@@ -94,7 +105,9 @@ Subcommand addLiveCommand(CLI::App& app) {
     live->add_option("SCENARIO", o->scenario,
                      "a scenario (TOML) the page flies until a key or click takes over "
                      "(default: the demo's start, flown by hand)");
-    live->add_option("--out", o->out, "write the page into this folder")->required();
+    live->add_option("--out", o->out,
+                     "write the page into this folder (default: out/live_SCENARIO, out/live by hand, "
+                     "out/preview)");
     addPanelOptions(live, o->panel);
     CLI::Option* preview = live->add_flag(
         "--preview", o->preview,

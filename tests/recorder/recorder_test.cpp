@@ -228,6 +228,35 @@ TEST_F(RecorderCommands, AReplayWithoutAPanelFileLeavesTheRecorderOut) {
     EXPECT_NE(replayed.err.find("FlightRecorder"), std::string::npos) << replayed.err;
 }
 
+// --recordings with no recorder on the panel says so, and the run goes on; with the
+// recorder's gauge on the panel, or without --recordings, nothing is said.
+TEST_F(RecorderCommands, RecordingsWithoutARecorderOnThePanelAreSaidToGoNowhere) {
+    const fs::path flight = write("flight.csv", "tick\n1\n2\n");
+    const fs::path straight = write("straight.toml", "[[legs]]\nkind = \"straight\"\nseconds = 1\n"
+                                                     "[start]\nlatitude = 50\nheading = 10\nspeed = 300\n");
+    const std::string recordings = " --recordings " + (dir / "recordings").string();
+    const std::string note = "--recordings " + (dir / "recordings").string() +
+                             ": no module on the panel records flights (remote_compass reads no "
+                             "FLIGHT_RECORDINGS_DIR), so nothing is recorded there";
+    const struct {
+        std::string args;
+        bool noted;
+    } cases[] = {
+        {"replay " + flight.string() + " --trace " + (dir / "t.csv").string() + recordings, true},
+        {"render " + flight.string() + " --out " + (dir / "r").string() + recordings, true},
+        {"fly " + straight.string() + " --out " + (dir / "f").string() + recordings, true},
+        {"replay " + flight.string() + " --trace " + (dir / "t.csv").string(), false},
+        {"replay " + flight.string() + " --trace " + (dir / "t.csv").string() + " --panel " + panelFile + recordings,
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args);
+        const CommandResult r = panelhost(c.args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err.find(note) != std::string::npos, c.noted) << r.err;
+    }
+}
+
 // The module loaded afresh from a copy of its own: its state as at load.
 std::unique_ptr<GaugeModule> freshRecorder() {
     return loadCopyOf(RECORDER_MODULE_PATH, [](const fs::path&) {});

@@ -129,6 +129,11 @@ INSTANTIATE_TEST_SUITE_P(
                            ":2:2: unterminated quoted field"},
                     BadRun{"Binary", std::string("\x7f" "ELF\x02\x01\x01\0\0\xfe\xff\n\0\x03", 14),
                            ":1:1: unknown column \"\\x7FELF\\x02\\x01\\x01\\x00\\x00\\xFE\\xFF\""},
+                    // A scenario given where a flight goes: the command that takes it.
+                    BadRun{"Scenario", "name = \"Turns\"\n[start]\nlatitude = 50\n",
+                           ":1:1: a scenario (TOML), not a flight (CSV): panelhost fly "},
+                    BadRun{"ScenarioBeginningWithATable", "# turns\n[start]\n",
+                           ":1:1: a scenario (TOML), not a flight (CSV): panelhost fly "},
                     BadRun{"ClickBeyondThePixelRange", "tick,events\n1,click:DMK:99999999999:1\n",
                            ":2:2: malformed click \"click:DMK:99999999999:1\""}),
     [](const auto& param) { return std::string(param.param.name); });

@@ -51,6 +51,11 @@ try {
   check(header.facts.startsWith(r.file + " · " + r.updates + " updates") && r.updates > 0,
         `the header names the file and its updates (${header.facts})`);
   const scenarioFacts = /updates a second|variation/.test(header.facts);
+  if (r.variation !== null) {
+    const told = r.variation === 0 ? "variation 0°"
+      : `variation ${Math.abs(r.variation)}° ${r.variation < 0 ? "W" : "E"}`;
+    check(header.facts.includes(told), `the variation is named as a chart names it (${told})`);
+  }
   check(scenarioFacts === (r.updatesPerSecond !== null),
         r.updatesPerSecond !== null ? "a scenario's pace and variation are told"
                                     : "a recorded flight is told no pace or variation");

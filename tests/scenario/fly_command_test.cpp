@@ -139,6 +139,29 @@ TEST_F(CommandFixture, FlyOfAnotherModulesFileReportsWithoutAPlayer) {
     EXPECT_NE(slurp(dir / "other" / "data.js").find("\"live\":null"), std::string::npos);
 }
 
+// The report's player flies the scenario again in the page, within the limits fly
+// flew it in (a limit raised holds there too), the updates at most what a page holds.
+TEST_F(CommandFixture, FlyHandsItsLimitsToTheReportsPlayer) {
+    if (!REPORT_HAS_PLAYER) GTEST_SKIP() << "built without the WebAssembly build";
+    const fs::path scenario = write("short.toml", kGood);
+    const struct {
+        std::string options;
+        std::string limits;
+    } cases[] = {
+        {"", "\"maxPresses\":1000000,\"maxUpdates\":200000"},
+        {" --max-updates 650000 --max-presses 7", "\"maxPresses\":7,\"maxUpdates\":650000"},
+        {" --max-updates 5000000", "\"maxPresses\":1000000,\"maxUpdates\":1000000"},
+        // The frames' limit is none of the page's.
+        {" --frames --frame-seconds 10 --max-frames 20", "\"maxPresses\":1000000,\"maxUpdates\":200000"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.options);
+        const CommandResult r = panelhost("fly " + scenario.string() + " --out " + (dir / "r").string() + c.options);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_NE(slurp(dir / "r" / "data.js").find(c.limits), std::string::npos) << slurp(dir / "r" / "data.js").substr(0, 300);
+    }
+}
+
 // The frames a flight would write are counted before any is drawn; the options that
 // raise the limits, and the frame interval, are checked as given.
 TEST_F(CommandFixture, FlyLimitsAndTheOptionsThatRaiseThem) {
@@ -231,7 +254,8 @@ TEST_F(CommandFixture, FlownInputsReplayToTheFlownTrace) {
         "[[actions]]\nat = 0\ndo = \"attach\"\n"
         "[[actions]]\nat = 1\ndo = \"click\"\ngauge = \"DMK\"\nknob = \"up\"\ntimes = 12\n"
         "[[actions]]\nat = 2\ndo = \"click\"\ngauge = \"DGMK\"\nknob = \"down\"\nhold = 1.5\n"
-        "[[actions]]\nat = 3\ndo = \"sync\"\nhold = 2\n"
+        // Held over the readout's press: two events on one row.
+        "[[actions]]\nat = 3\ndo = \"sync\"\nhold = 2.5\n"
         "[[actions]]\nat = 5\ndo = \"readout\"\ngauge = \"DGMK\"\n"
         "[start]\nlatitude = -35\nheading = 350\nspeed = 380\n");
     const fs::path out = dir / "flown";

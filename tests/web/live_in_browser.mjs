@@ -87,6 +87,12 @@ await check("keys bank the aircraft right and the DMK swings left, as turning fr
   await page.keyboard.press("l");
   await advance(page, 18 * 4);
   assert.ok(Math.abs((await numbers(page)).bank) < 1e-9, "level");
+  // Past the engine's bound the keys step on from the bound it set.
+  for (let i = 0; i < 15; ++i) await page.keyboard.press("ArrowRight");
+  await page.keyboard.press("ArrowLeft");
+  for (let i = 0; i < 10; ++i) await page.keyboard.press("ArrowUp");
+  await page.keyboard.press("ArrowDown");
+  assert.deepEqual(await page.evaluate(() => [window.livePanel.bankDeg, window.livePanel.accelKmhPerSec]), [55, 25]);
 });
 
 await check("a click on the DMK's raise area shows '  1', and the readout hides after 72 updates",
@@ -114,6 +120,8 @@ await check("holding the sync key slaves the DGMK at about 15°/s", handDir, asy
   await page.keyboard.type("-60");  // the magnetic heading moves 72° from the gyro's
   await page.keyboard.press("Enter");
   await advance(page, 18);
+  const told = await page.evaluate(() => document.getElementById("numbers").textContent);
+  assert.ok(told.includes("variation60.0° W"), "a western variation is named as a chart names it");
   const key = await onScreen(page, "DGMK_SoglKey", (areas) => areas[0]);
   await page.mouse.move(key.x, key.y);
   assert.equal(await page.evaluate(() => document.getElementById("panel").style.cursor), "pointer");

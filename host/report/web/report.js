@@ -10,7 +10,9 @@
   // A scenario sets its pace and variation; a recorded flight has neither.
   const facts = [report.file, report.updates + " updates"];
   if (report.updatesPerSecond !== null) facts.push(report.updatesPerSecond + " updates a second");
-  if (report.variation !== null) facts.push("variation " + report.variation + "°");
+  // As a chart names it: east positive, so -8 is 8° W.
+  const v = report.variation;
+  if (v !== null) facts.push("variation " + (v === 0 ? "0°" : `${Math.abs(v)}° ${v < 0 ? "W" : "E"}`));
   document.getElementById("scenario").textContent = facts.join(" · ");
   // Paragraphs as written; single line breaks of the scenario file are just spaces.
   document.getElementById("description").textContent =
@@ -259,16 +261,17 @@
       const background = given.background
         ? { name: bytes(given.backgroundName), bytes: bytes(given.background) } : null;
       live.create({ scenario: words(bytes(given.scenario)), panel: bytes(given.panel), window: bytes(given.window),
-                    background, play: true });
-      const executor = new CanvasExecutor(await decodeBitmaps(live.bitmaps()));
+                    background, play: true, limits: { updates: given.maxUpdates, presses: given.maxPresses } });
       let night = given.night;
       live.setNight(night);
+      const layers = new LayeredDrawing(live, new CanvasExecutor(await decodeBitmaps(live.bitmaps())),
+                                        live.layout().gauges.length);
       const rows = live.rows();
       scrub.min = 1;
       scrub.max = rows;
       const table = document.getElementById("numbers");
       const show = () => {
-        executor.draw(live.drawing(), canvas);
+        layers.draw(canvas);
         const n = live.numbers();
         player.numbers = n;
         scrub.value = n.update;
@@ -294,6 +297,17 @@
       };
       live.update();
       show();
+      // What does not change drawn a part further while the page waits, until whole.
+      const drawUnder = () => {
+        try {
+          if (!layers.drawParts()) return;
+          show();
+          setTimeout(drawUnder, 0);
+        } catch (error) {
+          fail(error);
+        }
+      };
+      setTimeout(drawUnder, 0);
       // The module's states kept ahead in slices while the page waits: every seek is
       // then a short replay from the nearest.
       const prepare = () => {
@@ -322,6 +336,8 @@
       nightButton.hidden = false;
       nightButton.addEventListener("click", () => {
         live.setNight(night = !night);
+        layers.restart();
+        setTimeout(drawUnder, 0);
         nightButton.textContent = night ? "Day" : "Night";
         show();
       });
