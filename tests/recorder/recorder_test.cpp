@@ -360,6 +360,35 @@ TEST_F(RecorderPanel, ARecordingOpenWhenThePanelClosesKeepsEveryRow) {
     EXPECT_EQ(recordingsIn(recordings).size(), 2u);
 }
 
+// The simulator drives the gauge's tree through its header: killed that way, the
+// gauge closes its recording before it hands its own first element over.
+const ElementHeader* gKilledList = nullptr;
+bool gRecordingClosedAtKill = false;
+fs::path gKilledRecordings;
+void GAUGE_CALL noteKill(ElementHeader* first) {
+    gKilledList = first;
+    const std::vector<fs::path> made = recordingsIn(gKilledRecordings);
+    gRecordingClosedAtKill = made.size() == 1 && readFlight(made[0]).rows.size() == 30;
+}
+
+TEST_F(RecorderPanel, KilledThroughItsHeaderItClosesItsRecordingWithEveryRowFirst) {
+    press();
+    fly(30);
+    ImportEntry& entry = module->importTable()[0];
+    const PanelServices* hosts = entry.table;
+    PanelServices noting = *hosts;
+    noting.element_list_kill = noteKill;
+    gKilledRecordings = recordings;
+    entry.table = &noting;
+    recorder->kill();
+    entry.table = hosts;
+    EXPECT_EQ(gKilledList, recorder->elementList[0]);
+    EXPECT_TRUE(gRecordingClosedAtKill) << "every row was in the file before the list was killed";
+    fly(2);
+    EXPECT_FALSE(lampLit());
+    EXPECT_EQ(readFlight(recordingsIn(recordings).at(0)).rows.size(), 30u) << "and none after";
+}
+
 TEST_F(RecorderPanel, ValuesBeyondEveryRangeAreRecordedAsServed) {
     constexpr double kInf = std::numeric_limits<double>::infinity();
     const double odd[] = {std::nan(""), kInf, -kInf, 1.7976931348623157e308, -1e308, -0.0, 0.0,

@@ -9,23 +9,18 @@ import { spawnSync } from "node:child_process";
 import fs from "node:fs";
 import path from "node:path";
 import { openLive } from "../../host/web/live_module.mjs";
+import { Report } from "../support/browser.mjs";
 
 const [wasmPath, panelhostMjs, scenarioPath, work] = process.argv.slice(2);
 const wasm = fs.readFileSync(wasmPath);
 const scenario = fs.readFileSync(scenarioPath, "utf8");
-const failures = [];
+const report = new Report();
 // Each case in an instance of its own: the module's state is its memory.
 let live;
-const check = async (name, body) => {
-  try {
-    live = await openLive(wasm, (fd, line) => console.log(line));
-    body();
-    console.log(`ok: ${name}`);
-  } catch (error) {
-    failures.push(name);
-    console.log(`FAILED: ${name}\n${error.stack}`);
-  }
-};
+const check = (name, body) => report.step(name, async () => {
+  live = await openLive(wasm, (fd, line) => console.log(line));
+  body();
+});
 
 await check("a played scenario shows what fly traced of it, update by update", () => {
   fs.mkdirSync(work, { recursive: true });
@@ -326,7 +321,4 @@ await check("the snapshot's level flight flown into a panel made by hand shows w
   assert.throws(() => live.flyLevelFlight(), /before its first update/);
 });
 
-if (failures.length > 0) {
-  console.log(`${failures.length} failed: ${failures.join("; ")}`);
-  process.exit(1);
-}
+report.finish();

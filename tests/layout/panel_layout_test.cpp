@@ -12,7 +12,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "drawn_panel.h"
+#include "support/drawn_panel.h"
 #include "host/compass/default_layout.h"
 #include "host/files/files.h"
 #include "host/paint/panel_painting.h"

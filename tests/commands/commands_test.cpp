@@ -387,7 +387,7 @@ TEST_F(Commands, CommandLineMistakesAreToldPlainly) {
 
 // A picture that cannot be written is an error with its reason; what stood at the
 // destination before stays as it was.
-TEST_F(Commands, SnapshotThatCannotBeWritten) {
+TEST_F(Commands, SnapshotThatCannotBeWrittenIsAnErrorWithItsReason) {
     fs::create_directory(dir / "folder");
     const std::pair<fs::path, std::string> cases[] = {
         {"/dev/full", "/dev/full: cannot write the picture (No space left on device)"},
