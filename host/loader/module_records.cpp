@@ -140,7 +140,6 @@ public:
         }
         follow(&at->elementList, sizeof(void*), &FollowedWords::tree);
         follow(&at->mouseTable, sizeof(void*), &FollowedWords::mouse);
-        if (header.callback == nullptr) fail("it has no gauge callback");
         code(routine("gauge callback", header.callback), "");
         elementList(header.elementList);
         mouseTable(header.mouseTable);
@@ -347,7 +346,7 @@ private:
     }
 
     void mouseTable(const MouseRect* table) const {
-        if (table == nullptr) fail("it has no mouse table");
+        if (table == nullptr) return;  // no areas to click
         if (!aligned<MouseRect>(table)) fail("its mouse table is misaligned");
         for (int i = 0;; ++i) {
             const std::optional<MouseRect> rect = image_.read<MouseRect>(table + i);

@@ -120,7 +120,8 @@ std::string serviceSlotName(size_t slot) {
 }
 
 std::optional<PixelPoint> clickPointWithCursor(const GaugeHeader* gauge, int32_t cursor) {
-    for (const MouseRect* r = gauge->mouseTable; r->kind != MouseRectKind::EndOfList; ++r) {
+    for (const MouseRect* r = gauge->mouseTable; r != nullptr && r->kind != MouseRectKind::EndOfList;
+         ++r) {
         if (r->kind == MouseRectKind::Child && r->cursor == cursor) {
             return PixelPoint{r->left + r->width / 2, r->top + r->height / 2};
         }
@@ -148,8 +149,9 @@ Panel::Panel(std::vector<GaugeModule*> modules) : modules_(std::move(modules)) {
         if (!installError_.empty()) {
             const std::string why = g.module->path().string() + ": gauge " + g.gauge->name + ": " +
                                     installError_;
-            release();
-            throw ModuleError(why);
+            // No gauge has been called yet: none is told of a close.
+            killTrees();
+            throw ModuleRefused(why, g.module);
         }
         initialize(root(g.gauge));
     }
@@ -165,15 +167,24 @@ void Panel::release() {
         const X87PrecisionScope precision(moduleX87Precision_);
         const ModuleCalls calls;
         for (size_t i = 0; i < gauges_.size(); ++i) {
-            if (recordsHold(i, Following::Callback)) {
+            const ServedGauge& g = gauges_[i];
+            if (g.gauge->callback != nullptr && !isRefused(g.module) && recordsHold(i, Following::Callback)) {
                 calls.now(callLabels_[i], "service 12 (pre kill)");
-                gauges_[i].gauge->callback(gauges_[i].gauge, kServicePreKill, 0);
+                g.gauge->callback(g.gauge, kServicePreKill, 0);
             }
         }
     }
+    killTrees();
+}
+
+void Panel::killTrees() {
     for (const ServedGauge& g : gauges_) kill(root(g.gauge));
     for (GaugeModule* module : modules_) module->importTable()[0].table = nullptr;
     gServed = nullptr;
+}
+
+bool Panel::isRefused(const GaugeModule* module) const {
+    return !refused_.empty() && std::find(refused_.begin(), refused_.end(), module) != refused_.end();
 }
 
 GaugeModule* Panel::findModule(const std::string& file) const {
@@ -238,6 +249,7 @@ void Panel::refuseCall(const std::string& why) {
     if (!callError_.empty()) return;
     callError_ = why;
     if (calling_ != nullptr) {
+        callErrorModule_ = calling_->module;
         const auto index = static_cast<size_t>(calling_ - gauges_.data());
         size_t inModule = 0;  // the gauge's place in its own module's linkage
         for (size_t i = 0; i < index; ++i) inModule += gauges_[i].module == calling_->module;
@@ -264,8 +276,12 @@ void Panel::throwIfInstallFailed() {
     throwIfRefusedAtRun();
     if (!callError_.empty()) {
         const std::string why = callError_;
+        const GaugeModule* module = callErrorModule_;
         callError_.clear();
-        throw ModuleError(why);
+        callErrorModule_ = nullptr;
+        if (module == nullptr) throw ModuleError(why);
+        refused_.push_back(module);
+        throw ModuleRefused(why, module);
     }
     if (installError_.empty()) return;
     std::string why = installError_;
@@ -276,9 +292,12 @@ void Panel::throwIfInstallFailed() {
               (at != elementGauge_.end() ? "gauge " + followed_[at->second].nameText + ": " : std::string()) +
               why;
     }
+    const GaugeModule* module = installFailedAt_ != nullptr ? &moduleOf(installFailedAt_) : nullptr;
     installError_.clear();
     installFailedAt_ = nullptr;
-    throw ModuleError(why);
+    if (module == nullptr) throw ModuleError(why);
+    refused_.push_back(module);
+    throw ModuleRefused(why, module);
 }
 
 // The module of an element of the served trees; the first module for any other.
@@ -294,12 +313,14 @@ double Panel::variable(uint32_t token) const {
 
 void Panel::attach(GaugeHeader* gauge) {
     gServed = this;
+    const ServedGauge* served = servedGauge(gauge);
+    if (served != nullptr && isRefused(served->module)) return;
     if (!followable(gauge)) return;
     {
-        const Calling calling(*this, servedGauge(gauge));
+        const Calling calling(*this, served);
         const X87PrecisionScope precision(moduleX87Precision_);
         const ModuleCalls calls(callLabels_[gaugeIndex_.at(gauge)], "service 14 (connect to window)");
-        gauge->callback(gauge, kServiceConnectToWindow, 0);
+        if (gauge->callback != nullptr) gauge->callback(gauge, kServiceConnectToWindow, 0);
     }
     throwIfInstallFailed();
 }
@@ -316,15 +337,17 @@ void Panel::update() {
         const X87PrecisionScope precision(moduleX87Precision_);
         const ModuleCalls calls;
         for (size_t i = 0; i < gauges_.size(); ++i) {
+            const ServedGauge& g = gauges_[i];
             if (!callError_.empty() || !refusedAtRun_.empty()) break;
+            if (g.gauge->callback == nullptr || isRefused(g.module)) continue;
             if (!recordsHold(i, Following::Callback)) continue;
-            const Calling calling(*this, &gauges_[i]);
+            const Calling calling(*this, &g);
             calls.now(callLabels_[i], "service 6 (pre update)");
-            gauges_[i].gauge->callback(gauges_[i].gauge, kServicePreUpdate, 0);
+            g.gauge->callback(g.gauge, kServicePreUpdate, 0);
         }
         for (size_t i = 0; i < gauges_.size(); ++i) {
             if (!callError_.empty() || !refusedAtRun_.empty()) break;
-            if (!recordsHold(i, Following::Tree)) continue;
+            if (isRefused(gauges_[i].module) || !recordsHold(i, Following::Tree)) continue;
             const Calling calling(*this, &gauges_[i]);
             calls.now(callLabels_[i], "its element callbacks");
             updateElements(roots_[i]);
@@ -344,6 +367,9 @@ const MouseRect* clickAreaAt(const GaugeHeader* gauge, int32_t x, int32_t y) {
 
 bool Panel::click(GaugeHeader* gauge, int32_t x, int32_t y) {
     gServed = this;
+    if (const ServedGauge* served = servedGauge(gauge); served != nullptr && isRefused(served->module)) {
+        return false;
+    }
     if (!followable(gauge)) return false;
     const MouseRect* r = clickAreaAt(gauge, x, y);
     if (r == nullptr) return false;

@@ -140,7 +140,8 @@ void Panel::throwIfRefusedAtRun() {
     if (refusedAtRun_.empty()) return;
     const std::string why = std::move(refusedAtRun_);
     refusedAtRun_.clear();
-    throw ModuleError(why);
+    refused_.push_back(modules_.front());
+    throw ModuleRefused(why, modules_.front());
 }
 
 bool Panel::followable(const GaugeHeader* gauge) const {
