@@ -4,6 +4,7 @@
 // command loads ends the run with the error.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -205,6 +206,18 @@ TEST_F(RewrittenCommands, FlyDrawsTheRewrittenTreeThenAnOutlineOnceTheModuleIsRe
     const uint32_t later = pixel(out / "frames/frame_000018.png", 650, 16);
     EXPECT_NE(later, 0xFAFAFAu) << "an outline, not the lamp";
     EXPECT_NE(later, 0x3C3C3Cu) << "nor the dark lamp";
+}
+
+TEST_F(RewrittenCommands, TheLoadedModuleRefusedAsItRunsEndsTheRunAndLeavesNothing) {
+    const fs::path panel = write("panel.cfg", "[Window00]\ngauge00=rewriter!Rewriter, 0, 0\n");
+    const CommandResult r = panelhost("fly " + scenario().string() + " --out " + (dir / "flown").string() +
+                                      " --module " REWRITER_PATH " --panel " + panel.string());
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_EQ(r.err, "panelhost: error: " REWRITER_PATH ": " + kLoop + "\n");
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(dir)) left.push_back(entry.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"panel.cfg", "s.toml", "stderr", "stdout"}));
 }
 
 }  // namespace
