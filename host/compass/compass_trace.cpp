@@ -20,7 +20,7 @@ DialReading readDial(const Panel& panel, const ElementHeader* card, const Elemen
     DialReading r;
     r.card = panel.elementValue(card);
     r.needle = panel.elementValue(needle);
-    r.readout = readout->text != nullptr ? readout->text : "";
+    r.readout = panel.text(&readout->header);  // the host's buffer, whatever the field says now
     r.readoutVisible = (readout->header.imageFlags & kImageHidden) == 0;
     return r;
 }

@@ -17,7 +17,7 @@ namespace {
 GaugeHeader* findGaugeNamed(const GaugeModule& module, const std::string& name) {
     if (GaugeHeader* exact = module.findGauge(name)) return exact;
     for (int i = 0; i < module.gaugeCount(); ++i) {
-        if (lowerCase(panelText(module.gauge(i)->name)) == lowerCase(name)) return module.gauge(i);
+        if (lowerCase(panelText(module.gaugeName(i))) == lowerCase(name)) return module.gauge(i);
     }
     return nullptr;
 }
@@ -143,7 +143,7 @@ PanelLayout placeSection(const PanelFile& file, const PanelSection& section, con
             placed.width = line.width.value_or(kOtherGaugePixels);
             placed.height = line.height.value_or(placed.width);
         } else {
-            const Panel::ElementImages* root = panel.images(gauge->elementList[0]);
+            const Panel::ElementImages* root = panel.images(panel.root(gauge));
             if (root == nullptr || root->image.width <= 0) {
                 throw ModuleError(served->path().string() + ": gauge " + gauge->name +
                                   ": its root element has no bitmap");

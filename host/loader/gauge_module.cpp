@@ -16,6 +16,7 @@ GaugeModule::GaugeModule(Parts parts)
       image_(std::move(parts.image)) {
     try {
         gauges_ = checkedGauges(image_, importTable_, linkage_);
+        for (const GaugeHeader* gauge : gauges_) names_.emplace_back(gauge->name);
     } catch (const ModuleError& e) {
         throw ModuleError(path_.string() + ": " + e.what());
     }
@@ -43,14 +44,14 @@ std::span<const uint8_t> GaugeModule::resource(uint32_t id) const {
 }
 
 GaugeHeader* GaugeModule::findGauge(const std::string& name) const {
-    for (GaugeHeader* gauge : gauges_) {
-        if (name == gauge->name) return gauge;
+    for (size_t i = 0; i < gauges_.size(); ++i) {
+        if (name == names_[i]) return gauges_[i];
     }
     return nullptr;
 }
 
 std::string GaugeModule::gaugeNames() const {
     std::string names;
-    for (size_t i = 0; i < gauges_.size(); ++i) names += std::string(i ? " " : "") + gauges_[i]->name;
+    for (size_t i = 0; i < names_.size(); ++i) names += std::string(i ? " " : "") + names_[i];
     return names;
 }

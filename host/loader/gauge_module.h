@@ -47,6 +47,9 @@ public:
     // The gauge headers of the linkage, in order, up to its null entry.
     int gaugeCount() const { return static_cast<int>(gauges_.size()); }
     GaugeHeader* gauge(int index) const { return gauges_.at(static_cast<size_t>(index)); }
+    // Its name as checked at load, which lookups and messages take: the gauge may
+    // rewrite its own as it runs.
+    const std::string& gaugeName(int index) const { return names_.at(static_cast<size_t>(index)); }
     // The first gauge of that name, or null.
     GaugeHeader* findGauge(const std::string& name) const;
     // The gauges' names in order, spaced, for messages.
@@ -74,6 +77,7 @@ private:
     ImportEntry* importTable_ = nullptr;
     ModuleHead* linkage_ = nullptr;
     std::vector<GaugeHeader*> gauges_;
+    std::vector<std::string> names_;
     std::map<uint32_t, std::vector<uint8_t>> resources_;
     ModuleImage image_;
 };

@@ -1,6 +1,7 @@
 #include "module_records.h"
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "host/errors.h"
@@ -53,10 +54,13 @@ RecordLayout elementRecordLayout(ElementKind kind) {
     return layoutOf<ElementHeader>();
 }
 
-// A function pointer of the module: one that is set, named for messages.
+// A function pointer of the module: one that is set, named for messages, and the
+// field of the module's record that holds it.
 struct Routine {
     const char* name;
     const void* code;
+    const void* field = nullptr;
+    bool updateCalls = false;  // the one an update calls
 };
 
 template <typename F>
@@ -64,11 +68,20 @@ Routine routine(const char* name, F f) {
     return {name, reinterpret_cast<const void*>(f)};
 }
 
+// The routine in field `f` of `copy`, a copy of the record at `at`.
+template <typename Record, typename F>
+Routine routineIn(const char* name, const void* at, const Record& copy, const F& f,
+                  bool updateCalls = false) {
+    const auto offset = reinterpret_cast<const char*>(&f) - reinterpret_cast<const char*>(&copy);
+    return {name, reinterpret_cast<const void*>(f), static_cast<const char*>(at) + offset, updateCalls};
+}
+
 // Walks what the host will follow, reading the module's memory only through the
 // image, and throws at the first record that fails.
 class RecordCheck {
 public:
-    explicit RecordCheck(const ModuleImage& image) : image_(image) {}
+    explicit RecordCheck(const ModuleImage& image, FollowedWords* followed = nullptr)
+        : image_(image), followed_(followed) {}
 
     void importTable(const ImportEntry* table) const {
         if (!image_.holds(table, sizeof(ImportEntry))) fail("ImportTable lies outside the module's image");
@@ -112,9 +125,21 @@ public:
     }
 
     void gauge(int index, const GaugeHeader* at) {
-        const GaugeHeader header = *image_.read<GaugeHeader>(at);
         where_ = "gauge " + std::to_string(index) + ": ";  // until its name is known
-        where_ = "gauge " + std::to_string(index) + " (" + name(header.name) + "): ";
+        const std::optional<GaugeHeader> read = image_.read<GaugeHeader>(at);
+        if (!read) fail("its header lies outside the module's image");
+        const GaugeHeader header = *read;
+        const std::string gaugeName = name(header.name);
+        where_ = "gauge " + std::to_string(index) + " (" + gaugeName + "): ";
+        if (followed_ != nullptr) {
+            followed_->nameAt = reinterpret_cast<const uintptr_t*>(&at->name);
+            followed_->name = reinterpret_cast<uintptr_t>(header.name);
+            followed_->nameText = gaugeName;
+            followed_->callbackAt = reinterpret_cast<const uintptr_t*>(&at->callback);
+            std::memcpy(&followed_->callback, &at->callback, sizeof followed_->callback);
+        }
+        follow(&at->elementList, sizeof(void*), &FollowedWords::tree);
+        follow(&at->mouseTable, sizeof(void*), &FollowedWords::mouse);
         code(routine("gauge callback", header.callback), "");
         elementList(header.elementList);
         mouseTable(header.mouseTable);
@@ -123,6 +148,21 @@ public:
 
 private:
     [[noreturn]] void fail(const std::string& what) const { throw ModuleError(where_ + what); }
+
+    // Keeps a word the host follows, read through the image before: a pointer or a code.
+    void follow(const void* at, size_t bytes, FollowedWords::Words FollowedWords::*group) const {
+        if (followed_ == nullptr) return;
+        FollowedWords::Words& words = followed_->*group;
+        if (bytes == sizeof(uintptr_t)) {
+            uintptr_t value;
+            std::memcpy(&value, at, sizeof value);
+            words.pointers.push_back({static_cast<const uintptr_t*>(at), value});
+        } else {
+            uint32_t value;
+            std::memcpy(&value, at, sizeof value);
+            words.codes.push_back({static_cast<const uint32_t*>(at), value});
+        }
+    }
 
     static std::string hex(uint32_t value) {
         char text[16];
@@ -169,6 +209,7 @@ private:
                                      : "its " + what + " runs out of the module's image at entry " +
                                            std::to_string(i) + ", before its end"));
             }
+            follow(entries + i, sizeof *entry, &FollowedWords::tree);
             if (*entry == nullptr) return elements;
             if (i == kMaxListEntries) {
                 fail(where + "its " + what + " does not end within " +
@@ -234,6 +275,8 @@ private:
         const std::optional<ElementHeader> header = image_.read<ElementHeader>(e);
         if (!header) fail(where + " points outside the module's image");
         if (!aligned<ElementHeader>(e)) fail(where + " points to a misaligned element");
+        follow(&e->kind, sizeof e->kind, &FollowedWords::tree);
+        follow(&e->children, sizeof e->children, &FollowedWords::tree);
         const auto kind = static_cast<uint32_t>(header->kind);
         if (kind > kLastElementKind) {
             fail(where + ": kind " + std::to_string(kind) +
@@ -253,7 +296,11 @@ private:
             fail(where + ": its string record is in read-only memory, where the host cannot "
                          "write its text buffer");
         }
-        for (const Routine& r : routines(e, header->kind)) code(r, where + ": ");
+        for (const Routine& r : routines(e, header->kind)) {
+            code(r, where + ": ");
+            // The others are checked as the platform would call them; this host never does.
+            if (r.updateCalls) follow(r.field, sizeof(void*), &FollowedWords::tree);
+        }
         return *header;
     }
 
@@ -261,30 +308,34 @@ private:
         switch (kind) {
             case ElementKind::Needle: {
                 const auto n = *image_.read<NeedleElement>(e);
-                return {routine("source callback", n.sourceCallback),
-                        routine("display value function", n.displayValue),
-                        routine("angle function", n.angle), routine("lag function", n.lag),
-                        routine("callback", n.callback)};
+                return {routineIn("source callback", e, n, n.sourceCallback),
+                        routineIn("display value function", e, n, n.displayValue),
+                        routineIn("angle function", e, n, n.angle),
+                        routineIn("lag function", e, n, n.lag),
+                        routineIn("callback", e, n, n.callback, true)};
             }
             case ElementKind::Sprite: {
                 const auto s = *image_.read<SpriteElement>(e);
-                return {routine("x source callback", s.sourceXCallback),
-                        routine("y source callback", s.sourceYCallback),
-                        routine("rotation source callback", s.sourceRotationCallback),
-                        routine("x callback", s.xCallback), routine("y callback", s.yCallback),
-                        routine("rotation callback", s.rotationCallback)};
+                return {routineIn("x source callback", e, s, s.sourceXCallback),
+                        routineIn("y source callback", e, s, s.sourceYCallback),
+                        routineIn("rotation source callback", e, s, s.sourceRotationCallback),
+                        routineIn("x callback", e, s, s.xCallback),
+                        routineIn("y callback", e, s, s.yCallback),
+                        routineIn("rotation callback", e, s, s.rotationCallback, true)};
             }
             case ElementKind::Icon: {
                 const auto i = *image_.read<IconElement>(e);
-                return {routine("source callback", i.sourceCallback),
-                        routine("callback", i.callback)};
+                return {routineIn("source callback", e, i, i.sourceCallback),
+                        routineIn("callback", e, i, i.callback, true)};
             }
             case ElementKind::String: {
                 const auto s = *image_.read<StringElement>(e);
                 std::vector<Routine> out;
-                for (const ModuleVarCallback c : s.sourceCallbacks) out.push_back(routine("source callback", c));
-                out.push_back(routine("source function", s.sourceFunction));
-                out.push_back(routine("callback", s.callback));
+                for (const ModuleVarCallback& c : s.sourceCallbacks) {
+                    out.push_back(routineIn("source callback", e, s, c));
+                }
+                out.push_back(routineIn("source function", e, s, s.sourceFunction));
+                out.push_back(routineIn("callback", e, s, s.callback, true));
                 return out;
             }
             case ElementKind::StaticImage:
@@ -305,7 +356,10 @@ private:
                                   std::to_string(i) + ", before its end marker");
             }
             const auto kind = static_cast<uint32_t>(rect->kind);
+            follow(&table[i].kind, sizeof rect->kind, &FollowedWords::mouse);
             if (rect->kind == MouseRectKind::EndOfList) return;
+            follow(&table[i].trigger, sizeof rect->trigger, &FollowedWords::mouse);
+            follow(&table[i].handler, sizeof rect->handler, &FollowedWords::mouse);
             if (i == kMaxMouseRects) {
                 fail("its mouse table has no end marker within " + std::to_string(kMaxMouseRects) +
                      " entries");
@@ -325,7 +379,8 @@ private:
     }
 
     const ModuleImage& image_;
-    std::string where_;  // the gauge being checked, for messages
+    FollowedWords* followed_;  // where the words read are kept, if anywhere
+    std::string where_;        // the gauge being checked, for messages
 };
 
 }  // namespace
@@ -337,4 +392,41 @@ std::vector<GaugeHeader*> checkedGauges(const ModuleImage& image, const ImportEn
     const std::vector<GaugeHeader*> gauges = check.linkage(linkage);
     for (size_t i = 0; i < gauges.size(); ++i) check.gauge(static_cast<int>(i), gauges[i]);
     return gauges;
+}
+
+namespace {
+
+uintptr_t wordAt(const uintptr_t* at) {
+    uintptr_t now;
+    std::memcpy(&now, at, sizeof now);
+    return now;
+}
+
+}  // namespace
+
+bool FollowedWords::Words::unchanged() const {
+    for (const auto& [at, value] : pointers) {
+        if (wordAt(at) != value) return false;
+    }
+    for (const auto& [at, value] : codes) {
+        uint32_t now;
+        std::memcpy(&now, at, sizeof now);
+        if (now != value) return false;
+    }
+    return true;
+}
+
+bool FollowedWords::callbackUnchanged() const { return callbackAt == nullptr || wordAt(callbackAt) == callback; }
+
+bool FollowedWords::unchanged() const {
+    if (!callbackUnchanged() || !tree.unchanged() || !mouse.unchanged()) return false;
+    if (nameAt == nullptr) return true;
+    return wordAt(nameAt) == name &&
+           std::memcmp(reinterpret_cast<const char*>(name), nameText.c_str(), nameText.size() + 1) == 0;
+}
+
+void checkGauge(const ModuleImage& image, int index, const GaugeHeader* gauge,
+                FollowedWords& followed) {
+    followed = {};
+    RecordCheck(image, &followed).gauge(index, gauge);
 }

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <vector>
 
 #include "host/loader/module_image.h"
@@ -26,3 +27,33 @@ inline constexpr size_t kMaxGaugeNameBytes = 255;
 // element list entry 0 points outside the module's image").
 std::vector<GaugeHeader*> checkedGauges(const ModuleImage& image, const ImportEntry* importTable,
                                         const ModuleHead* linkage);
+
+// The words of one gauge's records that the host follows, where the checks read them
+// and what they held: the header's gauge callback; its element list, every entry of
+// it and of each child list up to its end, each element's kind, child list and the
+// callback an update calls; its mouse table's kinds, triggers and handlers; its name.
+// While every one still holds its value, what the checks found still holds; a gauge
+// may change anything else (flags, positions, values) freely.
+struct FollowedWords {
+    struct Words {
+        std::vector<std::pair<const uintptr_t*, uintptr_t>> pointers;
+        std::vector<std::pair<const uint32_t*, uint32_t>> codes;
+        bool unchanged() const;
+    };
+    const uintptr_t* callbackAt = nullptr;
+    uintptr_t callback = 0;
+    Words tree;   // what an update and a drawing follow
+    Words mouse;  // what a click follows
+    const uintptr_t* nameAt = nullptr;  // the name's pointer and its bytes, which messages read
+    uintptr_t name = 0;
+    std::string nameText;
+
+    bool callbackUnchanged() const;
+    bool unchanged() const;
+};
+
+// One gauge of the linkage checked as at load (`index`, its place in the linkage,
+// names it in messages), the words it follows kept in `followed`. Throws ModuleError
+// as checkedGauges does, without the module's file.
+void checkGauge(const ModuleImage& image, int index, const GaugeHeader* gauge,
+                FollowedWords& followed);

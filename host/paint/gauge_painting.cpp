@@ -24,12 +24,11 @@ double radians(double degrees) { return degrees * std::numbers::pi / 180.0; }
 
 uint32_t rgbOf(RgbColour c) { return uint32_t(c.red) << 16 | uint32_t(c.green) << 8 | c.blue; }
 
-// The element's text bytes, read as Latin-1, in UTF-8.
-std::string utf8Text(const StringElement* element) {
+// Text bytes, read as Latin-1, in UTF-8.
+std::string utf8Text(std::string_view text) {
     std::string out;
-    if (element->text == nullptr || element->maxChars <= 0) return out;
-    for (int32_t i = 0; i < element->maxChars && element->text[i] != '\0'; ++i) {
-        const auto byte = static_cast<unsigned char>(element->text[i]);
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
         if (byte < 0x80) {
             out += static_cast<char>(byte);
         } else {
@@ -167,7 +166,7 @@ private:
         // The name is held in the element itself, terminated within its bytes or not.
         op.font = {std::string(s->fontName, strnlen(s->fontName, sizeof s->fontName)),
                    s->fontWeight};
-        op.text = utf8Text(s);
+        op.text = utf8Text(panel_.text(element));
         op.fitChars = s->maxChars > 0 ? s->maxChars : 0;
         op.across = (s->drawFlags & kTextCentre) != 0  ? Align::Centre
                     : (s->drawFlags & kTextRight) != 0 ? Align::End
@@ -212,7 +211,7 @@ std::vector<NamedBitmap> namedBitmaps(const Panel& panel) {
     for (size_t m = 0; m < modules.size(); ++m) {
         const auto module = static_cast<uint32_t>(m);
         for (int i = 0; i < modules[m]->gaugeCount(); ++i) {
-            for (const ElementHeader* e : panel.tree(modules[m]->gauge(i)->elementList[0])) {
+            for (const ElementHeader* e : panel.tree(panel.root(modules[m]->gauge(i)))) {
                 const Panel::ElementImages* images = panel.images(e);
                 if (images == nullptr) continue;
                 add({ImageSource::ModuleBitmap, module, e->bitmapId}, &images->image);
@@ -231,7 +230,7 @@ FrameLighting frameLighting(Lighting lighting) {
 }
 
 PixelSize gaugeSize(const Panel& panel, const GaugeHeader* gauge) {
-    const Panel::ElementImages* root = panel.images(gauge->elementList[0]);
+    const Panel::ElementImages* root = panel.images(panel.root(gauge));
     if (root == nullptr) {
         throw ModuleError(std::string("gauge ") + gauge->name + ": its root element has no bitmap");
     }
@@ -239,9 +238,11 @@ PixelSize gaugeSize(const Panel& panel, const GaugeHeader* gauge) {
 }
 
 GaugeDrawing paintGauge(const Panel& panel, const GaugeHeader* gauge, Lighting lighting) {
+    // Its name too is the gauge's to rewrite: not read once it fails.
+    if (!panel.followable(gauge)) throw ModuleError("a gauge of a module refused as it ran is not drawn");
     const PixelSize size = gaugeSize(panel, gauge);
     const uint32_t module = moduleIndex(panel, gauge);
     GaugeDrawing drawing{gauge->name, module, size.width, size.height, frameLighting(lighting), {}};
-    TreeWalk(panel, module, lighting, drawing.ops).walk(gauge->elementList[0]);
+    TreeWalk(panel, module, lighting, drawing.ops).walk(panel.root(gauge));
     return drawing;
 }

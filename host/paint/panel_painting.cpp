@@ -66,7 +66,8 @@ PanelDrawing paint(const Panel& panel, const PanelLayout& layout, Lighting light
     for (size_t i = first; i < end; ++i) {
         if (layers != nullptr && layers->at(i) != layer) continue;
         const PlacedGauge& placed = layout.gauges[i];
-        if (placed.gauge == nullptr) {
+        // A gauge of a module refused as it ran is drawn as if its file were missing.
+        if (placed.gauge == nullptr || !panel.followable(placed.gauge)) {
             outline(placed, drawing.ops);
             continue;
         }

@@ -8,6 +8,7 @@
 
 #include "host/files/files.h"
 #include "host/text.h"
+#include "call_watchdog.h"
 #include "x87_mode.h"
 
 namespace {
@@ -20,15 +21,6 @@ template <typename Element>
 Element* as(ElementHeader* element) {
     return reinterpret_cast<Element*>(element);
 }
-
-void collect(ElementHeader* element, std::vector<ElementHeader*>& out) {
-    out.push_back(element);
-    if (element->children == nullptr) return;
-    for (ElementHeader* const* child = element->children; *child != nullptr; ++child) {
-        collect(*child, out);
-    }
-}
-
 
 // The resource handle the host passes when it installs a gauge's elements.
 void* const kResourceHandle = reinterpret_cast<void*>(uintptr_t{1});
@@ -127,19 +119,6 @@ std::string serviceSlotName(size_t slot) {
     return name + " (offset " + std::to_string(offset) + ")";
 }
 
-std::vector<ElementHeader*> treeElements(ElementHeader* root) {
-    std::vector<ElementHeader*> out;
-    if (root != nullptr) collect(root, out);
-    return out;
-}
-
-ElementHeader* findElement(const GaugeHeader* gauge, ElementKind kind) {
-    for (ElementHeader* e : treeElements(gauge->elementList[0])) {
-        if (e->kind == kind) return e;
-    }
-    return nullptr;
-}
-
 std::optional<PixelPoint> clickPointWithCursor(const GaugeHeader* gauge, int32_t cursor) {
     for (const MouseRect* r = gauge->mouseTable; r != nullptr && r->kind != MouseRectKind::EndOfList;
          ++r) {
@@ -159,18 +138,14 @@ Panel::Panel(std::vector<GaugeModule*> modules) : modules_(std::move(modules)) {
         for (int i = 0; i < module->gaugeCount(); ++i) gauges_.push_back({module, module->gauge(i)});
     }
     for (size_t i = 0; i < gauges_.size(); ++i) {
-        const ServedGauge& g = gauges_[i];
-        window_.push_back(g.gauge);
-        gaugeIndex_.emplace(g.gauge, i);
-        ElementHeader* root = g.gauge->elementList[0];
-        for (const ElementHeader* e : trees_.emplace(root, treeElements(root)).first->second) {
-            elementGauge_.emplace(e, i);
-        }
+        window_.push_back(gauges_[i].gauge);
+        gaugeIndex_.emplace(gauges_[i].gauge, i);
+        takeRecords(i, false);  // installed below
     }
     gServed = this;
     for (GaugeModule* module : modules_) module->importTable()[0].table = &kServices;
     for (const ServedGauge& g : gauges_) {
-        install(g.gauge->elementList[0], kResourceHandle);
+        install(root(g.gauge), kResourceHandle);
         if (!installError_.empty()) {
             const std::string why = g.module->path().string() + ": gauge " + g.gauge->name + ": " +
                                     installError_;
@@ -178,7 +153,7 @@ Panel::Panel(std::vector<GaugeModule*> modules) : modules_(std::move(modules)) {
             killTrees();
             throw ModuleRefused(why, g.module);
         }
-        initialize(g.gauge->elementList[0]);
+        initialize(root(g.gauge));
     }
 }
 
@@ -190,8 +165,11 @@ void Panel::release() {
     // (service 12, while the services are still there), then its tree killed.
     {
         const X87PrecisionScope precision(moduleX87Precision_);
-        for (const ServedGauge& g : gauges_) {
-            if (g.gauge->callback != nullptr && !isRefused(g.module)) {
+        const ModuleCalls calls;
+        for (size_t i = 0; i < gauges_.size(); ++i) {
+            const ServedGauge& g = gauges_[i];
+            if (g.gauge->callback != nullptr && !isRefused(g.module) && recordsHold(i, Following::Callback)) {
+                calls.now(callLabels_[i], "service 12 (pre kill)");
                 g.gauge->callback(g.gauge, kServicePreKill, 0);
             }
         }
@@ -200,66 +178,13 @@ void Panel::release() {
 }
 
 void Panel::killTrees() {
-    for (const ServedGauge& g : gauges_) kill(g.gauge->elementList[0]);
+    for (const ServedGauge& g : gauges_) kill(root(g.gauge));
     for (GaugeModule* module : modules_) module->importTable()[0].table = nullptr;
     gServed = nullptr;
 }
 
 bool Panel::isRefused(const GaugeModule* module) const {
     return !refused_.empty() && std::find(refused_.begin(), refused_.end(), module) != refused_.end();
-}
-
-GaugeModule* Panel::findModule(const std::string& file) const {
-    const std::string wanted = lowerCase(file);
-    const std::string wantedStem = lowerCase(std::filesystem::path(file).stem().string());
-    for (GaugeModule* module : modules_) {
-        const std::string name = lowerCase(module->fileName());
-        if (name == wanted || name == wantedStem) return module;
-    }
-    return nullptr;
-}
-
-Panel::GaugeLookup Panel::lookUpGauge(const std::string& name) const {
-    auto listed = [this](const GaugeModule* only) {
-        std::string names;
-        for (const ServedGauge& g : gauges_) {
-            if (only != nullptr && g.module != only) continue;
-            names += names.empty() ? "" : " ";
-            if (only == nullptr && modules_.size() > 1) names += g.module->fileName() + "!";
-            names += g.gauge->name;
-        }
-        return names;
-    };
-    // Named in a message only when the lookup fails.
-    const auto quoted = [&name] { return quotedInput(name); };
-    if (const size_t bang = name.find('!'); bang != std::string::npos) {
-        const GaugeModule* module = findModule(name.substr(0, bang));
-        if (module == nullptr) {
-            std::string files;
-            for (const GaugeModule* m : modules_) files += (files.empty() ? "" : ", ") + m->fileName();
-            return {nullptr, "unknown gauge " + quoted() + " (no module of that file; the panel's: " +
-                                 files + ")"};
-        }
-        if (GaugeHeader* gauge = module->findGauge(name.substr(bang + 1))) return {gauge, {}};
-        return {nullptr, "unknown gauge " + quoted() + " (" + module->fileName() + " has: " +
-                             listed(module) + ")"};
-    }
-    std::vector<const ServedGauge*> found;
-    for (const ServedGauge& g : gauges_) {
-        if (name == g.gauge->name) found.push_back(&g);
-    }
-    if (found.size() == 1) return {found.front()->gauge, {}};
-    if (found.empty()) {
-        return {nullptr, "unknown gauge " + quoted() + " (the " +
-                             (modules_.size() == 1 ? "module has: " : "modules have: ") +
-                             listed(nullptr) + ")"};
-    }
-    std::string candidates;
-    for (const ServedGauge* g : found) {
-        candidates += (candidates.empty() ? "" : ", ") + g->module->fileName() + "!" + name;
-    }
-    return {nullptr, "gauge " + quoted() + " is in more than one module (" + candidates +
-                         "): name it as FILE!GAUGE"};
 }
 
 const ServedGauge* Panel::servedGauge(const GaugeHeader* gauge) const {
@@ -276,7 +201,7 @@ void Panel::refuseCall(const std::string& why) {
         size_t inModule = 0;  // the gauge's place in its own module's linkage
         for (size_t i = 0; i < index; ++i) inModule += gauges_[i].module == calling_->module;
         callError_ = calling_->module->path().string() + ": gauge " + std::to_string(inModule) +
-                     " (" + calling_->gauge->name + "): " + why;
+                     " (" + followed_[index].nameText + "): " + why;
     }
 }
 
@@ -295,6 +220,7 @@ bool Panel::acceptsElement(const char* service, const ElementHeader* element) {
 }
 
 void Panel::throwIfInstallFailed() {
+    throwIfRefusedAtRun();
     if (!callError_.empty()) {
         const std::string why = callError_;
         const GaugeModule* module = callErrorModule_;
@@ -307,10 +233,10 @@ void Panel::throwIfInstallFailed() {
     if (installError_.empty()) return;
     std::string why = installError_;
     if (installFailedAt_ != nullptr) {
+        // The gauge its tree is served for, not the one its own field names.
+        const auto at = elementGauge_.find(installFailedAt_);
         why = moduleOf(installFailedAt_).path().string() + ": " +
-              (installFailedAt_->gauge != nullptr
-                   ? "gauge " + std::string(installFailedAt_->gauge->name) + ": "
-                   : std::string()) +
+              (at != elementGauge_.end() ? "gauge " + followed_[at->second].nameText + ": " : std::string()) +
               why;
     }
     const GaugeModule* module = installFailedAt_ != nullptr ? &moduleOf(installFailedAt_) : nullptr;
@@ -336,9 +262,11 @@ void Panel::attach(GaugeHeader* gauge) {
     gServed = this;
     const ServedGauge* served = servedGauge(gauge);
     if (served != nullptr && isRefused(served->module)) return;
+    if (!followable(gauge)) return;
     {
         const Calling calling(*this, served);
         const X87PrecisionScope precision(moduleX87Precision_);
+        const ModuleCalls calls(callLabels_[gaugeIndex_.at(gauge)], "service 14 (connect to window)");
         if (gauge->callback != nullptr) gauge->callback(gauge, kServiceConnectToWindow, 0);
     }
     throwIfInstallFailed();
@@ -350,21 +278,29 @@ void Panel::attachWindow() {
 
 void Panel::update() {
     gServed = this;
+    ++updates_;
+    updating_ = true;
     {
         const X87PrecisionScope precision(moduleX87Precision_);
-        for (const ServedGauge& g : gauges_) {
-            if (!callError_.empty()) break;
+        const ModuleCalls calls;
+        for (size_t i = 0; i < gauges_.size(); ++i) {
+            const ServedGauge& g = gauges_[i];
+            if (!callError_.empty() || !refusedAtRun_.empty()) break;
             if (g.gauge->callback == nullptr || isRefused(g.module)) continue;
+            if (!recordsHold(i, Following::Callback)) continue;
             const Calling calling(*this, &g);
+            calls.now(callLabels_[i], "service 6 (pre update)");
             g.gauge->callback(g.gauge, kServicePreUpdate, 0);
         }
-        for (const ServedGauge& g : gauges_) {
-            if (!callError_.empty()) break;
-            if (isRefused(g.module)) continue;
-            const Calling calling(*this, &g);
-            updateElements(g.gauge->elementList[0]);
+        for (size_t i = 0; i < gauges_.size(); ++i) {
+            if (!callError_.empty() || !refusedAtRun_.empty()) break;
+            if (isRefused(gauges_[i].module) || !recordsHold(i, Following::Tree)) continue;
+            const Calling calling(*this, &gauges_[i]);
+            calls.now(callLabels_[i], "its element callbacks");
+            updateElements(roots_[i]);
         }
     }
+    updating_ = false;
     throwIfInstallFailed();
 }
 
@@ -381,12 +317,14 @@ bool Panel::click(GaugeHeader* gauge, int32_t x, int32_t y) {
     if (const ServedGauge* served = servedGauge(gauge); served != nullptr && isRefused(served->module)) {
         return false;
     }
+    if (!followable(gauge)) return false;
     const MouseRect* r = clickAreaAt(gauge, x, y);
     if (r == nullptr) return false;
     const PixelPoint point = {x, y};
     {
         const Calling calling(*this, servedGauge(gauge));
         const X87PrecisionScope precision(moduleX87Precision_);
+        const ModuleCalls calls(callLabels_[gaugeIndex_.at(gauge)], "its mouse handler");
         r->handler(&point, kMouseLeftSingle);
     }
     throwIfInstallFailed();
@@ -396,6 +334,12 @@ bool Panel::click(GaugeHeader* gauge, int32_t x, int32_t y) {
 const Panel::ElementImages* Panel::images(const ElementHeader* element) const {
     const auto it = images_.find(element);
     return it == images_.end() ? nullptr : &it->second;
+}
+
+std::string_view Panel::text(const ElementHeader* element) const {
+    const auto it = textBuffers_.find(element);
+    if (it == textBuffers_.end()) return {};
+    return {it->second.c_str(), std::strlen(it->second.c_str())};  // within its terminator
 }
 
 double Panel::elementValue(const ElementHeader* element) const {
@@ -425,22 +369,26 @@ void Panel::install(ElementHeader* element, void* resources) {
     }
     const GaugeModule& module = moduleOf(element);
     for (ElementHeader* e : tree(element)) {
-        if (e->bitmapId != kNoBitmap) {
-            try {
-                ElementImages& images = images_[e];
-                images.image = loadBitmap(module, e->bitmapId);
-                // A sprite shows only inside its mask, the bitmap one id above.
-                if (e->kind == ElementKind::Sprite) images.mask = loadBitmap(module, e->bitmapId + 1);
-            } catch (const ModuleError& error) {
-                failed(error.what());
-            }
+        try {
+            installElement(e, module);
+        } catch (const ModuleError& error) {
+            failed(error.what());
         }
-        if (e->kind != ElementKind::String) continue;
-        auto* text = as<StringElement>(e);
-        auto& buffer = textBuffers_[e];
-        buffer = std::make_unique<char[]>(static_cast<size_t>(text->maxChars) + 1);
-        text->text = buffer.get();
     }
+}
+
+void Panel::installElement(ElementHeader* e, const GaugeModule& module) {
+    if (e->kind == ElementKind::String) {
+        auto* text = as<StringElement>(e);
+        std::string& buffer = textBuffers_[e];
+        buffer.assign(static_cast<size_t>(text->maxChars) + 1, '\0');
+        text->text = buffer.data();
+    }
+    if (e->bitmapId == kNoBitmap) return;
+    ElementImages& images = images_[e];
+    images.image = loadBitmap(module, e->bitmapId);
+    // A sprite shows only inside its mask, the bitmap one id above.
+    if (e->kind == ElementKind::Sprite) images.mask = loadBitmap(module, e->bitmapId + 1);
 }
 
 void Panel::initialize(ElementHeader* element) {
@@ -448,40 +396,32 @@ void Panel::initialize(ElementHeader* element) {
 }
 
 const std::vector<ElementHeader*>& Panel::tree(ElementHeader* first) const {
-    auto it = trees_.find(first);
-    if (it == trees_.end()) it = trees_.emplace(first, treeElements(first)).first;
-    return it->second;
+    return checking().checkedTree(first).elements;
 }
 
+// Each element's kind and callback as checked: what the gauge rewrote since waits for
+// the next check.
 void Panel::updateElements(ElementHeader* element) {
-    for (ElementHeader* e : tree(element)) {
+    for (const ElementCall& c : checkedTree(element).calls) {
+        ElementHeader* e = c.element;
         double value = 0.0;
-        switch (e->kind) {
+        switch (c.kind) {
             case ElementKind::StaticImage:
             case ElementKind::Slider:
             case ElementKind::MovingImage: continue;
             case ElementKind::Needle: {
                 auto* needle = as<NeedleElement>(e);
                 lookupVar(&needle->source);
-                value = needle->callback != nullptr ? needle->callback(e) : needle->source.value;
+                value = c.callback != nullptr ? c.callback(e) : needle->source.value;
                 break;
             }
-            case ElementKind::Sprite: {
-                auto* sprite = as<SpriteElement>(e);
-                if (sprite->rotationCallback != nullptr)
-                    value = sprite->rotationCallback(e) * sprite->rotationScale;
+            case ElementKind::Sprite:
+                if (c.callback != nullptr) value = c.callback(e) * as<SpriteElement>(e)->rotationScale;
                 break;
-            }
-            case ElementKind::Icon: {
-                auto* icon = as<IconElement>(e);
-                if (icon->callback != nullptr) value = icon->callback(e);
+            case ElementKind::Icon:
+            case ElementKind::String:
+                if (c.callback != nullptr) value = c.callback(e);
                 break;
-            }
-            case ElementKind::String: {
-                auto* text = as<StringElement>(e);
-                if (text->callback != nullptr) value = text->callback(e);
-                break;
-            }
         }
         values_[e] = value;
     }

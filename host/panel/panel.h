@@ -8,11 +8,13 @@
 #include <optional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
 #include "host/loader/bitmap.h"
 #include "host/loader/gauge_module.h"
+#include "host/loader/module_records.h"
 
 // The exit status of a host that a gauge called through a trapped service slot.
 inline constexpr int kTrappedServiceExit = 70;
@@ -99,10 +101,29 @@ public:
 
     // What the element callbacks returned at the last update (0 before it).
     double elementValue(const ElementHeader* element) const;
+    // A string element's text as its callback wrote it into the host's buffer, read
+    // from the buffer itself, whatever the element's fields say now; empty for an
+    // element without one.
+    std::string_view text(const ElementHeader* element) const;
 
     // The elements of the tree that starts at `first`, parents first, walked once at
-    // install.
+    // install and again only where its gauge's records changed.
     const std::vector<ElementHeader*>& tree(ElementHeader* first) const;
+
+    // A gauge may rewrite its own records as it runs. Before the host follows a
+    // gauge's records it compares the words it follows with what the checks found
+    // and checks the gauge again where they changed (record_checks.cpp). A gauge whose
+    // records no longer pass has its module refused at that moment: the first module
+    // (the one a command loads) with ModuleError, any other set aside with a note on
+    // standard error, its gauges called no more and drawn as outlines.
+    //
+    // Whether the host may follow the gauge's records now: false for a gauge of a
+    // module set aside. Throws ModuleError for the first module's.
+    bool followable(const GaugeHeader* gauge) const;
+    // The first entry of the gauge's element list, as last checked.
+    ElementHeader* root(const GaugeHeader* gauge) const;
+    // Why the module was set aside while it ran, whole; empty while it is served.
+    std::string refusal(const GaugeModule& module) const;
 
     // An element's bitmap and, for a sprite, the mask that bounds it; null for an
     // element without a bitmap.
@@ -154,14 +175,50 @@ private:
     void updateElements(ElementHeader* element);
     void kill(ElementHeader* element);
 
+    // What update calls for each element of a tree, taken when its records were
+    // checked: a rewrite in between is never followed before it is checked.
+    struct ElementCall {
+        ElementHeader* element;
+        ElementKind kind;
+        ElementCallback callback;
+    };
+    struct CheckedTree {
+        std::vector<ElementHeader*> elements;
+        std::vector<ElementCall> calls;
+    };
+    const CheckedTree& checkedTree(ElementHeader* first);
+    // record_checks.cpp. What the host is about to follow: the gauge callback, what an
+    // update follows (that and its tree), or everything (its mouse table and name too);
+    // whether those words of the gauge's records hold what the checks found or, changed,
+    // pass the checks again (its tree then walked afresh and what is new installed).
+    enum class Following { Callback, Tree, All };
+    bool recordsHold(size_t gauge, Following what);
+    void takeRecords(size_t gauge, bool installNew);
+    void refuseAtRun(size_t gauge, const std::string& why);
+    bool setAside(const GaugeModule* module) const { return setAside_.count(module) != 0; }
+    void throwIfRefusedAtRun();
+    // A reader of the panel checks records as the host follows them: the panel
+    // itself is never const, only the view a reader has of it.
+    Panel& checking() const { return const_cast<Panel&>(*this); }
+    // An element's bitmaps and text buffer; throws ModuleError for a bitmap.
+    void installElement(ElementHeader* e, const GaugeModule& module);
+
     std::vector<GaugeModule*> modules_;
     std::vector<ServedGauge> gauges_;
     std::vector<GaugeHeader*> window_;
     std::unordered_map<uint32_t, double> variables_;
     std::unordered_map<const ElementHeader*, double> values_;
-    std::map<const ElementHeader*, std::unique_ptr<char[]>> textBuffers_;
+    std::map<const ElementHeader*, std::string> textBuffers_;  // maxChars + 1 bytes each
     std::unordered_map<const ElementHeader*, ElementImages> images_;
-    mutable std::unordered_map<const ElementHeader*, std::vector<ElementHeader*>> trees_;
+    std::unordered_map<const ElementHeader*, CheckedTree> trees_;
+    // By gauges_ index: the words of its records the host follows, and its root.
+    std::vector<FollowedWords> followed_;
+    std::vector<ElementHeader*> roots_;
+    std::map<const GaugeModule*, std::string> setAside_;  // why, by module
+    std::string refusedAtRun_;                             // the first module's, until thrown
+    int updates_ = 0;  // for notes: when a module was refused
+    bool updating_ = false;
+    std::vector<const char*> callLabels_;  // by gauges_ index, for the call watchdog
     std::string installError_;  // the first failure while installing, if any
     const ElementHeader* installFailedAt_ = nullptr;  // the tree it was installing
     std::string callError_;  // the first service called wrongly, if any, whole

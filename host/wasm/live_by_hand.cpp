@@ -77,6 +77,7 @@ LIVE_EXPORT(live_hit) int liveHit(double x, double y) {
         const Live& l = live();
         const std::optional<WindowHit> hit = gaugeAt(l.layout(), *l.panel, x, y);
         if (!hit) return "null";
+        if (!l.panel->followable(hit->placed->gauge)) return "null";  // its mouse table checked first
         const MouseRect* area = clickAreaAt(hit->placed->gauge, hit->at.x, hit->at.y);
         if (area == nullptr) return "null";
         JsonWriter j;

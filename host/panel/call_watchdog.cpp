@@ -1,0 +1,194 @@
+#include "call_watchdog.h"
+
+#include <set>
+
+#if !defined(__wasi__)
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <csignal>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <pthread.h>
+#include <time.h>
+#endif
+
+#include "host/files/files.h"
+#endif
+
+const char* callLabel(const std::string& label) {
+    static auto* labels = new std::set<std::string>;  // never freed: the watchdog may read one at exit
+    return labels->insert(label).first->c_str();
+}
+
+#if defined(__wasi__)
+// No threads, no signals: nothing to watch.
+ModuleCalls::ModuleCalls() : outermost_(false) {}
+ModuleCalls::~ModuleCalls() = default;
+void ModuleCalls::now(const char*, const char*) const {}
+#else
+
+namespace {
+
+// What the module's thread publishes. gRegion is odd while the host is in module
+// code, moved on at each entry and each leaving; kEnding once the watchdog ends the
+// process. gStep moves on with each call named.
+constexpr uint64_t kEnding = UINT64_MAX;
+std::atomic<uint64_t> gRegion{0};
+std::atomic<uint64_t> gStep{0};
+std::atomic<const char*> gGauge{nullptr};
+std::atomic<const char*> gCall{nullptr};
+// The module's thread's own.
+int gDepth = 0;
+uint64_t gEntered = 0;
+
+constexpr int kTickMs = 20;
+
+double unreturnedCallSeconds() {
+    const char* text = std::getenv("PANELHOST_UNRETURNED_CALL_SECONDS");
+    if (text == nullptr) return kUnreturnedCallSeconds;
+    char* end = nullptr;
+    const double seconds = std::strtod(text, &end);
+    const bool valid = end != text && *end == '\0' && std::isfinite(seconds) && seconds > 0 && seconds <= 1e6;
+    return valid ? seconds : kUnreturnedCallSeconds;
+}
+
+void sleepTick() {
+#if defined(_WIN32)
+    Sleep(kTickMs);
+#else
+    const timespec tick{0, kTickMs * 1000000L};
+    nanosleep(&tick, nullptr);
+#endif
+}
+
+#if !defined(_WIN32)
+// The signals catchInterrupts catches: the watchdog leaves them to the module's thread,
+// whose blocked reads and writes they interrupt.
+sigset_t caughtSignals() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (const int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) sigaddset(&set, s);
+    return set;
+}
+#endif
+
+int pendingSignal() {
+    try {
+        throwIfInterrupted();
+    } catch (const Interrupted& e) {
+        return e.signal;
+    }
+    return 0;
+}
+
+// The module's code has not returned since the signal came: the host ends here, as it
+// would once the code returned. Should the code return first, the host stops itself.
+void endWhileInModule(uint64_t region, int signal) {
+    if (!gRegion.compare_exchange_strong(region, kEnding)) return;
+    std::fputs("panelhost: stopped by a signal; unfinished output removed\n", stderr);
+    std::fflush(stderr);
+    removeTemporaries();
+#if !defined(_WIN32)
+    const sigset_t set = caughtSignals();
+    pthread_sigmask(SIG_UNBLOCK, &set, nullptr);  // for the signal raised again to end the process
+#endif
+    endByInterrupt(Interrupted(signal));
+}
+
+void watch() {
+    using Clock = std::chrono::steady_clock;
+    const double limit = unreturnedCallSeconds();
+    uint64_t seenRegion = 0, seenStep = 0, signalledIn = 0;
+    Clock::time_point since = Clock::now();
+    bool said = false;
+    for (;;) {
+        sleepTick();
+        const uint64_t region = gRegion.load(std::memory_order_acquire);
+        const uint64_t step = gStep.load(std::memory_order_relaxed);
+        const bool inModule = region % 2 == 1 && region != kEnding;
+        if (region != seenRegion || step != seenStep) {
+            seenRegion = region;
+            seenStep = step;
+            since = Clock::now();
+            said = false;
+        }
+        const std::chrono::duration<double> held = Clock::now() - since;
+        if (inModule && !said && held.count() >= limit) {
+            const char* gauge = gGauge.load(std::memory_order_relaxed);
+            const char* call = gCall.load(std::memory_order_relaxed);
+            std::fprintf(stderr, "panelhost: %s has not returned from %s in %g s\n",
+                         gauge != nullptr ? gauge : "a gauge", call != nullptr ? call : "its code", limit);
+            std::fflush(stderr);
+            said = true;
+        }
+        // A signal is the module thread's to act on; the watchdog acts only when that
+        // thread has stayed in the same module code for a whole tick since.
+        if (const int signal = pendingSignal(); signal != 0) {
+            if (inModule && region == signalledIn) endWhileInModule(region, signal);
+            signalledIn = inModule ? region : 0;
+        }
+    }
+}
+
+#if defined(_WIN32)
+DWORD WINAPI watchThread(LPVOID) {
+    watch();
+    return 0;
+}
+#else
+void* watchThread(void*) {
+    watch();
+    return nullptr;
+}
+#endif
+
+// Once, from the module's thread, before its first call into a module.
+void startWatchdog() {
+    static bool started = false;
+    if (started) return;
+    started = true;
+#if defined(_WIN32)
+    if (HANDLE thread = CreateThread(nullptr, 0, watchThread, nullptr, 0, nullptr)) CloseHandle(thread);
+#else
+    // The thread starts with these signals blocked, the mask it inherits.
+    const sigset_t set = caughtSignals();
+    sigset_t was;
+    pthread_sigmask(SIG_BLOCK, &set, &was);
+    pthread_t thread;
+    if (pthread_create(&thread, nullptr, watchThread, nullptr) == 0) pthread_detach(thread);
+    pthread_sigmask(SIG_SETMASK, &was, nullptr);
+#endif
+}
+
+[[noreturn]] void awaitTheEnd() {
+    for (;;) sleepTick();
+}
+
+}  // namespace
+
+ModuleCalls::ModuleCalls() : outermost_(gDepth++ == 0) {
+    if (!outermost_) return;
+    startWatchdog();
+    gEntered = gRegion.load(std::memory_order_relaxed) + 1;
+    gRegion.store(gEntered, std::memory_order_release);
+}
+
+ModuleCalls::~ModuleCalls() {
+    --gDepth;
+    if (!outermost_) return;
+    uint64_t expected = gEntered;
+    // Lost only to the watchdog ending the process.
+    if (!gRegion.compare_exchange_strong(expected, gEntered + 1)) awaitTheEnd();
+}
+
+void ModuleCalls::now(const char* gauge, const char* call) const {
+    gGauge.store(gauge, std::memory_order_relaxed);
+    gCall.store(call, std::memory_order_relaxed);
+    gStep.store(gStep.load(std::memory_order_relaxed) + 1, std::memory_order_release);
+}
+#endif
