@@ -167,6 +167,8 @@ TEST_F(Placing, VirtualCockpitPixelSizeIsItsPicturesPixels) {
         const char* passedOver;
     } cases[] = {
         {"[VCockpit01]\nsize_mm=1024,1024\npixel_size=512,256", 512, 256, "pixel_size", 256, 25, 150, 50, ""},
+        // Each axis by its own scale: here x is halved, y kept.
+        {"[VCockpit01]\nsize_mm=1024,512\npixel_size=512,512", 512, 512, "pixel_size", 256, 100, 150, 200, ""},
         {"[VCockpit01]\npixel_size=1024,512", 1024, 512, "pixel_size", 512, 100, 300, 200, ""},
         {"[VCockpit01]\nsize_mm=1024,512", 1024, 512, "size_mm", 512, 100, 300, 200, ""},
         {"[Window01]\nsize_mm=1024,512\npixel_size=512,256", 1024, 512, "size_mm", 512, 100, 300, 200,
