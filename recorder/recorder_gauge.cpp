@@ -9,6 +9,7 @@
 // Files are opened by a click and closed by a click, by the gauge's kill or the
 // panel's close, or by the module's deinit.
 #include "panels/gauge_records.h"
+#include "recording_clock.h"
 #include "recording_file.h"
 #include "recording_rows.h"
 
