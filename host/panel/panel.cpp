@@ -342,22 +342,26 @@ void Panel::update() {
     throwIfInstallFailed();
 }
 
+const MouseRect* clickAreaAt(const GaugeHeader* gauge, int32_t x, int32_t y) {
+    for (const MouseRect* r = gauge->mouseTable; r != nullptr && r->kind != MouseRectKind::EndOfList; ++r) {
+        if (r->kind != MouseRectKind::Child || (r->trigger & kMouseLeftSingle) == 0) continue;
+        if (x >= r->left && x < r->left + r->width && y >= r->top && y < r->top + r->height) return r;
+    }
+    return nullptr;
+}
+
 bool Panel::click(GaugeHeader* gauge, int32_t x, int32_t y) {
     gServed = this;
-    for (const MouseRect* r = gauge->mouseTable; r->kind != MouseRectKind::EndOfList; ++r) {
-        if (r->kind != MouseRectKind::Child || (r->trigger & kMouseLeftSingle) == 0) continue;
-        if (x >= r->left && x < r->left + r->width && y >= r->top && y < r->top + r->height) {
-            const PixelPoint point = {x, y};
-            {
-                const Calling calling(*this, servedGauge(gauge));
-                const X87PrecisionScope precision(moduleX87Precision_);
-                r->handler(&point, kMouseLeftSingle);
-            }
-            throwIfInstallFailed();
-            return true;
-        }
+    const MouseRect* r = clickAreaAt(gauge, x, y);
+    if (r == nullptr) return false;
+    const PixelPoint point = {x, y};
+    {
+        const Calling calling(*this, servedGauge(gauge));
+        const X87PrecisionScope precision(moduleX87Precision_);
+        r->handler(&point, kMouseLeftSingle);
     }
-    return false;
+    throwIfInstallFailed();
+    return true;
 }
 
 const Panel::ElementImages* Panel::images(const ElementHeader* element) const {
