@@ -46,6 +46,7 @@ int runReplay(const ReplayOptions& o) {
     GaugeModule module = commandModule(o.module);
     ShownPanel shown(module, o.panel, defaultLayout, std::cerr);
     Panel& panel = shown.panel();
+    noteRecordingsUnused(o.recordings, panel, std::cerr);
     panel.setModuleX87Precision(o.x87Precision);
     const TraceColumns columns = compassTrace(module);
     if (o.trace.empty()) {

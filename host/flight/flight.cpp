@@ -125,6 +125,13 @@ FlightEvent parseEvent(const std::string& word, const std::string& source, int l
                          " (expected attach or click:GAUGE:X:Y)");
 }
 
+// A first line as a scenario begins: `key = value`, a [table] or a # comment.
+bool looksLikeScenario(std::string_view line) {
+    if (line.starts_with('[') || line.starts_with('#')) return true;
+    const size_t equals = line.find('=');
+    return equals != std::string_view::npos && equals > 0 && line.find(',') > equals;
+}
+
 }  // namespace
 
 FlightReader::FlightReader(std::istream& in, std::string source)
@@ -148,6 +155,11 @@ FlightReader::FlightReader(std::istream& in, std::string source)
                 if (name == kFlightVariables[i].column) slot = static_cast<int>(i);
             }
             if (name == kEventsColumn) slot = kEvents;
+            if (slot == -2 && k == 0 && looksLikeScenario(trim(line_))) {
+                throw inputError(source_, lineNo_, 1,
+                                 "a scenario (TOML), not a flight (CSV): panelhost fly " + source_ +
+                                     " flies it");
+            }
             if (slot == -2) {
                 throw inputError(source_, lineNo_, f.column,
                                  "unknown column " + quotedInput(name) +
