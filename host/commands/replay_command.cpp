@@ -15,6 +15,7 @@
 #include "host/compass/default_layout.h"
 #include "host/files/files.h"
 #include "host/flight/replay.h"
+#include "host/shown/shown_panel.h"
 #include "host/text.h"
 #include "subcommands.h"
 
@@ -48,7 +49,7 @@ int runReplay(const ReplayOptions& o) {
     Panel& panel = shown.panel();
     noteRecordingsUnused(o.recordings, panel, std::cerr);
     panel.setModuleX87Precision(o.x87Precision);
-    const TraceColumns columns = compassTrace(module);
+    const TraceColumns columns = moduleTrace(module);
     if (o.trace.empty()) {
 #if defined(_WIN32)
         _setmode(_fileno(stdout), _O_BINARY);  // the same bytes as elsewhere: no CR

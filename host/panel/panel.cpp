@@ -141,7 +141,8 @@ ElementHeader* findElement(const GaugeHeader* gauge, ElementKind kind) {
 }
 
 std::optional<PixelPoint> clickPointWithCursor(const GaugeHeader* gauge, int32_t cursor) {
-    for (const MouseRect* r = gauge->mouseTable; r->kind != MouseRectKind::EndOfList; ++r) {
+    for (const MouseRect* r = gauge->mouseTable; r != nullptr && r->kind != MouseRectKind::EndOfList;
+         ++r) {
         if (r->kind == MouseRectKind::Child && r->cursor == cursor) {
             return PixelPoint{r->left + r->width / 2, r->top + r->height / 2};
         }
@@ -173,8 +174,9 @@ Panel::Panel(std::vector<GaugeModule*> modules) : modules_(std::move(modules)) {
         if (!installError_.empty()) {
             const std::string why = g.module->path().string() + ": gauge " + g.gauge->name + ": " +
                                     installError_;
-            release();
-            throw ModuleError(why);
+            // No gauge has been called yet: none is told of a close.
+            killTrees();
+            throw ModuleRefused(why, g.module);
         }
         initialize(g.gauge->elementList[0]);
     }
@@ -188,11 +190,23 @@ void Panel::release() {
     // (service 12, while the services are still there), then its tree killed.
     {
         const X87PrecisionScope precision(moduleX87Precision_);
-        for (const ServedGauge& g : gauges_) g.gauge->callback(g.gauge, kServicePreKill, 0);
+        for (const ServedGauge& g : gauges_) {
+            if (g.gauge->callback != nullptr && !isRefused(g.module)) {
+                g.gauge->callback(g.gauge, kServicePreKill, 0);
+            }
+        }
     }
+    killTrees();
+}
+
+void Panel::killTrees() {
     for (const ServedGauge& g : gauges_) kill(g.gauge->elementList[0]);
     for (GaugeModule* module : modules_) module->importTable()[0].table = nullptr;
     gServed = nullptr;
+}
+
+bool Panel::isRefused(const GaugeModule* module) const {
+    return !refused_.empty() && std::find(refused_.begin(), refused_.end(), module) != refused_.end();
 }
 
 GaugeModule* Panel::findModule(const std::string& file) const {
@@ -257,6 +271,7 @@ void Panel::refuseCall(const std::string& why) {
     if (!callError_.empty()) return;
     callError_ = why;
     if (calling_ != nullptr) {
+        callErrorModule_ = calling_->module;
         const auto index = static_cast<size_t>(calling_ - gauges_.data());
         size_t inModule = 0;  // the gauge's place in its own module's linkage
         for (size_t i = 0; i < index; ++i) inModule += gauges_[i].module == calling_->module;
@@ -282,8 +297,12 @@ bool Panel::acceptsElement(const char* service, const ElementHeader* element) {
 void Panel::throwIfInstallFailed() {
     if (!callError_.empty()) {
         const std::string why = callError_;
+        const GaugeModule* module = callErrorModule_;
         callError_.clear();
-        throw ModuleError(why);
+        callErrorModule_ = nullptr;
+        if (module == nullptr) throw ModuleError(why);
+        refused_.push_back(module);
+        throw ModuleRefused(why, module);
     }
     if (installError_.empty()) return;
     std::string why = installError_;
@@ -294,9 +313,12 @@ void Panel::throwIfInstallFailed() {
                    : std::string()) +
               why;
     }
+    const GaugeModule* module = installFailedAt_ != nullptr ? &moduleOf(installFailedAt_) : nullptr;
     installError_.clear();
     installFailedAt_ = nullptr;
-    throw ModuleError(why);
+    if (module == nullptr) throw ModuleError(why);
+    refused_.push_back(module);
+    throw ModuleRefused(why, module);
 }
 
 // The module of an element of the served trees; the first module for any other.
@@ -312,10 +334,12 @@ double Panel::variable(uint32_t token) const {
 
 void Panel::attach(GaugeHeader* gauge) {
     gServed = this;
+    const ServedGauge* served = servedGauge(gauge);
+    if (served != nullptr && isRefused(served->module)) return;
     {
-        const Calling calling(*this, servedGauge(gauge));
+        const Calling calling(*this, served);
         const X87PrecisionScope precision(moduleX87Precision_);
-        gauge->callback(gauge, kServiceConnectToWindow, 0);
+        if (gauge->callback != nullptr) gauge->callback(gauge, kServiceConnectToWindow, 0);
     }
     throwIfInstallFailed();
 }
@@ -330,11 +354,13 @@ void Panel::update() {
         const X87PrecisionScope precision(moduleX87Precision_);
         for (const ServedGauge& g : gauges_) {
             if (!callError_.empty()) break;
+            if (g.gauge->callback == nullptr || isRefused(g.module)) continue;
             const Calling calling(*this, &g);
             g.gauge->callback(g.gauge, kServicePreUpdate, 0);
         }
         for (const ServedGauge& g : gauges_) {
             if (!callError_.empty()) break;
+            if (isRefused(g.module)) continue;
             const Calling calling(*this, &g);
             updateElements(g.gauge->elementList[0]);
         }
@@ -352,6 +378,9 @@ const MouseRect* clickAreaAt(const GaugeHeader* gauge, int32_t x, int32_t y) {
 
 bool Panel::click(GaugeHeader* gauge, int32_t x, int32_t y) {
     gServed = this;
+    if (const ServedGauge* served = servedGauge(gauge); served != nullptr && isRefused(served->module)) {
+        return false;
+    }
     const MouseRect* r = clickAreaAt(gauge, x, y);
     if (r == nullptr) return false;
     const PixelPoint point = {x, y};
