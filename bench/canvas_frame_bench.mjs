@@ -1,7 +1,7 @@
 // A frame of the default panel drawn by the Canvas executor (host/web) in a headless
-// browser (tests/support/browser.mjs), against the Cairo executor's frame of the same state (BM_PanelFrame of
-// remote_compass_bench, run here first): the panel after the sample flight with both
-// readouts shown. Prints one figure line.
+// browser (tests/support/browser.mjs), against the Cairo executor's frame of the same
+// state (BM_PanelFrame of remote_compass_bench, run here first): the panel after the
+// sample flight with both readouts shown. Prints one figure line.
 // Usage: node canvas_frame_bench.mjs WRITE_CANVAS_CASES REMOTE_COMPASS_BENCH
 //
 // Each frame is the executor's draw of the parsed drawing onto a page's canvas,

@@ -1,7 +1,7 @@
 // The live panel's page (`panelhost live`, flown by hand from the demo's start) in a
-// headless browser (tests/support/browser.mjs): how soon after navigation it is ready, what a frame of its canvas
-// costs, and whether it keeps up with its 18 updates a second at ×1 and at ×60.
-// Prints one figure line for each.
+// headless browser (tests/support/browser.mjs): how soon after navigation it is ready,
+// what a frame of its canvas costs, and whether it keeps up with its 18 updates a
+// second at ×1 and at ×60. Prints one figure line for each.
 // Usage: node live_page_bench.mjs PANELHOST [--seconds S] [--loads N]
 //
 // Ready: from the navigation's start (performance.now() is counted from it) to the page

@@ -1,7 +1,8 @@
-// The designer's preview (preview/preview.html) in headless Chromium, given panel
-// folders as large as the limits allow: how long the page takes from the folder
-// chosen to its window shown, and how long its event loop is held at most meanwhile
-// and while the window then flies at ×1. Prints one figure line for each folder.
+// The designer's preview (preview/preview.html) in a headless browser
+// (tests/support/browser.mjs), given panel folders as large as the limits allow: how
+// long the page takes from the folder chosen to its window shown, and how long its
+// event loop is held at most meanwhile and while the window then flies at ×1. Prints
+// one figure line for each folder.
 // Usage: node preview_page_bench.mjs PREVIEW.html [--seconds S] [--gauges N] [--many M]
 //        [--bitmap WIDTHxHEIGHT] [--only FOLDER]
 //
@@ -19,7 +20,7 @@
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
-import { openEngine } from "../tests/support/browser.mjs";
+import { openEngine, Report } from "../tests/support/browser.mjs";
 
 const args = process.argv.slice(2);
 const previewPage = args.shift();
@@ -42,6 +43,7 @@ if (!previewPage || !(options.seconds > 0 && options.seconds <= 600) ||
                 "[--many M (1 to 100000)] [--bitmap WIDTHxHEIGHT (each 1 to 5000)] [--only others|windows|files|bitmap]");
   process.exit(2);
 }
+const report = new Report();
 
 const ours = [
   "gauge00=remote_compass!DMK, 10, 10, 150",
@@ -95,12 +97,12 @@ function makeFolders(work) {
 }
 
 const work = fs.mkdtempSync(path.join(os.tmpdir(), "preview-page-bench-"));
-let browser;
+let engine;
 try {
   const folders = makeFolders(work);
-  browser = await openEngine({ exactPictures: true });
+  engine = await openEngine({ exactPictures: true });
   for (const [name, folder] of Object.entries(folders)) {
-    const page = await browser.newPage({ viewport: { width: 1400, height: 900 } });
+    const page = await engine.newPage({ viewport: { width: 1400, height: 900 } });
     const errors = page.errors;
     await page.open(previewPage);
     await page.waitFor(() => window.livePanel?.ready || window.livePanel?.errors.length > 0);
@@ -141,7 +143,7 @@ try {
     await page.waitFor(() => window.benchHolds.wholeMs !== undefined || !window.livePanel.layers,
                        null, { timeout: 300000, polling: 100 });
     const wholeMs = await page.evaluate(() => window.benchHolds.wholeMs);
-    console.log(`figure preview_${name}: shown ${shown.ms.toFixed(0)} ms after the folder was chosen, the event loop ` +
+    report.figure(`preview_${name}`, `shown ${shown.ms.toFixed(0)} ms after the folder was chosen, the event loop ` +
       `held ${shown.longest.toFixed(0)} ms at most meanwhile; then flying at ×1 held ${flown.longest.toFixed(0)} ms ` +
       `at most, ${flown.done} updates in ${options.seconds} s (${18 * options.seconds} due)` +
       (wholeMs === undefined ? "" : `; what does not change drawn whole ${wholeMs.toFixed(0)} ms after the choice`) +
@@ -149,6 +151,6 @@ try {
     await page.close();
   }
 } finally {
-  await browser?.close();
+  await engine?.close();
   fs.rmSync(work, { recursive: true, force: true });
 }

@@ -1,8 +1,9 @@
 // The flight report's page of an hour's flight (`panelhost fly bench/report_hour.toml`)
-// in a headless browser (tests/support/browser.mjs): how soon after navigation its player is ready, how soon every
-// stretch of the module's state is kept, and what a seek to an update anywhere in the
-// hour costs: the module put back to the nearest state kept and replayed to it, the
-// panel drawn and the numbers shown. Prints one figure line for each.
+// in a headless browser (tests/support/browser.mjs): how soon after navigation its
+// player is ready, how soon every stretch of the module's state is kept, and what a
+// seek to an update anywhere in the hour costs: the module put back to the nearest
+// state kept and replayed to it, the panel drawn and the numbers shown. Prints one
+// figure line for each.
 // Usage: node report_page_bench.mjs PANELHOST SCENARIO [--seeks N]
 import { execFileSync } from "node:child_process";
 import fs from "node:fs";

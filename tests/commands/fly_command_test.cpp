@@ -144,7 +144,7 @@ TEST_F(Fly, OfAnotherModulesFileReportsWithoutAPlayer) {
 
 // The report's player flies the scenario again in the page, within the limits fly
 // flew it in (a limit raised holds there too), the updates at most what a page holds.
-TEST_F(CommandFixture, FlyHandsItsLimitsToTheReportsPlayer) {
+TEST_F(Fly, HandsItsLimitsToTheReportsPlayer) {
     if (!REPORT_HAS_PLAYER) GTEST_SKIP() << "built without the WebAssembly build";
     const fs::path scenario = write("short.toml", kGood);
     const struct {

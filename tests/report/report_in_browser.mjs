@@ -1,11 +1,11 @@
-// Opens a flight report in a headless browser (tests/support/browser.mjs) (a flown scenario's or a replayed
-// recording's): its header names what it is of, every plot drew its data, heading
-// and error lines break where they wrap, nothing is cut off at 1400 pixels, the
-// dials are named on the panel, and a screenshot is saved. A flown scenario's player
-// replays the flight through live.wasm: seeks to updates show the native trace's
-// rows beside the report, play moves on, a click on a plot goes to its time, zooming
-// one plot zooms all, and the marks and the time cursor are drawn. A recording's
-// frame player changes the frame.
+// Opens a flight report in a headless browser (tests/support/browser.mjs) (a flown
+// scenario's or a replayed recording's): its header names what it is of, every plot
+// drew its data, heading and error lines break where they wrap, nothing is cut off at
+// 1400 pixels, the dials are named on the panel, and a screenshot is saved. A flown
+// scenario's player replays the flight through live.wasm: seeks to updates show the
+// native trace's rows beside the report, play moves on, a click on a plot goes to its
+// time, zooming one plot zooms all, and the marks and the time cursor are drawn. A
+// recording's frame player changes the frame.
 // Usage: node report_in_browser.mjs REPORT_DIR SCREENSHOT.png [--values-beyond-range]
 // The last for a flight with values no simulator serves (no time, an infinite
 // heading): the wrap checks, which take every break in a line for a wrap, are left

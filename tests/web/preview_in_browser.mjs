@@ -134,7 +134,7 @@ await check("a window of many thousand other makers' gauges is shown at once and
   assert.equal(r.error, undefined, r.error);
   assert.doesNotMatch(r.status, /drawing what does not change/);
   assert.ok(r.matches, `${r.differing} of ${r.width * r.height} pixels off (at most ${r.allowed}), the worst by ${r.worst}`);
-  console.log(`  drawn in ${first.parts} parts: ${r.differing} pixels off the drawing at once, the worst by ${r.worst}`);
+  report.note(`drawn in ${first.parts} parts: ${r.differing} pixels off the drawing at once, the worst by ${r.worst}`);
 });
 
 await check("of a panel file of many thousand windows the first thousand are listed, the one shown among them, and the rest said", async (page) => {
