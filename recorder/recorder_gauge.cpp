@@ -10,6 +10,7 @@
 // panel's close, or by the module's deinit.
 #include "panels/gauge_header.h"
 #include "panels/record_builders.h"
+#include "recording_clock.h"
 #include "recording_file.h"
 #include "recording_rows.h"
 

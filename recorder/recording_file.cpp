@@ -2,13 +2,14 @@
 
 #include <cstring>
 
+#include "recording_clock.h"
+
 #if defined(_WIN32)
 #include <windows.h>
 #include <shlobj.h>
 #else
 #include <cerrno>
 #include <cstdlib>
-#include <ctime>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,11 +22,6 @@
 namespace {
 
 constexpr int kMaxNameSuffix = 99;
-
-// A calendar time, as the platform gives it.
-struct DateTime {
-    int year, month, day, hour, minute, second;
-};
 
 // Text into a fixed buffer; every append checks the room left.
 struct Text {
@@ -53,7 +49,7 @@ struct Text {
         reversed[n] = '\0';
         return add(reversed);
     }
-    bool addDate(const DateTime& t, const char* between) {
+    bool addDate(const CalendarTime& t, const char* between) {
         return addNumber(t.year, 4) && add("-") && addNumber(t.month, 2) && add("-") &&
                addNumber(t.day, 2) && add(between) && addNumber(t.hour, 2) &&
                add(between[0] == ' ' ? ":" : "-") && addNumber(t.minute, 2) &&
@@ -62,7 +58,7 @@ struct Text {
 };
 
 // The recording's name without its extension: flight_DATE_TIME, and _N after the first.
-bool recordingStem(Text& stem, const DateTime& local, int suffix) {
+bool recordingStem(Text& stem, const CalendarTime& local, int suffix) {
     stem.used = 0;
     stem.bytes[0] = '\0';
     if (!stem.add("flight_") || !stem.addDate(local, "_")) return false;
@@ -70,7 +66,7 @@ bool recordingStem(Text& stem, const DateTime& local, int suffix) {
 }
 
 // The note beside the rows.
-bool recordingNote(Text& note, const Text& stem, const DateTime& local, const DateTime& utc,
+bool recordingNote(Text& note, const Text& stem, const CalendarTime& local, const CalendarTime& utc,
                    bool beganConnected) {
     note.used = 0;
     return note.add("Flight recording ") && note.add(stem.bytes) && note.add(".csv\r\n") &&
@@ -91,10 +87,6 @@ namespace {
 
 constexpr size_t kMaxPath = 1024;
 constexpr const wchar_t* kRecordingsFolderVariableWide = L"FLIGHT_RECORDINGS_DIR";
-
-DateTime dateTime(const SYSTEMTIME& t) {
-    return {t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond};
-}
 
 // The recordings folder, with a separator at its end.
 bool recordingsFolder(wchar_t (&folder)[kMaxPath], size_t& length) {
@@ -161,10 +153,8 @@ bool openRecording(RecordingFile& file, bool beganConnected) {
     size_t folderLength = 0;
     if (!recordingsFolder(rows, folderLength)) return false;
     std::memcpy(note, rows, sizeof note);
-    SYSTEMTIME localTime, utcTime;
-    GetLocalTime(&localTime);
-    GetSystemTime(&utcTime);
-    const DateTime local = dateTime(localTime), utc = dateTime(utcTime);
+    CalendarTime local, utc;
+    if (!calendarNow(local, utc)) return false;
     Text stem{};
     for (int suffix = 1; suffix <= kMaxNameSuffix; ++suffix) {
         if (!recordingStem(stem, local, suffix) || !fileName(rows, folderLength, stem, ".csv") ||
@@ -223,17 +213,11 @@ void closeRecording(RecordingFile& file) {
     file = {};
 }
 
-uint32_t monotonicMilliseconds() { return GetTickCount(); }
-
 #else
 
 namespace {
 
 constexpr size_t kMaxPath = 4096;
-
-DateTime dateTime(const std::tm& t) {
-    return {t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec};
-}
 
 // The recordings folder, made if missing; null without the variable.
 const char* recordingsFolder() {
@@ -274,10 +258,8 @@ bool writeAll(int fd, const char* bytes, size_t count, size_t& done) {
 bool openRecording(RecordingFile& file, bool beganConnected) {
     const char* folder = recordingsFolder();
     if (folder == nullptr) return false;
-    const std::time_t now = std::time(nullptr);
-    std::tm localTime{}, utcTime{};
-    if (localtime_r(&now, &localTime) == nullptr || gmtime_r(&now, &utcTime) == nullptr) return false;
-    const DateTime local = dateTime(localTime), utc = dateTime(utcTime);
+    CalendarTime local, utc;
+    if (!calendarNow(local, utc)) return false;
     char rows[kMaxPath];
     char note[kMaxPath];
     Text stem{};
@@ -333,13 +315,6 @@ bool writeRows(RecordingFile& file, const char* bytes, size_t count) {
 void closeRecording(RecordingFile& file) {
     if (file.open) close(static_cast<int>(file.handle));
     file = {};
-}
-
-uint32_t monotonicMilliseconds() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<uint32_t>(static_cast<uint64_t>(now.tv_sec) * 1000u +
-                                 static_cast<uint64_t>(now.tv_nsec) / 1000000u);
 }
 
 #endif

@@ -33,6 +33,3 @@ bool writeRows(RecordingFile& file, const char* bytes, size_t count);
 
 // Closes the file: what was written stays.
 void closeRecording(RecordingFile& file);
-
-// A clock for spacing the writes: milliseconds, wrapping.
-uint32_t monotonicMilliseconds();

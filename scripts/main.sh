@@ -16,4 +16,4 @@ if ! bash scripts/build.sh main >"$log" 2>&1; then
 fi
 echo "main: flying scenarios/demo.toml into out/demo/"
 ./build/bin/panelhost fly scenarios/demo.toml --out out/demo
-echo "gauge file: $PWD/build/windows/bin/remote_compass.gau (for the simulator's Gauges folder; README.md says how)"
+echo "gauge file: $PWD/build/windows/bin/remote_compass.gau (for the simulator's Gauges folder; docs/simmer.md says how)"

@@ -254,6 +254,8 @@ TEST_F(Placing, VirtualCockpitPixelSizeIsItsPicturesPixels) {
         const char* passedOver;
     } cases[] = {
         {"[VCockpit01]\nsize_mm=1024,1024\npixel_size=512,256", 512, 256, "pixel_size", 256, 25, 150, 50, ""},
+        // Each axis by its own scale: here x is halved, y kept.
+        {"[VCockpit01]\nsize_mm=1024,512\npixel_size=512,512", 512, 512, "pixel_size", 256, 100, 150, 200, ""},
         {"[VCockpit01]\npixel_size=1024,512", 1024, 512, "pixel_size", 512, 100, 300, 200, ""},
         {"[VCockpit01]\nsize_mm=1024,512", 1024, 512, "size_mm", 512, 100, 300, 200, ""},
         {"[Window01]\nsize_mm=1024,512\npixel_size=512,256", 1024, 512, "size_mm", 512, 100, 300, 200,
@@ -653,13 +655,13 @@ TEST_F(DesignerPanel, OtherMakersGaugesAreLabelledOutlines) {
 
 namespace {
 
-// The README's install lines give each gauge the size a line without one gives it.
-TEST_F(Placing, InstallLinesOfTheReadmeGiveTheDefaultSizes) {
-    const std::string readme = readTextFile(README_PATH, "README", {1 << 20, ""});
-    const size_t intro = readme.find("At their default sizes:");
+// The simmer's guide's install lines give each gauge the size a line without one gives it.
+TEST_F(Placing, InstallLinesOfTheSimmersGuideGiveTheDefaultSizes) {
+    const std::string guide = readTextFile(SIMMER_GUIDE_PATH, "simmer's guide", {1 << 20, ""});
+    const size_t intro = guide.find("At their default sizes:");
     ASSERT_NE(intro, std::string::npos);
-    const size_t begin = readme.find("```ini\n", intro) + 7;
-    std::string lines = readme.substr(begin, readme.find("```", begin) - begin);
+    const size_t begin = guide.find("```ini\n", intro) + 7;
+    std::string lines = guide.substr(begin, guide.find("```", begin) - begin);
     for (size_t at = 0; (at = lines.find("remote_compass!", at)) != std::string::npos; at += module.size()) {
         lines.replace(at, 14, module);
     }
@@ -677,7 +679,7 @@ TEST_F(Placing, InstallLinesOfTheReadmeGiveTheDefaultSizes) {
 
 namespace {
 
-// The install note's pop-up window, with the README's gauge lines in it, holds the
+// The install note's pop-up window, with the simmer's guide's gauge lines in it, holds the
 // four gauges whole: nothing reaches past its edges.
 TEST_F(Placing, InstallNotesPopUpWindowHoldsTheFourGauges) {
     const std::string note = readTextFile(std::filesystem::path(README_PATH).parent_path() /
@@ -687,9 +689,9 @@ TEST_F(Placing, InstallNotesPopUpWindowHoldsTheFourGauges) {
     ASSERT_NE(begin, std::string::npos);
     std::string window = note.substr(begin, note.find("\n\n", note.find("[WindowNN]", begin)) - begin);
     for (size_t at = 0; (at = window.find("NN")) != std::string::npos;) window.replace(at, 2, "07");
-    const std::string readme = readTextFile(README_PATH, "README", {1 << 20, ""});
-    const size_t lines = readme.find("```ini\n", readme.find("At their default sizes:")) + 7;
-    std::string gauges = readme.substr(lines, readme.find("```", lines) - lines);
+    const std::string guide = readTextFile(SIMMER_GUIDE_PATH, "simmer's guide", {1 << 20, ""});
+    const size_t lines = guide.find("```ini\n", guide.find("At their default sizes:")) + 7;
+    std::string gauges = guide.substr(lines, guide.find("```", lines) - lines);
     for (size_t at = 0; (at = gauges.find("remote_compass!", at)) != std::string::npos; at += module.size()) {
         gauges.replace(at, 14, module);
     }
@@ -701,14 +703,14 @@ TEST_F(Placing, InstallNotesPopUpWindowHoldsTheFourGauges) {
     EXPECT_EQ(passedOverNote(file), "");
 }
 
-// The README's table of where to click is the module's mouse tables at the
+// The simmer's guide's table of where to click is the module's mouse tables at the
 // gauges' default sizes.
-TEST_F(Placing, ReadmeClickAreasAreTheMouseTablesAtTheDefaultSizes) {
-    const std::string readme = readTextFile(README_PATH, "README", {1 << 20, ""});
-    const size_t table = readme.find("| Gauge | Area | Rectangle | Cursor | Click |");
+TEST_F(Placing, ClickAreasOfTheSimmersGuideAreTheMouseTablesAtTheDefaultSizes) {
+    const std::string guide = readTextFile(SIMMER_GUIDE_PATH, "simmer's guide", {1 << 20, ""});
+    const size_t table = guide.find("| Gauge | Area | Rectangle | Cursor | Click |");
     ASSERT_NE(table, std::string::npos);
     std::map<std::string, std::vector<std::array<int, 4>>> written;
-    std::istringstream rows(readme.substr(table, readme.find("\n\n", table) - table));
+    std::istringstream rows(guide.substr(table, guide.find("\n\n", table) - table));
     for (std::string row; std::getline(rows, row);) {
         std::array<int, 4> r{};
         char gauge[32];

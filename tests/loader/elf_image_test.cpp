@@ -123,6 +123,38 @@ TEST_F(ModuleFiles, TruncatedModuleIsRefusedBeforeLoading) {
     }
 }
 
+// Each program header the loader maps from the file, the first to the last, reaching past
+// the file's end is refused by its number before the loader sees it.
+TEST_F(ModuleFiles, EveryProgramHeaderReachingPastTheEndIsRefused) {
+    std::ifstream in(GAUGE_MODULE_PATH, std::ios::binary);
+    const std::vector<char> whole{std::istreambuf_iterator<char>(in), {}};
+    Elf64_Ehdr eh;
+    ASSERT_GT(whole.size(), sizeof eh);
+    std::memcpy(&eh, whole.data(), sizeof eh);
+    ASSERT_GT(eh.e_phnum, 2);
+    const fs::path flight = write("f.csv", "tick\n1\n");
+    for (const uint64_t spoiled : {uint64_t{0}, uint64_t{eh.e_phnum} / 2, uint64_t{eh.e_phnum} - 1u}) {
+        SCOPED_TRACE("program header " + std::to_string(spoiled));
+        std::vector<char> bytes = whole;
+        Elf64_Phdr ph;
+        char* at = bytes.data() + eh.e_phoff + spoiled * sizeof ph;
+        std::memcpy(&ph, at, sizeof ph);
+        if (ph.p_type != PT_LOAD && ph.p_type != PT_DYNAMIC) ph.p_type = PT_NOTE;
+        ph.p_offset = bytes.size() - 16;
+        ph.p_filesz = 64;
+        std::memcpy(at, &ph, sizeof ph);
+        const fs::path module = dir / ("spoiled_" + std::to_string(spoiled) + ".so");
+        std::ofstream(module, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
+        const CommandResult r = panelhost("replay " + flight.string() + " --module " + module.string());
+        EXPECT_EQ(r.status, 1) << "exit status (a crash is not 1)";
+        EXPECT_NE(r.err.find(module.string() + ": not a gauge module: truncated: segment " +
+                             std::to_string(spoiled) + " reaches past the end of the file (" +
+                             std::to_string(bytes.size()) + " bytes)"),
+                  std::string::npos)
+            << r.err;
+    }
+}
+
 // `--module` names a file: a folder or nothing there is said to be so, before any read.
 TEST_F(ModuleFiles, AFolderOrNothingAtThePathIsSaidToBeSo) {
     const fs::path flight = write("f.csv", "tick\n1\n");

@@ -23,6 +23,7 @@ void GAUGE_CALL gaugeCallback(GaugeHeader*, int32_t, uint32_t) {}
 constexpr int kChain = kMaxTreeDepth + 2;
 constexpr int kLong = kMaxListEntries + 2;
 static_assert(kLong > 129, "room for two lists of 64");
+static_assert(kMaxTreeElements == 64 * 64, "64 trees of 64 elements reach the bound");
 
 // A small module: two gauges, one with a face carrying a needle, a readout, a card
 // and a lamp, the other a bare face; then room for long lists, a deep chain and
@@ -315,6 +316,15 @@ TEST(ModuleRecords, EachWayARecordLeadsAstrayIsRefusedSayingWhatAndWhere) {
              m.r->chain[0].header.children = m.r->longList + 65;
          },
          "gauge 1 (Key): its element trees hold more than 4096 elements"},
+        {"trees small each but too many elements together",
+         [](Module& m) {
+             // 64 trees of 65 elements: 4160, counted over all the gauge's trees.
+             std::fill_n(m.r->longList, 64, &m.r->chain[0].header);
+             std::fill_n(m.r->longList + 65, 64, &m.r->chain[1].header);
+             m.r->key.elementList = m.r->longList;
+             m.r->chain[0].header.children = m.r->longList + 65;
+         },
+         "gauge 1 (Key): its element trees hold more than 4096 elements"},
         {"mouse table outside", [](Module& m) { m.r->key.mouseTable = outside<MouseRect>(); },
          "gauge 1 (Key): its mouse table points outside the module's image"},
         {"mouse table cut by the image's end",
@@ -359,6 +369,15 @@ TEST(ModuleRecords, EveryBoundHoldsUpToItsLimit) {
         Module m;
         m.r->chainBelowKey(kMaxTreeDepth);
         EXPECT_EQ(refusal(m), "accepted") << "a tree " << kMaxTreeDepth << " levels deep";
+    }
+    {
+        Module m;
+        // 64 trees of 64 elements: the bound exactly, over all the gauge's trees.
+        std::fill_n(m.r->longList, 64, &m.r->chain[0].header);
+        std::fill_n(m.r->longList + 65, 63, &m.r->chain[1].header);
+        m.r->key.elementList = m.r->longList;
+        m.r->chain[0].header.children = m.r->longList + 65;
+        EXPECT_EQ(refusal(m), "accepted") << "element trees of " << kMaxTreeElements << " elements";
     }
     {
         Module m;

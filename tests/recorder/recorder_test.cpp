@@ -2,6 +2,7 @@
 // compass while the host flies or replays, and driven through its exports by a
 // panel of the tests' own for what a flight cannot do (a full disk, a folder that
 // cannot be written, a panel closed while it records, values beyond every range).
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 #include <unistd.h>
@@ -24,6 +25,7 @@
 #include "host/flight/flight.h"
 #include "host/loader/gauge_module.h"
 #include "host/panel/panel.h"
+#include "recorder/set_clock/set_clock.h"
 #include "support/command_fixture.h"
 #include "support/fresh_module.h"
 
@@ -257,14 +259,13 @@ TEST_F(RecorderCommands, RecordingsWithoutARecorderOnThePanelAreSaidToGoNowhere)
     }
 }
 
-// The module loaded afresh from a copy of its own: its state as at load.
-std::unique_ptr<GaugeModule> freshRecorder() {
-    return loadCopyOf(RECORDER_MODULE_PATH, [](const fs::path&) {});
-}
-
-// The recorder on a panel of its own, recording into the test's folder.
+// The recorder on a panel of its own, recording into the test's folder; the module
+// loaded afresh from a copy of its own, its state as at load.
 struct RecorderPanel : CommandFixture {
-    std::unique_ptr<GaugeModule> module = freshRecorder();
+    explicit RecorderPanel(const char* built = RECORDER_MODULE_PATH)
+        : module(loadCopyOf(built, [](const fs::path&) {})) {}
+
+    std::unique_ptr<GaugeModule> module;
     std::unique_ptr<Panel> panel = std::make_unique<Panel>(*module);
     GaugeHeader* recorder = module->findGauge("FlightRecorder");
     fs::path recordings = dir / "recordings";
@@ -509,6 +510,92 @@ TEST_F(RecorderPanel, AFullDiskStopsTheRecordingWithWholeRowsLeftAndBlinksTheLam
     const std::string bytes = slurp(made[0]);
     EXPECT_EQ(bytes.back(), '\n') << "ends with a whole row";
     panel.reset();  // the panel closes with nothing more to write
+}
+
+// The recorder built with clocks the test sets, as they are at load: the calendar at
+// 2026-12-24 18:59:58 local time, 17:59:58 UTC.
+struct RecorderOnSetClocks : RecorderPanel {
+    RecorderOnSetClocks() : RecorderPanel(SET_CLOCK_RECORDER_PATH) {
+        // The copy's file is gone, but the loaded library is found by its name.
+        void* library = dlopen(module->path().c_str(), RTLD_NOW | RTLD_NOLOAD);
+        if (library != nullptr) {
+            clocks = static_cast<SetClocks*>(dlsym(library, "RecorderClocks"));
+            dlclose(library);
+        }
+    }
+    void SetUp() override {
+        RecorderPanel::SetUp();
+        ASSERT_NE(clocks, nullptr) << "the test build's clocks are not exported";
+    }
+
+    // The rows the recording's file holds so far, read while it records.
+    size_t rowsInTheFile() const {
+        const std::vector<fs::path> made = recordingsIn(recordings);
+        if (made.size() != 1) return std::numeric_limits<size_t>::max();
+        const std::string text = slurp(made[0]);
+        const auto lines = static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
+        return lines == 0 ? 0 : lines - 1;  // the header goes with the first rows
+    }
+
+    SetClocks* clocks = nullptr;
+};
+
+TEST_F(RecorderOnSetClocks, TheRowsReachTheFileOnceASecondAndNoMoreOften) {
+    // From half a second before the clock wraps, as GetTickCount does every 49.7 days.
+    const uint32_t pressed = 0xFFFFFFFFu - 499;
+    clocks->milliseconds = pressed;
+    press();
+    const struct {
+        uint32_t after;  // milliseconds since the press
+        size_t rows;     // in the file after that update
+    } updates[] = {
+        {0, 0},    {500, 0},  {999, 0},  {1000, 4}, {1001, 4},  {1500, 4},
+        {1999, 4}, {2000, 8}, {2000, 8}, {5000, 10}, {5999, 10}, {6000, 12},
+    };
+    for (const auto& u : updates) {
+        clocks->milliseconds = pressed + u.after;
+        fly(1);
+        EXPECT_EQ(rowsInTheFile(), u.rows) << "after the update " << u.after << " ms after the press";
+    }
+    press();
+    EXPECT_EQ(rowsInTheFile(), std::size(updates)) << "every row at the stop";
+    EXPECT_EQ(differences(readFlight(recordingsIn(recordings).at(0)), servedFrom(0), 0, false), "");
+}
+
+TEST_F(RecorderOnSetClocks, RecordingsBegunInOneSecondAreNamedUpToTheNinetyNinthThenRefused) {
+    for (int n = 1; n <= 99; ++n) {
+        press();
+        fly(1);
+        press();
+    }
+    std::vector<std::string> names, expected;
+    for (const fs::directory_entry& e : fs::directory_iterator(recordings)) {
+        names.push_back(e.path().filename().string());
+    }
+    for (int n = 1; n <= 99; ++n) {
+        const std::string stem = "flight_2026-12-24_18-59-58" + (n == 1 ? "" : "_" + std::to_string(n));
+        expected.push_back(stem + ".csv");
+        expected.push_back(stem + ".txt");
+    }
+    std::sort(names.begin(), names.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(names, expected);
+    const std::string note = slurp(recordings / "flight_2026-12-24_18-59-58_99.txt");
+    EXPECT_NE(note.find("Flight recording flight_2026-12-24_18-59-58_99.csv\r\n"
+                        "Recorded 2026-12-24 18:59:58 local time (2026-12-24 17:59:58 UTC)\r\n"),
+              std::string::npos)
+        << note;
+
+    // A hundredth in that second finds every name taken: no file, and the lamp blinks.
+    press();
+    EXPECT_EQ(lampOver(*this, 40), std::make_pair(true, true));
+    EXPECT_EQ(static_cast<size_t>(std::distance(fs::directory_iterator(recordings), {})), expected.size());
+    // A second later the name is free again.
+    clocks->local.second = 59;
+    press();
+    fly(2);
+    press();
+    EXPECT_EQ(readFlight(recordings / "flight_2026-12-24_18-59-59.csv").rows.size(), 2u);
 }
 
 }  // namespace

@@ -51,6 +51,25 @@ TEST(ReportMarks, SayWhatTheFlightDidOnceAStretch) {
               }));
 }
 
+// Each dial's readout is marked where it comes up, whatever the other's does meanwhile.
+TEST(ReportMarks, EachDialsReadoutIsMarkedWhereItIsShown) {
+    std::vector<UpdateRecord> r = straight(40);
+    for (UpdateRecord& u : r) {
+        u.dmkReadout = "030";
+        u.dgmkReadout = "340";
+    }
+    for (size_t i = 5; i <= 9; ++i) r[i].dmkReadoutShown = true;
+    for (size_t i = 7; i <= 15; ++i) r[i].dgmkReadoutShown = true;  // while the DMK's shows, and after
+    for (size_t i = 20; i <= 25; ++i) r[i].dgmkReadoutShown = true;  // alone
+    for (size_t i = 23; i <= 30; ++i) r[i].dmkReadoutShown = true;
+    EXPECT_EQ(texts(flightMarks(r)), (std::vector<std::string>{
+                                         "5 readout: DMK readout shows \"030\"",
+                                         "7 readout: DGMK readout shows \"340\"",
+                                         "20 readout: DGMK readout shows \"340\"",
+                                         "23 readout: DMK readout shows \"030\"",
+                                     }));
+}
+
 TEST(ReportMarks, AFlightOfEndlessPressesHasItsMarksCut) {
     std::vector<UpdateRecord> r = straight(6000);
     for (size_t i = 0; i < r.size(); i += 2) r[i].events.push_back(press("DMK"));

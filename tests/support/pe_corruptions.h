@@ -133,6 +133,14 @@ inline std::vector<Corruption> table() {
              h.put32(h.fileOffset(names), 0x7FFFFFF0u);
              return std::string("its export name 0 lies outside the image's sections");
          }},
+        {"export_ordinal_one_past_the_address_table",
+         [](std::vector<uint8_t>& f) {
+             Headers h(f);
+             const size_t directory = h.fileOffset(h.directoryRva(kExport));
+             const uint32_t ordinals = h.u32(directory + 36);
+             h.put16(h.fileOffset(ordinals), static_cast<uint16_t>(h.u32(directory + 20)));
+             return std::string("its export name 0 names no export of its table");
+         }},
         {"import_name_past_the_image",
          [](std::vector<uint8_t>& f) {
              Headers h(f);
