@@ -4,16 +4,10 @@
 #include <cstdio>
 #include <utility>
 
+#include "module_call.h"
 #include "served_panel.h"
-#include "x87_mode.h"
 
 namespace {
-
-// No system maps memory in the lowest 64 KiB: a pointer there is null, or a field
-// of a null record.
-constexpr uintptr_t kNullRegionBytes = 0x10000;
-
-bool nullish(const void* p) { return reinterpret_cast<uintptr_t>(p) < kNullRegionBytes; }
 
 std::string address(const void* p) {
     char text[24];
@@ -32,18 +26,31 @@ Panel::Panel(std::vector<GaugeModule*> modules) : modules_(std::move(modules)) {
         }
         for (int i = 0; i < module->gaugeCount(); ++i) gauges_.push_back({module, module->gauge(i)});
     }
+    std::vector<GaugeHeader*> all;
     for (size_t i = 0; i < gauges_.size(); ++i) {
         const ServedGauge& g = gauges_[i];
-        window_.push_back(g.gauge);
+        all.push_back(g.gauge);
         gaugeIndex_.emplace(g.gauge, i);
         ElementHeader* root = g.gauge->elementList[0];
         for (const ElementHeader* e : trees_.emplace(root, treeElements(root)).first->second) {
             elementGauge_.emplace(e, i);
         }
     }
-    gServed = this;
+    connectedTo_.assign(gauges_.size(), 0);
+    for (uint32_t t = 0; t < kTokenCount; ++t) {
+        if (kTokens[t].isString) tokenUse_[t] |= kTokenString;
+    }
+    showWindow(std::move(all));
     for (GaugeModule* module : modules_) module->importTable()[0].table = &kServices;
+    // As the panel system loads a panel: each module's own init once, then each gauge
+    // queried, installed with the module's resources and initialized, each step told
+    // before and after; once all are, the panel is open.
+    for (GaugeModule* module : modules_) runModuleRoutine(*module, true);
+    const auto handle = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(kResourceHandle));
     for (const ServedGauge& g : gauges_) {
+        send(g, kServicePreQuery);
+        send(g, kServicePostQuery);
+        send(g, kServicePreInstall, handle);
         install(g.gauge->elementList[0], kResourceHandle);
         if (!installError_.empty()) {
             const std::string why = g.module->path().string() + ": gauge " + g.gauge->name + ": " +
@@ -51,23 +58,74 @@ Panel::Panel(std::vector<GaugeModule*> modules) : modules_(std::move(modules)) {
             release();
             throw ModuleError(why);
         }
+        send(g, kServicePostInstall, handle);
+        send(g, kServicePreInitialize);
         initialize(g.gauge->elementList[0]);
+        send(g, kServicePostInitialize);
     }
+    for (const ServedGauge& g : gauges_) send(g, kServicePanelOpen);
+    opened_ = true;
 }
 
 Panel::~Panel() { release(); }
 
 void Panel::release() {
-    gServed = this;
-    // As the panel system closes a panel: each gauge told it is about to be killed
-    // (service 12, while the services are still there), then its tree killed.
-    {
-        const X87PrecisionScope precision(moduleX87Precision_);
-        for (const ServedGauge& g : gauges_) g.gauge->callback(g.gauge, kServicePreKill, 0);
+    // As the panel system closes a panel, while the services are still there: the
+    // panel closed, its windows' gauges disconnected, then each gauge killed (told
+    // before and after its tree is), then each module's deinit.
+    if (opened_) {
+        for (const ServedGauge& g : gauges_) send(g, kServicePanelClose);
+        for (size_t i = 0; i < gauges_.size(); ++i) {
+            if (connectedTo_[i] != 0) connect(gauges_[i], connectedTo_[i] - 1, false);
+        }
     }
-    for (const ServedGauge& g : gauges_) kill(g.gauge->elementList[0]);
+    for (const ServedGauge& g : gauges_) send(g, kServicePreKill);
+    for (const ServedGauge& g : gauges_) {
+        kill(g.gauge->elementList[0]);
+        send(g, kServicePostKill);
+    }
+    for (GaugeModule* module : modules_) runModuleRoutine(*module, false);
     for (GaugeModule* module : modules_) module->importTable()[0].table = nullptr;
-    gServed = nullptr;
+    noteKeyEventCounts();
+    opened_ = false;
+}
+
+void Panel::runModuleRoutine(GaugeModule& module, bool init) {
+    void(GAUGE_CALL* routine)() = init ? module.linkage()->init : module.linkage()->deinit;
+    if (routine == nullptr) return;
+    const ModuleCall call(*this, &module, nullptr, init ? "its init routine" : "its deinit routine",
+                          moduleX87Precision_);
+    routine();
+}
+
+void Panel::send(const ServedGauge& g, int32_t service, uint32_t extra) {
+    if (g.gauge->callback == nullptr) return;  // the platform's "no callback"
+    const ModuleCall call(*this, g.module, &g, "its gauge callback", moduleX87Precision_);
+    g.gauge->callback(g.gauge, service, extra);
+}
+
+void Panel::showWindow(std::vector<GaugeHeader*> gauges, uint32_t ident) {
+    windows_.assign(1, PanelWindow{ident, std::move(gauges), true});
+    updateOpenGauges();
+}
+
+void Panel::addWindow(PanelWindow window) {
+    windows_.push_back(std::move(window));
+    updateOpenGauges();
+}
+
+void Panel::updateOpenGauges() {
+    std::vector<bool> open(gauges_.size(), false);
+    for (const PanelWindow& w : windows_) {
+        if (!w.open) continue;
+        for (const GaugeHeader* gauge : w.gauges) {
+            if (const auto it = gaugeIndex_.find(gauge); it != gaugeIndex_.end()) open[it->second] = true;
+        }
+    }
+    openGauges_.clear();
+    for (size_t i = 0; i < gauges_.size(); ++i) {
+        if (open[i]) openGauges_.push_back(&gauges_[i]);
+    }
 }
 
 const ServedGauge* Panel::servedGauge(const GaugeHeader* gauge) const {
@@ -78,12 +136,12 @@ const ServedGauge* Panel::servedGauge(const GaugeHeader* gauge) const {
 void Panel::refuseCall(const std::string& why) {
     if (!callError_.empty()) return;
     callError_ = why;
-    if (calling_ != nullptr) {
-        const auto index = static_cast<size_t>(calling_ - gauges_.data());
+    if (const ServedGauge* calling = callingGauge()) {
+        const auto index = static_cast<size_t>(calling - gauges_.data());
         size_t inModule = 0;  // the gauge's place in its own module's linkage
-        for (size_t i = 0; i < index; ++i) inModule += gauges_[i].module == calling_->module;
-        callError_ = calling_->module->path().string() + ": gauge " + std::to_string(inModule) +
-                     " (" + calling_->gauge->name + "): " + why;
+        for (size_t i = 0; i < index; ++i) inModule += gauges_[i].module == calling->module;
+        callError_ = calling->module->path().string() + ": gauge " + std::to_string(inModule) +
+                     " (" + calling->gauge->name + "): " + why;
     }
 }
 
@@ -127,54 +185,102 @@ const GaugeModule& Panel::moduleOf(const ElementHeader* element) const {
     return it == elementGauge_.end() ? module() : *gauges_[it->second].module;
 }
 
-double Panel::variable(uint32_t token) const {
-    const auto it = variables_.find(token);
-    return it == variables_.end() ? 0.0 : it->second;
+const ServedGauge* Panel::callingGauge() const {
+    const CurrentCall& now = currentCall();
+    return now.panel == this ? now.gauge : nullptr;
 }
 
 void Panel::attach(GaugeHeader* gauge) {
-    gServed = this;
-    {
-        const Calling calling(*this, servedGauge(gauge));
-        const X87PrecisionScope precision(moduleX87Precision_);
+    if (const ServedGauge* g = servedGauge(gauge)) {
+        uint32_t ident = 0;
+        for (const PanelWindow& w : windows_) {
+            if (std::find(w.gauges.begin(), w.gauges.end(), gauge) != w.gauges.end()) {
+                ident = w.ident;
+                break;
+            }
+        }
+        connect(*g, ident, true);
+    } else if (gauge->callback != nullptr) {
+        const ModuleCall call(*this, nullptr, nullptr, "its gauge callback", moduleX87Precision_);
         gauge->callback(gauge, kServiceConnectToWindow, 0);
     }
+    applyWindowChanges();
     throwIfInstallFailed();
 }
 
 void Panel::attachWindow() {
-    for (GaugeHeader* gauge : window_) attach(gauge);  // each throws what its gauge did
+    for (const PanelWindow& w : std::vector<PanelWindow>(windows_)) {
+        if (!w.open) continue;
+        for (GaugeHeader* gauge : w.gauges) attach(gauge);  // each throws what its gauge did
+    }
+}
+
+void Panel::connect(const ServedGauge& g, uint32_t ident, bool connected) {
+    const auto index = static_cast<size_t>(&g - gauges_.data());
+    connectedTo_[index] = connected ? ident + 1 : 0;
+    send(g, connected ? kServiceConnectToWindow : kServiceDisconnect, ident);
+}
+
+void Panel::applyWindowChanges() {
+    // Bounded: each round handles the changes the round before made, and a gauge that
+    // keeps toggling windows as it is connected is stopped after a few.
+    for (int round = 0; windowsChanged_ && round < 8; ++round) {
+        windowsChanged_ = false;
+        updateOpenGauges();
+        for (const PanelWindow& w : std::vector<PanelWindow>(windows_)) {
+            for (const GaugeHeader* gauge : w.gauges) {
+                const ServedGauge* g = servedGauge(gauge);
+                if (g == nullptr) continue;
+                const bool connected = connectedTo_[static_cast<size_t>(g - gauges_.data())] != 0;
+                if (w.open != connected) connect(*g, w.ident, w.open);
+            }
+        }
+    }
+    windowsChanged_ = false;
 }
 
 void Panel::update() {
-    gServed = this;
-    {
-        const X87PrecisionScope precision(moduleX87Precision_);
-        for (const ServedGauge& g : gauges_) {
-            if (!callError_.empty()) break;
-            const Calling calling(*this, &g);
-            g.gauge->callback(g.gauge, kServicePreUpdate, 0);
-        }
-        for (const ServedGauge& g : gauges_) {
-            if (!callError_.empty()) break;
-            const Calling calling(*this, &g);
-            updateElements(g.gauge->elementList[0]);
-        }
+    updateKeyEvents_.clear();
+    for (const ServedGauge* g : openGauges_) {
+        if (!callError_.empty()) break;
+        send(*g, kServicePreUpdate);
     }
+    for (const ServedGauge* g : openGauges_) {
+        if (!callError_.empty()) break;
+        const ModuleCall call(*this, g->module, g, "an element callback", moduleX87Precision_);
+        updateElements(g->gauge->elementList[0]);
+    }
+    for (const ServedGauge* g : openGauges_) {
+        if (!callError_.empty()) break;
+        send(*g, kServicePostUpdate);
+    }
+    applyWindowChanges();
+    if (tokensReadNotGiven_) noteTokensNeverGiven();
+    throwIfInstallFailed();
+}
+
+void Panel::drawFrame(const std::function<void()>& draw) {
+    for (const ServedGauge* g : openGauges_) send(*g, kServicePreGenerate, 0);
+    for (const ServedGauge* g : openGauges_) send(*g, kServicePostGenerate, 0);
+    for (const ServedGauge* g : openGauges_) send(*g, kServicePreDraw);
+    draw();
+    for (const ServedGauge* g : openGauges_) send(*g, kServicePostDraw);
+    applyWindowChanges();
     throwIfInstallFailed();
 }
 
 bool Panel::click(GaugeHeader* gauge, int32_t x, int32_t y) {
-    gServed = this;
     for (const MouseRect* r = gauge->mouseTable; r->kind != MouseRectKind::EndOfList; ++r) {
         if (r->kind != MouseRectKind::Child || (r->trigger & kMouseLeftSingle) == 0) continue;
         if (x >= r->left && x < r->left + r->width && y >= r->top && y < r->top + r->height) {
             const PixelPoint point = {x, y};
             {
-                const Calling calling(*this, servedGauge(gauge));
-                const X87PrecisionScope precision(moduleX87Precision_);
+                const ServedGauge* g = servedGauge(gauge);
+                const ModuleCall call(*this, g != nullptr ? g->module : nullptr, g,
+                                      "a mouse handler", moduleX87Precision_);
                 r->handler(&point, kMouseLeftSingle);
             }
+            applyWindowChanges();
             throwIfInstallFailed();
             return true;
         }

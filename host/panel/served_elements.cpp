@@ -81,7 +81,7 @@ void Panel::updateElements(ElementHeader* element) {
             case ElementKind::MovingImage: continue;
             case ElementKind::Needle: {
                 auto* needle = as<NeedleElement>(e);
-                lookupVar(&needle->source);
+                lookUp(&needle->source);
                 value = needle->callback != nullptr ? needle->callback(e) : needle->source.value;
                 break;
             }

@@ -1,14 +1,12 @@
-// What the panel's files share between them: the panel the module's services act
-// on, and the resource handle the host hands a gauge's install.
+// What the panel's files share between them.
 #pragma once
 
 #include <cstdint>
 
-class Panel;
-
-// The module's services carry no context: they act on the panel being served, which
-// serves all its modules at once.
-extern Panel* gServed;
-
 // The resource handle the host passes when it installs a gauge's elements.
 inline void* const kResourceHandle = reinterpret_cast<void*>(uintptr_t{1});
+
+// No system maps memory in the lowest 64 KiB: a pointer there is null, or a field
+// of a null record.
+inline constexpr uintptr_t kNullRegionBytes = 0x10000;
+inline bool nullish(const void* p) { return reinterpret_cast<uintptr_t>(p) < kNullRegionBytes; }
