@@ -21,11 +21,18 @@ struct CurrentCall {
     const char* routine = nullptr;
 };
 
+// The call running now; its panel is null when none is.
+extern CurrentCall gCurrentCall;
+inline const CurrentCall& currentCall() { return gCurrentCall; }
+
 class ModuleCall {
 public:
     ModuleCall(Panel& panel, const GaugeModule* module, const ServedGauge* gauge,
-               const char* routine, int x87Precision);
-    ~ModuleCall();
+               const char* routine, int x87Precision)
+        : was_(gCurrentCall), precision_(x87Precision) {
+        gCurrentCall = {&panel, module, gauge, routine};
+    }
+    ~ModuleCall() { gCurrentCall = was_; }
     ModuleCall(const ModuleCall&) = delete;
     ModuleCall& operator=(const ModuleCall&) = delete;
 
@@ -34,6 +41,3 @@ private:
     X87PrecisionScope precision_;
 };
 
-// The call running now; its panel is null when none is.
-extern CurrentCall gCurrentCall;
-inline const CurrentCall& currentCall() { return gCurrentCall; }

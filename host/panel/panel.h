@@ -163,6 +163,14 @@ public:
 
     // What the services do, on the panel serving the call (services.cpp).
     void lookUp(ModuleVar* var);
+    // lookup_var's usual case, inline: a token a flight gives; false for any other.
+    bool lookUpGivenToken(ModuleVar* var) const {
+        if (reinterpret_cast<uintptr_t>(var) < 0x10000) return false;  // null-ish: lookUp says so
+        const uint32_t token = var->token;
+        if (token >= kTokenCount || tokenUse_[token] != kTokenGiven) return false;
+        var->value = tokenValues_[token];
+        return true;
+    }
     void initializeVar(ModuleVar* var);
     void initializeVarByName(ModuleVar* var, const char* name);
     void registerVarByName(void* storage, uint32_t type, const char* name);

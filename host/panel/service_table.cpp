@@ -74,7 +74,10 @@ const char* GAUGE_CALL harmlessText(Args...) {
     return "";
 }
 
+// The one service a gauge calls many times an update: its usual case first.
 void GAUGE_CALL lookupVar(ModuleVar* var) {
+    Panel* now = currentCall().panel;
+    if (now != nullptr && now->lookUpGivenToken(var)) return;
     if (Panel* p = serving(SLOT(lookup_var))) p->lookUp(var);
 }
 void GAUGE_CALL initializeVar(ModuleVar* var) {

@@ -57,11 +57,8 @@ void Panel::lookUp(ModuleVar* var) {
         acceptsVariable("lookup_var", var);
         return;
     }
+    if (lookUpGivenToken(var)) return;
     const uint32_t token = var->token;
-    if (token < kTokenCount && tokenUse_[token] == kTokenGiven) {  // the usual case, first
-        var->value = tokenValues_[token];
-        return;
-    }
     if (token != 0 && token < kTokenCount) {
         if ((tokenUse_[token] & kTokenString) != 0) {
             storeText(var);
