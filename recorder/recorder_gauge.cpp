@@ -213,7 +213,7 @@ void GAUGE_CALL listKill() {
 }  // namespace
 
 constinit GaugeHeader gFlightRecorder = {.version = kGaugeHeaderVersion,
-                                         .name = "FlightRecorder",
+                                         .name = kRecorderGaugeName,
                                          .elementList = gElements,
                                          .query = listQuery,
                                          .install = listInstall,

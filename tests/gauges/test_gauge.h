@@ -26,6 +26,14 @@ inline StringElement textElement(GaugeHeader& gauge, uint16_t chars, ElementCall
             .callback = callback};
 }
 
+// The plate every gauge of these modules stands on (64 x 32, grey: tick_counter's),
+// its children drawn over it.
+inline constexpr uint32_t kPlateBitmap = 0x2000;
+inline StaticImageElement plate(GaugeHeader& gauge, ElementHeader** children) {
+    return {.header = {.kind = ElementKind::StaticImage, .bitmapId = kPlateBitmap, .gauge = &gauge,
+                       .children = children}};
+}
+
 // Writes `text` into the element's buffer, cut to what it holds.
 inline void show(ElementHeader* element, const char* text) {
     auto* s = reinterpret_cast<StringElement*>(element);

@@ -11,6 +11,7 @@
 
 #include "host/panel/module_call.h"
 #include "host/panel/panel.h"
+#include "support/command_fixture.h"
 #include "support/fresh_module.h"
 
 namespace {
@@ -178,6 +179,46 @@ TEST(ServedServices, AServiceCalledWhenNoPanelServesDoesNothing) {
     }
     EXPECT_EQ(var.value, 42);
     EXPECT_EQ(currentCall().panel, nullptr) << "put back";
+}
+
+}  // namespace
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ServedPanelCommands : CommandFixture {};
+
+// The compass's trace stays as it is; the other modules' gauges add their elements'
+// values and texts, and the key events the update's gauges triggered.
+TEST_F(ServedPanelCommands, AReplayTracesTheOtherModulesElementsAndKeyEventsBesideTheCompass) {
+    const fs::path panel = write("panel.cfg",
+                                 "[Window00]\n"
+                                 "gauge00=remote_compass!DMK,  0, 0\n"
+                                 "gauge01=remote_compass!DGMK, 310, 0\n"
+                                 "gauge02=key_window!Keys,     620, 0, 200, 20\n"
+                                 "gauge03=service_probe!Probe, 620, 40, 200, 20\n");
+    const fs::path flight = write("flight.csv", "tick,mag_heading,events\n1,10,attach\n2,11,\n3,12,\n");
+    const CommandResult r = panelhost("replay " + flight.string() + " --panel " + panel.string() +
+                                      " --gauges " TEST_GAUGES_DIR);
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::istringstream lines(r.out);
+    std::string header, first, second, third;
+    std::getline(lines, header);
+    std::getline(lines, first);
+    std::getline(lines, second);
+    std::getline(lines, third);
+    EXPECT_EQ(header,
+              "row,dmk_card,dmk_needle,dmk_readout,dmk_readout_visible,dgmk_card,dgmk_needle,"
+              "dgmk_readout,dgmk_readout_visible,lamp_image,key_window!Keys.string1,"
+              "key_window!Keys.string1.text,key_window!Watcher.string1,key_window!Watcher.string1.text,"
+              "service_probe!Probe.string1,"
+              "service_probe!Probe.string1.text,key_events");
+    EXPECT_TRUE(first.ends_with(",0,\"window 2 closed\",0,\"\",0,\"init 0 1 2:1 3:1 4 5 16 14 6\",\"KEY_SELECT_1=1\""))
+        << first;
+    EXPECT_TRUE(third.ends_with(",0,\"7 6\",\"KEY_SELECT_1=3 KEY_FLAPS_4=0\"")) << third;
+    EXPECT_NE(r.err.find("key events the gauges triggered: KEY_SELECT_1 3, KEY_FLAPS_4 1"), std::string::npos)
+        << r.err;
 }
 
 }  // namespace

@@ -55,9 +55,13 @@ extern GaugeHeader gWatcher;
 
 namespace {
 StringElement gKeysText = textElement(gKeys, 20, windowShown);
-ElementHeader* gKeysElements[] = {&gKeysText.header, nullptr};
+ElementHeader* gKeysChildren[] = {&gKeysText.header, nullptr};
+StaticImageElement gKeysPlate = plate(gKeys, gKeysChildren);
+ElementHeader* gKeysElements[] = {&gKeysPlate.header, nullptr};
 StringElement gWatcherText = textElement(gWatcher, 60, connectionsShown);
-ElementHeader* gWatcherElements[] = {&gWatcherText.header, nullptr};
+ElementHeader* gWatcherChildren[] = {&gWatcherText.header, nullptr};
+StaticImageElement gWatcherPlate = plate(gWatcher, gWatcherChildren);
+ElementHeader* gWatcherElements[] = {&gWatcherPlate.header, nullptr};
 MouseRect gKeysMouse[] = {
     {.kind = MouseRectKind::Parent},
     {.kind = MouseRectKind::Child, .width = 200, .height = 20, .cursor = kCursorHand,

@@ -37,7 +37,9 @@ extern GaugeHeader gOwner;
 
 namespace {
 StringElement gText = textElement(gOwner, 20, updatesShown);
-ElementHeader* gOwnerElements[] = {&gText.header, nullptr};
+ElementHeader* gOwnerChildren[] = {&gText.header, nullptr};
+StaticImageElement gOwnerPlate = plate(gOwner, gOwnerChildren);
+ElementHeader* gOwnerElements[] = {&gOwnerPlate.header, nullptr};
 }  // namespace
 
 GaugeHeader gOwner = {.version = kGaugeHeaderVersion, .name = "Owner", .elementList = gOwnerElements,

@@ -42,7 +42,9 @@ extern GaugeHeader gReader;
 
 namespace {
 StringElement gText = textElement(gReader, 150, namedValues);
-ElementHeader* gReaderElements[] = {&gText.header, nullptr};
+ElementHeader* gReaderChildren[] = {&gText.header, nullptr};
+StaticImageElement gReaderPlate = plate(gReader, gReaderChildren);
+ElementHeader* gReaderElements[] = {&gReaderPlate.header, nullptr};
 }  // namespace
 
 GaugeHeader gReader = {.version = kGaugeHeaderVersion, .name = "Reader",

@@ -47,7 +47,9 @@ extern GaugeHeader gProbe;
 
 namespace {
 StringElement gText = textElement(gProbe, 200, recentServices);
-ElementHeader* gProbeElements[] = {&gText.header, nullptr};
+ElementHeader* gProbeChildren[] = {&gText.header, nullptr};
+StaticImageElement gProbePlate = plate(gProbe, gProbeChildren);
+ElementHeader* gProbeElements[] = {&gProbePlate.header, nullptr};
 }  // namespace
 
 GaugeHeader gProbe = {.version = kGaugeHeaderVersion, .name = "Probe",
