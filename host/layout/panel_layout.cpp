@@ -636,8 +636,24 @@ std::vector<std::unique_ptr<GaugeModule>> loadNamedModules(
     return modules;
 }
 
+namespace {
+
+// The number the window services name a window by: its ident= when that is a whole
+// number, else 0 (a named ident, as the platform's own windows have, is no number a
+// gauge of ours could know).
+uint32_t windowIdent(const PanelSection& section) {
+    uint32_t ident = 0;
+    const char* begin = section.ident.data();
+    const char* end = begin + section.ident.size();
+    const auto [ptr, ec] = std::from_chars(begin, end, ident);
+    return ec == std::errc() && ptr == end ? ident : 0;
+}
+
+}  // namespace
+
 ShownPanel::ShownPanel(GaugeModule& loaded, const PanelChoice& choice, Fallback fallback,
                        std::ostream& notes) {
+    uint32_t ident = 0;
     if (choice.file.empty()) {
         if (!choice.window.empty()) throw InputError("--window " + choice.window + " needs --panel");
         panel_ = std::make_unique<Panel>(loaded);
@@ -647,6 +663,7 @@ ShownPanel::ShownPanel(GaugeModule& loaded, const PanelChoice& choice, Fallback 
         const PanelFile file =
             parsePanelFile(fileText_, shownName(choice.file.string()), choice.file.parent_path());
         const PanelSection& section = chooseSection(file, choice.window, loaded);
+        ident = windowIdent(section);
         backgroundName_ = section.background;
         modules_ = loadNamedModules({&section}, loaded, choice.gaugesDir);
         std::vector<GaugeModule*> served = {&loaded};
@@ -660,7 +677,7 @@ ShownPanel::ShownPanel(GaugeModule& loaded, const PanelChoice& choice, Fallback 
     for (const PlacedGauge& g : layout_.gauges) {
         if (g.gauge != nullptr) window.push_back(g.gauge);
     }
-    panel_->showWindow(std::move(window));
+    panel_->showWindow(std::move(window), ident);
 }
 
 std::vector<RunInput> ShownPanel::filesRead() const {

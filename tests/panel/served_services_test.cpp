@@ -221,4 +221,14 @@ TEST_F(ServedPanelCommands, AReplayTracesTheOtherModulesElementsAndKeyEventsBesi
         << r.err;
 }
 
+// Connected, a gauge is told its window's ident= (0 where the window has none).
+TEST_F(ServedPanelCommands, AGaugeIsConnectedToItsWindowByTheWindowsIdent) {
+    const fs::path panel = write("panel.cfg", "[Window00]\nident=5\ngauge00=service_probe!Probe, 0, 0, 200, 20\n");
+    const fs::path flight = write("flight.csv", "tick,events\n1,attach\n");
+    const CommandResult r = panelhost("replay " + flight.string() + " --panel " + panel.string() +
+                                      " --window Window00 --gauges " TEST_GAUGES_DIR);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("\"init 0 1 2:1 3:1 4 5 16 14:5 6\""), std::string::npos) << r.out;
+}
+
 }  // namespace
