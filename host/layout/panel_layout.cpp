@@ -99,15 +99,13 @@ struct LineReader {
         return fields;
     }
 
-    PanelGaugeLine gaugeLine(const std::string& text, const std::string& key, size_t valueAt,
-                             std::vector<std::string>& passedOver) const {
+    PanelGaugeLine gaugeLine(const std::string& text, const std::string& key, size_t valueAt) const {
         const std::vector<Field> fields = splitFields(text, valueAt);
-        // A sixth field carries the maker's own parameter for the gauge.
+        // A sixth field carries the maker's own parameter for the gauge: its header's.
         if (fields.size() < 3 || fields.size() > 6) {
             fail(static_cast<int>(valueAt) + 1, std::to_string(fields.size()) +
                                                     " fields where the form is " + kGaugeLineForm);
         }
-        if (fields.size() == 6) passedOver.push_back("a sixth field (line " + std::to_string(line) + ")");
         const Field& name = fields[0];
         const size_t bang = name.text.find('!');
         if (bang == std::string::npos || bang == 0 || bang + 1 == name.text.size()) {
@@ -125,6 +123,7 @@ struct LineReader {
         g.y = pixels(fields[2], "y", -kMaxPixels);
         if (fields.size() > 3 && !fields[3].text.empty()) g.width = pixels(fields[3], "width", 1);
         if (fields.size() > 4 && !fields[4].text.empty()) g.height = pixels(fields[4], "height", 1);
+        if (fields.size() > 5) g.parameters = fields[5].text;
         return g;
     }
 };
@@ -288,7 +287,7 @@ PanelLayout placeSection(const PanelFile& file, const PanelSection& section, con
                              "no gauge \"" + line.gauge + "\" in " + served->fileName() +
                                  " (it has: " + served->gaugeNames() + ")");
         }
-        PlacedGauge placed{gauge, line.file, line.gauge, line.x, line.y, 0, 0};
+        PlacedGauge placed{gauge, line.file, line.gauge, line.x, line.y, 0, 0, line.parameters};
         if (gauge == nullptr) {
             placed.width = line.width.value_or(kOtherGaugePixels);
             placed.height = line.height.value_or(placed.width);
@@ -449,7 +448,7 @@ PanelFile parsePanelFile(const std::string& bytes, const std::string& source,
                 reader.fail(key.column,
                             key.text + " is already given on line " + std::to_string(at->second));
             }
-            section.gauges.push_back(reader.gaugeLine(line, key.text, equals + 1, file.passedOver));
+            section.gauges.push_back(reader.gaugeLine(line, key.text, equals + 1));
         } else if (name == "size_mm") {
             const auto f = reader.listOf(line, equals + 1, 2, "size_mm=W, H");
             section.sizeMm[0] = reader.pixels(f[0], "width", 1);
@@ -678,6 +677,9 @@ ShownPanel::ShownPanel(GaugeModule& loaded, const PanelChoice& choice, Fallback 
         if (g.gauge != nullptr) window.push_back(g.gauge);
     }
     panel_->showWindow(std::move(window), ident);
+    for (const PlacedGauge& g : layout_.gauges) {
+        if (g.gauge != nullptr) panel_->place(g.gauge, {g.x, g.y}, {g.width, g.height}, g.parameters);
+    }
 }
 
 std::vector<RunInput> ShownPanel::filesRead() const {

@@ -24,13 +24,21 @@ Panel::Panel(std::vector<GaugeModule*> modules) : modules_(std::move(modules)) {
         if (std::count(modules_.begin(), modules_.end(), module) > 1) {
             throw ModuleError(module->path().string() + ": served twice by one panel");
         }
-        for (int i = 0; i < module->gaugeCount(); ++i) gauges_.push_back({module, module->gauge(i)});
+        for (int i = 0; i < module->gaugeCount(); ++i) {
+            // Each gauge gets a header of its own, as the panel system gives each gauge
+            // it places one: what a gauge writes there stays with it.
+            GaugeHeader* gauge = module->gauge(i);
+            GaugeHeader& instance = instances_.emplace_back(*gauge);
+            instance.parameters = parameters_.emplace_back().c_str();
+            gauges_.push_back({module, gauge, &instance});
+        }
     }
     std::vector<GaugeHeader*> all;
     for (size_t i = 0; i < gauges_.size(); ++i) {
         const ServedGauge& g = gauges_[i];
         all.push_back(g.gauge);
         gaugeIndex_.emplace(g.gauge, i);
+        gaugeIndex_.emplace(g.instance, i);
         ElementHeader* root = g.gauge->elementList[0];
         for (const ElementHeader* e : trees_.emplace(root, treeElements(root)).first->second) {
             elementGauge_.emplace(e, i);
@@ -101,7 +109,15 @@ void Panel::runModuleRoutine(GaugeModule& module, bool init) {
 void Panel::send(const ServedGauge& g, int32_t service, uint32_t extra) {
     if (g.gauge->callback == nullptr) return;  // the platform's "no callback"
     const ModuleCall call(*this, g.module, &g, "its gauge callback", moduleX87Precision_);
-    g.gauge->callback(g.gauge, service, extra);
+    g.gauge->callback(g.instance, service, extra);
+}
+
+void Panel::place(const GaugeHeader* gauge, PixelPoint position, PixelPoint size, const std::string& parameters) {
+    const ServedGauge* g = servedGauge(gauge);
+    if (g == nullptr) return;
+    g->instance->position = position;
+    g->instance->size = size;
+    g->instance->parameters = parameters_.emplace_back(parameters).c_str();
 }
 
 void Panel::showWindow(std::vector<GaugeHeader*> gauges, uint32_t ident) {

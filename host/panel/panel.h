@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <ostream>
 #include <set>
@@ -26,7 +27,8 @@ inline constexpr int kTrappedServiceExit = 70;
 // A gauge the panel serves, and the module it comes from.
 struct ServedGauge {
     GaugeModule* module = nullptr;
-    GaugeHeader* gauge = nullptr;
+    GaugeHeader* gauge = nullptr;     // the module's header, as its linkage lists it
+    GaugeHeader* instance = nullptr;  // the panel's copy, which the gauge's callback is handed
 };
 
 // A key event a gauge triggered (trigger_key_event or send_key_event).
@@ -80,6 +82,10 @@ public:
     // until set, every gauge served, in one window of ident 0. It is the panel's one
     // window, open, until addWindow adds others.
     void showWindow(std::vector<GaugeHeader*> gauges, uint32_t ident = 0);
+    // Where a gauge is placed: its header's copy given its position, size and the
+    // parameters of its panel line (empty when none), as the panel system gives each
+    // gauge it places. A gauge not placed keeps its header's own, parameters empty.
+    void place(const GaugeHeader* gauge, PixelPoint position, PixelPoint size, const std::string& parameters);
     // Another window of the panel, open or closed, which the window services reach by
     // its ident.
     void addWindow(PanelWindow window);
@@ -115,7 +121,9 @@ public:
     // One service to one gauge of the panel, as the panel system sends it, its
     // extra data given.
     void send(const ServedGauge& gauge, int32_t service, uint32_t extra = 0);
-    void send(GaugeHeader* gauge, int32_t service, uint32_t extra = 0) { send(*servedGauge(gauge), service, extra); }
+    void send(GaugeHeader* gauge, int32_t service, uint32_t extra = 0) {
+        if (const ServedGauge* g = servedGauge(gauge)) send(*g, service, extra);
+    }
     // The gauge as the panel serves it, or null for one it does not serve.
     const ServedGauge* servedGauge(const GaugeHeader* gauge) const;
 
@@ -230,6 +238,8 @@ private:
 
     std::vector<GaugeModule*> modules_;
     std::vector<ServedGauge> gauges_;
+    std::deque<GaugeHeader> instances_;     // each gauge's header, copied: where it lies stays
+    std::deque<std::string> parameters_;    // what the copies' parameters point at
     std::vector<PanelWindow> windows_;
     std::vector<const ServedGauge*> openGauges_;  // of the open windows, in served order
     std::vector<uint32_t> connectedTo_;           // by gauge: its window's ident + 1, 0 when not

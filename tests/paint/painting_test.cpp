@@ -254,9 +254,9 @@ TEST_F(Painting, PanelPlacesItsGaugesAndOutlinesOthers) {
     PanelLayout layout;
     layout.width = 500;
     layout.height = 300;
-    layout.gauges = {{dgmk(), "", "", 30, 40, 150, 150},
-                     {nullptr, "other_maker", "Airspeed", 200, 10, 100, 80},
-                     {syncKey(), "", "", 340, 40, 88, 86}};
+    layout.gauges = {{dgmk(), "", "", 30, 40, 150, 150, ""},
+                     {nullptr, "other_maker", "Airspeed", 200, 10, 100, 80, ""},
+                     {syncKey(), "", "", 340, 40, 88, 86, ""}};
     const PanelDrawing d = paintPanel(panel, layout, Lighting::Day);
     EXPECT_EQ(d.width, 500);
     EXPECT_EQ(d.height, 300);

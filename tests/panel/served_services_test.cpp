@@ -221,6 +221,36 @@ TEST_F(ServedPanelCommands, AReplayTracesTheOtherModulesElementsAndKeyEventsBesi
         << r.err;
 }
 
+// Each gauge is handed a header of its own: where its panel line places it, and the
+// line's sixth field as its parameters; the module's own header is left as it was.
+TEST_F(ServedPanelCommands, AGaugesHeaderCarriesItsPlaceAndTheParametersOfItsPanelLine) {
+    const fs::path panel = write("panel.cfg",
+                                 "[Window00]\ngauge00=remote_compass!DMK, 0, 0\n"
+                                 "gauge01=var_owner!Owner, 310, 40, 200, 20, PLANE_ALTITUDE TICK18\n");
+    const fs::path flight = write("flight.csv", "tick,events\n1,attach\n");
+    const CommandResult r = panelhost("replay " + flight.string() + " --panel " + panel.string() +
+                                      " --gauges " TEST_GAUGES_DIR);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("\"1 at 310 40 size 200 20 parameters 'PLANE_ALTITUDE TICK18'\""), std::string::npos)
+        << r.out;
+}
+
+TEST(ServedServices, EachGaugeIsHandedAHeaderOfItsOwnNeverANullParameters) {
+    auto owner = testModule("var_owner");
+    Panel panel(*owner);
+    GaugeHeader* original = owner->gauge(0);
+    const ServedGauge* served = panel.servedGauge(original);
+    ASSERT_NE(served->instance, original);
+    ASSERT_NE(served->instance->parameters, nullptr);
+    EXPECT_STREQ(served->instance->parameters, "");
+    panel.place(original, {3, 4}, {50, 60}, "a b");
+    EXPECT_STREQ(served->instance->parameters, "a b");
+    EXPECT_EQ(served->instance->position.x, 3);
+    EXPECT_EQ(served->instance->size.y, 60);
+    EXPECT_EQ(original->parameters, nullptr) << "the module's header untouched";
+    EXPECT_EQ(panel.servedGauge(served->instance), served);
+}
+
 // Connected, a gauge is told its window's ident= (0 where the window has none).
 TEST_F(ServedPanelCommands, AGaugeIsConnectedToItsWindowByTheWindowsIdent) {
     const fs::path panel = write("panel.cfg", "[Window00]\nident=5\ngauge00=service_probe!Probe, 0, 0, 200, 20\n");

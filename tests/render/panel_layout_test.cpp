@@ -423,7 +423,7 @@ TEST_F(DesignerPanel, SectionIsChosenByKeyTitleOrIdentElseTheFirstWithOurGauges)
                                          "\"GPS\", Window01 \"Main Panel\", Window02 \"Compass Keys\", "
                                          "VCockpit00)");
     }
-    EXPECT_EQ(passedOverNote(file), file.source + ": passed over a sixth field (line 25)");
+    EXPECT_EQ(passedOverNote(file), "") << "a sixth field is the gauge's parameters";
 }
 
 TEST_F(DesignerPanel, CoordinateSpaceIsSizeMmElseTheBitmapElseTheGauges) {
