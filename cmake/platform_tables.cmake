@@ -1,7 +1,8 @@
-# Writes OUT, a C++ source of the platform's simulator-variable tokens and key events,
+# Writes OUT (if given), a C++ source of the platform's simulator-variable tokens and key events,
 # from TOKENS (id, name, unit_or_note a line, tab-separated, ids in order from 0) and
 # KEY_EVENTS (id in hex, name, sorted by id): one name per token, whether it is a
-# string, and one name per key-event id (the first the list gives it).
+# string, and one name per key-event id (the first the list gives it). With NAMES_OUT,
+# a header of the tokens' names alone too.
 cmake_minimum_required(VERSION 3.20)
 include(${CMAKE_CURRENT_LIST_DIR}/bitmap_list.cmake)  # write_if_different
 
@@ -19,6 +20,7 @@ endfunction()
 read_lines("${TOKENS}" token_lines)
 list(POP_FRONT token_lines)  # the header
 set(tokens "")
+set(names "")
 set(expected 0)
 foreach(line IN LISTS token_lines)
   if(NOT line MATCHES "^([0-9]+)\t([A-Z0-9_]+)\t?(.*)$")
@@ -40,26 +42,31 @@ foreach(line IN LISTS token_lines)
     set(kind "true")
   endif()
   string(APPEND tokens "    {\"${name}\", ${kind}},\n")
+  string(APPEND names "    \"${name}\",\n")
 endforeach()
 
-read_lines("${KEY_EVENTS}" key_lines)
-list(POP_FRONT key_lines)
 set(keys "")
-set(last "")
-foreach(line IN LISTS key_lines)
-  if(NOT line MATCHES "^(0x[0-9A-Fa-f]+)\t([A-Z0-9_]+)$")
-    message(FATAL_ERROR "${KEY_EVENTS}: not a key event line: ${line}")
-  endif()
-  set(id "${CMAKE_MATCH_1}")
-  set(name "${CMAKE_MATCH_2}")
-  if(id STREQUAL last)  # a second name for the id: the first is kept
-    continue()
-  endif()
-  set(last "${id}")
-  string(APPEND keys "    {${id}, \"${name}\"},\n")
-endforeach()
+if(KEY_EVENTS)
+  read_lines("${KEY_EVENTS}" key_lines)
+  list(POP_FRONT key_lines)
+  set(keys "")
+  set(last "")
+  foreach(line IN LISTS key_lines)
+    if(NOT line MATCHES "^(0x[0-9A-Fa-f]+)\t([A-Z0-9_]+)$")
+      message(FATAL_ERROR "${KEY_EVENTS}: not a key event line: ${line}")
+    endif()
+    set(id "${CMAKE_MATCH_1}")
+    set(name "${CMAKE_MATCH_2}")
+    if(id STREQUAL last)  # a second name for the id: the first is kept
+      continue()
+    endif()
+    set(last "${id}")
+    string(APPEND keys "    {${id}, \"${name}\"},\n")
+  endforeach()
+endif()
 
-write_if_different("${OUT}" "// Written by cmake/platform_tables.cmake from ${TOKENS} and ${KEY_EVENTS}.
+if(OUT)
+  write_if_different("${OUT}" "// Written by cmake/platform_tables.cmake from ${TOKENS} and ${KEY_EVENTS}.
 #include \"host/panel/platform_tables.h\"
 
 const TokenEntry kTokens[kTokenCount] = {
@@ -68,3 +75,15 @@ ${tokens}};
 const KeyEventEntry kKeyEvents[kKeyEventCount] = {
 ${keys}};
 ")
+endif()
+
+# NAMES_OUT, if given: the tokens' names alone, as a header a module may include.
+if(NAMES_OUT)
+  write_if_different("${NAMES_OUT}" "// Written by cmake/platform_tables.cmake from ${TOKENS}.
+#pragma once
+
+// The platform's simulator-variable tokens by number, each its name.
+inline constexpr const char* kPlatformTokenNames[] = {
+${names}};
+")
+endif()

@@ -9,6 +9,7 @@
 // Files are opened by a click and closed by a click, by the gauge's kill or the
 // panel's close, or by the module's deinit.
 #include "panels/gauge_records.h"
+#include "recorded_tokens.h"
 #include "recording_file.h"
 #include "recording_rows.h"
 
@@ -45,6 +46,8 @@ constexpr auto servedVariables(std::index_sequence<I...>) {
 }
 constinit std::array<ModuleVar, kFlightColumnCount> gVariables =
     servedVariables(std::make_index_sequence<kFlightColumnCount>());
+// Those the gauge's parameters name beside them, read when its window is connected.
+constinit OtherTokens gOthers{};
 
 }  // namespace
 
@@ -80,7 +83,7 @@ void startRecording() {
     Recorder& r = gRecorder;
     r.failed = false;
     r.rows.used = 0;
-    if (!openRecording(r.file, r.connected) || !appendHeader(r.rows)) {
+    if (!openRecording(r.file, r.connected) || !appendHeader(r.rows, gOthers.columns)) {
         closeRecording(r.file);
         r.failed = true;
         return;
@@ -101,17 +104,24 @@ void recordRow() {
         if (services() != nullptr) services()->lookup_var(&gVariables[i]);
         values[i] = gVariables[i].value;
     }
+    double others[kMaxOtherTokens];
+    for (size_t i = 0; i < gOthers.columns.count; ++i) {
+        if (services() != nullptr) services()->lookup_var(&gOthers.vars[i]);
+        others[i] = gOthers.vars[i].value;
+    }
     // A row always fits: the buffer is written as soon as the next one might not.
-    appendRow(r.rows, values, r.attachPending);
+    appendRow(r.rows, values, r.attachPending, others, gOthers.columns.count);
     r.attachPending = false;
     if (!hasRoomForRow(r.rows) || monotonicMilliseconds() - r.lastWriteMs >= kWriteEveryMs)
         writeBuffer();
 }
 
-void GAUGE_CALL recorderCallback(GaugeHeader*, int32_t service, uint32_t) {
+void GAUGE_CALL recorderCallback(GaugeHeader* gauge, int32_t service, uint32_t) {
     Recorder& r = gRecorder;
     switch (service) {
         case kServiceConnectToWindow:
+            // A recording under way keeps its columns.
+            if (!r.recording) readOtherTokens(gauge->parameters, gOthers);
             r.connected = true;
             r.attachPending = r.recording;
             break;

@@ -101,8 +101,9 @@ struct LineReader {
 
     PanelGaugeLine gaugeLine(const std::string& text, const std::string& key, size_t valueAt) const {
         const std::vector<Field> fields = splitFields(text, valueAt);
-        // A sixth field carries the maker's own parameter for the gauge: its header's.
-        if (fields.size() < 3 || fields.size() > 6) {
+        // The rest of the line from a sixth field on, commas and all, is the maker's own
+        // parameters for the gauge: its header's.
+        if (fields.size() < 3) {
             fail(static_cast<int>(valueAt) + 1, std::to_string(fields.size()) +
                                                     " fields where the form is " + kGaugeLineForm);
         }
@@ -123,7 +124,9 @@ struct LineReader {
         g.y = pixels(fields[2], "y", -kMaxPixels);
         if (fields.size() > 3 && !fields[3].text.empty()) g.width = pixels(fields[3], "width", 1);
         if (fields.size() > 4 && !fields[4].text.empty()) g.height = pixels(fields[4], "height", 1);
-        if (fields.size() > 5) g.parameters = fields[5].text;
+        if (fields.size() > 5) {
+            g.parameters = trimmed(text, static_cast<size_t>(fields[5].column - 1), text.size()).text;
+        }
         return g;
     }
 };

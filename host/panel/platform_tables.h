@@ -1,5 +1,5 @@
 // The platform's simulator-variable tokens and key events, by number and by name:
-// generated at build time from tables/tokens.tsv and tables/key_events.tsv.
+// generated at build time from panels/tables/tokens.tsv and key_events.tsv.
 #pragma once
 
 #include <cstddef>
