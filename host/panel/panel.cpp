@@ -256,7 +256,6 @@ void Panel::applyWindowChanges() {
 }
 
 void Panel::update() {
-    updateKeyEvents_.clear();
     for (const ServedGauge* g : openGauges_) {
         if (!callError_.empty()) break;
         send(*g, kServicePreUpdate);
@@ -272,6 +271,8 @@ void Panel::update() {
     }
     applyWindowChanges();
     if (tokensReadNotGiven_) noteTokensNeverGiven();
+    updateKeyEvents_.swap(pendingKeyEvents_);
+    pendingKeyEvents_.clear();
     throwIfInstallFailed();
 }
 

@@ -127,8 +127,9 @@ public:
     // The gauge as the panel serves it, or null for one it does not serve.
     const ServedGauge* servedGauge(const GaugeHeader* gauge) const;
 
-    // The key events the gauges triggered during the last update (and the calls
-    // before it since the one before), and how many of each over the run, by id.
+    // The key events the gauges triggered in the last update and in the calls into
+    // them since the update before (a click, an attach), and how many of each over
+    // the run, by id.
     const std::vector<TriggeredKeyEvent>& keyEventsOfUpdate() const { return updateKeyEvents_; }
     const std::map<uint32_t, long long>& keyEventCounts() const { return keyEventCounts_; }
     // The registry of named variables the panel's modules share.
@@ -251,6 +252,7 @@ private:
     NamedVariables named_;
     alignas(8) unsigned char unknownStorage_[8]{};  // what a name no one registered points to
     std::vector<TriggeredKeyEvent> updateKeyEvents_;
+    std::vector<TriggeredKeyEvent> pendingKeyEvents_;  // since the last update ended
     std::map<uint32_t, long long> keyEventCounts_;
     std::unordered_map<const ElementHeader*, uint32_t> colours_;
     std::set<std::string> noted_;

@@ -167,8 +167,8 @@ const char* Panel::nameOfNamedVariable(int32_t id) { return named_.nameOf(id); }
 
 uint32_t Panel::triggerKeyEvent(uint32_t id, uint32_t value) {
     const ServedGauge* g = callingGauge();
-    if (updateKeyEvents_.size() < kMaxKeyEventsPerUpdate) {
-        updateKeyEvents_.push_back({id, value, g != nullptr ? g->gauge : nullptr});
+    if (pendingKeyEvents_.size() < kMaxKeyEventsPerUpdate) {
+        pendingKeyEvents_.push_back({id, value, g != nullptr ? g->gauge : nullptr});
     } else {
         note("a gauge triggered more than " + std::to_string(kMaxKeyEventsPerUpdate) +
              " key events in one update: the trace shows the first, the counts all");

@@ -104,6 +104,25 @@ TEST(ServedServices, GaugesTriggerKeyEventsAndOpenAndCloseAWindowByItsIdent) {
         << notes.str();
 }
 
+// A key event triggered between updates (a click's, say) is the next update's.
+TEST(ServedServices, AKeyEventBetweenUpdatesIsTracedWithTheNextUpdate) {
+    auto module = testModule("key_window");
+    GaugeHeader* keys = module->findGauge("Keys");
+    Panel panel(*module);
+    std::ostringstream notes;
+    panel.setNotes(notes);
+    panel.update();
+    {
+        const ModuleCall call(panel, module.get(), panel.servedGauge(keys), "a test", 0);
+        Panel::kServices.trigger_key_event(0x10005, 9);
+    }
+    EXPECT_EQ(panel.keyEventsOfUpdate().size(), 1u) << "the update before's alone";
+    panel.update();
+    ASSERT_EQ(panel.keyEventsOfUpdate().size(), 2u);
+    EXPECT_EQ(panel.keyEventsOfUpdate()[0].id, 0x10005u);
+    EXPECT_EQ(panel.keyEventsOfUpdate()[1].id, 0x10002u);
+}
+
 // Called as a gauge would, inside the panel's call into it.
 TEST(ServedServices, ServicesOutsideAPanelHostAnswerZeroOrEmptyAndAreNotedOnceWithTheGauge) {
     auto module = testModule("service_probe");
