@@ -133,7 +133,14 @@ void Panel::registerVarByName(void* storage, uint32_t type, const char* name) {
              (nullish(storage) ? "its storage is a null pointer" : "its type " + std::to_string(type) + " has no storage"));
         return;
     }
+    // Other modules' lookups read it long after this call: it must be the module's own
+    // writable data, where it stays as long as the module is loaded.
     const CurrentCall& now = currentCall();
+    if (now.module == nullptr || !now.module->image().holds(storage, varTypeBytes(type), kImageRead | kImageWrite)) {
+        note("register_var_by_name: \"" + n + "\" was not registered: its storage lies outside the "
+             "calling module's writable data");
+        return;
+    }
     if (named_.find(n) != nullptr) note("register_var_by_name: \"" + n + "\" registered again: the later storage holds");
     if (!named_.registerStorage(storage, type, n, now.module)) {
         note("register_var_by_name: more than " + std::to_string(kMaxNamedVariables) +

@@ -104,6 +104,24 @@ TEST(ServedServices, GaugesTriggerKeyEventsAndOpenAndCloseAWindowByItsIdent) {
         << notes.str();
 }
 
+// A module registers storage of its own: a pointer to anywhere else is not followed.
+TEST(ServedServices, StorageOutsideTheCallingModulesWritableDataIsNotRegistered) {
+    auto module = testModule("service_probe");
+    Panel panel(*module);
+    std::ostringstream notes;
+    panel.setNotes(notes);
+    double hosts = 5;  // the test's own stack, no module's
+    {
+        const ModuleCall call(panel, module.get(), panel.servedGauge(module->gauge(0)), "a test", 0);
+        Panel::kServices.register_var_by_name(&hosts, kVarTypeFloat64, "elsewhere");
+        Panel::kServices.register_var_by_name(nullptr, kVarTypeFloat64, "nowhere");
+    }
+    EXPECT_EQ(panel.namedVariables().find("elsewhere"), nullptr);
+    EXPECT_EQ(panel.namedVariables().find("nowhere"), nullptr);
+    EXPECT_NE(notes.str().find("\"elsewhere\" was not registered: its storage lies outside"), std::string::npos)
+        << notes.str();
+}
+
 // A key event triggered between updates (a click's, say) is the next update's.
 TEST(ServedServices, AKeyEventBetweenUpdatesIsTracedWithTheNextUpdate) {
     auto module = testModule("key_window");
