@@ -45,6 +45,7 @@ Panel::Panel(std::vector<GaugeModule*> modules) : modules_(std::move(modules)) {
         }
     }
     connectedTo_.assign(gauges_.size(), 0);
+    placed_.assign(gauges_.size(), false);
     for (uint32_t t = 0; t < kTokenCount; ++t) {
         if (kTokens[t].isString) tokenUse_[t] |= kTokenString;
     }
@@ -114,7 +115,9 @@ void Panel::send(const ServedGauge& g, int32_t service, uint32_t extra) {
 
 void Panel::place(const GaugeHeader* gauge, PixelPoint position, PixelPoint size, const std::string& parameters) {
     const ServedGauge* g = servedGauge(gauge);
-    if (g == nullptr) return;
+    // One header a gauge: a gauge placed twice keeps its first line's.
+    if (g == nullptr || placed_[static_cast<size_t>(g - gauges_.data())]) return;
+    placed_[static_cast<size_t>(g - gauges_.data())] = true;
     g->instance->position = position;
     g->instance->size = size;
     g->instance->parameters = parameters_.emplace_back(parameters).c_str();

@@ -84,7 +84,8 @@ public:
     void showWindow(std::vector<GaugeHeader*> gauges, uint32_t ident = 0);
     // Where a gauge is placed: its header's copy given its position, size and the
     // parameters of its panel line (empty when none), as the panel system gives each
-    // gauge it places. A gauge not placed keeps its header's own, parameters empty.
+    // gauge it places. A gauge not placed keeps its header's own, parameters empty; a
+    // gauge placed twice, its first place (the panel serves each gauge once).
     void place(const GaugeHeader* gauge, PixelPoint position, PixelPoint size, const std::string& parameters);
     // Another window of the panel, open or closed, which the window services reach by
     // its ident.
@@ -241,6 +242,7 @@ private:
     std::vector<ServedGauge> gauges_;
     std::deque<GaugeHeader> instances_;     // each gauge's header, copied: where it lies stays
     std::deque<std::string> parameters_;    // what the copies' parameters point at
+    std::vector<bool> placed_;              // by gauge: its copy given its first panel line's
     std::vector<PanelWindow> windows_;
     std::vector<const ServedGauge*> openGauges_;  // of the open windows, in served order
     std::vector<uint32_t> connectedTo_;           // by gauge: its window's ident + 1, 0 when not

@@ -284,6 +284,8 @@ TEST(ServedServices, EachGaugeIsHandedAHeaderOfItsOwnNeverANullParameters) {
     EXPECT_STREQ(served->instance->parameters, "a b");
     EXPECT_EQ(served->instance->position.x, 3);
     EXPECT_EQ(served->instance->size.y, 60);
+    panel.place(original, {7, 8}, {9, 10}, "later");
+    EXPECT_STREQ(served->instance->parameters, "a b") << "placed twice: its first place";
     EXPECT_EQ(original->parameters, nullptr) << "the module's header untouched";
     EXPECT_EQ(panel.servedGauge(served->instance), served);
 }
