@@ -9,9 +9,10 @@
 // step after it, when that frame is on the canvas shown. Each load in a context of its
 // own, so that nothing of the one before is kept. The least and the median of the loads.
 //
-// A frame: what the page does to show its state, the module's drawing read as JSON
-// (live.drawing()) and carried out by the Canvas executor on the page's canvas, one
-// pixel read back so that Chromium rasterises what was drawn. The page's timer is
+// A frame: what the page does to show its state, the module's drawing of what changes
+// read as JSON (live.drawingMoving()) and carried out by the page's Canvas executor on
+// the page's canvas between the layers drawn once (livePanel.layers), one pixel read
+// back so that Chromium rasterises what was drawn. The page's timer is
 // coarse (100 µs without cross-origin isolation), so frames are timed in batches, the
 // state one update further before each; the least and the median batch, per frame.
 //
@@ -121,11 +122,10 @@ try {
   await page.keyboard.press("0");  // paused: the page's own frames draw nothing meanwhile
   for (let i = 0; i < kBankKeyPresses; ++i) await page.keyboard.press("ArrowRight");
   const frames = await page.evaluate(async ({ batches, framesPerBatch, warm, updates }) => {
-    const { live } = window.livePanel;
-    const executor = new CanvasExecutor(await decodeBitmaps(live.bitmaps()));
+    const { live, layers } = window.livePanel;
     const canvas = document.getElementById("panel");
     const frame = () => {
-      executor.draw(live.drawing(), canvas);
+      layers.draw(canvas);
       canvas.getContext("2d").getImageData(0, 0, 1, 1);
     };
     for (let i = 0; i < warm; ++i) {  // prepares the bitmaps, warms the code
@@ -142,7 +142,7 @@ try {
     const drawingMs = [];
     for (let b = 0; b < batches; ++b) {
       const start = performance.now();
-      for (let i = 0; i < framesPerBatch; ++i) live.drawing();
+      for (let i = 0; i < framesPerBatch; ++i) live.drawingMoving();
       drawingMs.push((performance.now() - start) / framesPerBatch);
     }
     const start = performance.now();
@@ -152,8 +152,8 @@ try {
   }, { batches: kBatches, framesPerBatch: kFramesPerBatch, warm: kWarmFrames, updates: kTimedUpdates });
   console.log(`figure live_canvas_frame: ${(least(frames.perFrameMs) * 1000).toFixed(0)} us least, ` +
     `${(median(frames.perFrameMs) * 1000).toFixed(0)} us median of ${kBatches} batches of ` +
-    `${kFramesPerBatch} frames (live.drawing() and the Canvas executor's draw, a pixel read back), ` +
-    `of it live.drawing() ${(least(frames.drawingMs) * 1000).toFixed(0)} us least; an update of the module in the page ${(frames.updateMs * 1000).toFixed(1)} us`);
+    `${kFramesPerBatch} frames (live.drawingMoving() and the Canvas executor's draw between the layers ` +
+    `drawn once, a pixel read back), of it live.drawingMoving() ${(least(frames.drawingMs) * 1000).toFixed(0)} us least; an update of the module in the page ${(frames.updateMs * 1000).toFixed(1)} us`);
 
   for (const [key, rate] of [["1", 1], ["4", 60]]) {
     await page.keyboard.press(key);

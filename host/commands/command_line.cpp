@@ -6,6 +6,7 @@
 #include <iostream>
 #include <vector>
 
+#include "host/files/output_places.h"
 #include "host/text.h"
 #include "host/loader/gauge_module.h"
 #include "panels/flight_columns.h"
@@ -127,6 +128,8 @@ void addRecordingsOption(CLI::App* command, std::filesystem::path& recordings) {
 
 void tellRecordingsFolder(const std::filesystem::path& recordings) {
     if (recordings.empty()) return;
+    // The recorder says nothing of a folder it cannot write: the host makes it and asks first.
+    makeFolderToWriteInto(recordings);
     const std::filesystem::path folder = std::filesystem::absolute(recordings);
 #if defined(_WIN32)
     const std::wstring name(kRecordingsFolderVariable,

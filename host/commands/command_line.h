@@ -33,7 +33,8 @@ void addGaugesOption(CLI::App* command, std::filesystem::path& gauges);
 // --recordings DIR: the folder where recorder modules write their recordings, told
 // them through the environment before any module is loaded (FLIGHT_RECORDINGS_DIR).
 void addRecordingsOption(CLI::App* command, std::filesystem::path& recordings);
-// Names that folder to the modules; an empty path leaves the environment as it is.
+// Names that folder to the modules, made where missing and known to be one the host can
+// write into (else InputError); an empty path leaves the environment as it is.
 void tellRecordingsFolder(const std::filesystem::path& recordings);
 
 // Parses the command line into `app`. Returns -1 when the command is to run, else

@@ -18,6 +18,7 @@
 #include "host/compass/flight_record.h"
 #include "host/files/data_folder.h"
 #include "host/files/files.h"
+#include "output_owners.h"
 #include "host/render/panel_picture.h"
 #include "host/report/report.h"
 #include "host/scenario/pilot.h"
@@ -64,6 +65,7 @@ fs::path flyAndReport(const FlyOptions& options) {
         if (written.parent_path() == "frames") return isNumberedPicture(kFramePrefix, written.filename().string());
         return name == kFlightFile || name == kInputsFile || name == kTraceFile || isReportFile(name);
     };
+    refuseAnotherCommandsOutput(dir, "fly", {"", "frames"}, ours);
     refuseInputsInOutputFolder(dir, {"", "frames"}, ours,
                                {{options.scenario, "scenario"}, {options.module, "module"},
                                 {options.panel.file, "panel file"}});
@@ -105,6 +107,14 @@ fs::path flyAndReport(const FlyOptions& options) {
                    "panelhost was built without the WebAssembly build";
     }
     if (!noPlayer.empty() && !options.frames) noPlayer += " (--frames draws the panel's frames as pictures)";
+    // Made (and locked) before the flight: a folder that cannot be written stops the run
+    // before it is flown. Frames of an earlier flight into the same folder go, and its
+    // player when this report has none; anything else in it stays.
+    OutputFolder output(dir, [&](const fs::path& earlier) {
+        if (earlier == kReportLiveFile) return !replay;
+        return earlier.parent_path() == "frames" &&
+               isNumberedPicture(kFramePrefix, earlier.filename().string());
+    });
     UpdateLimit limit;
     if (updatesForFrames < options.maxUpdates) {
         limit = {updatesForFrames, counted(options.maxFrames, "frame") +
@@ -116,13 +126,6 @@ fs::path flyAndReport(const FlyOptions& options) {
     limit.presses = options.maxPresses;
     limit.pressesText = std::to_string(options.maxPresses) + " presses (--max-presses raises the limit)";
     const ScenarioFlight flown = flyScenario(scenario, panel, limit);
-    // Frames of an earlier flight into the same folder go, and its player when this
-    // report has none; anything else in it stays.
-    OutputFolder output(dir, [&](const fs::path& earlier) {
-        if (earlier == kReportLiveFile) return !replay;
-        return earlier.parent_path() == "frames" &&
-               isNumberedPicture(kFramePrefix, earlier.filename().string());
-    });
     const fs::path framesDir = output.path() / "frames";
     if (options.frames) fs::create_directory(framesDir);
 

@@ -24,6 +24,8 @@ struct FlyTraceOptions {
 };
 
 int runFlyTrace(const FlyTraceOptions& o) {
+    refuseInputAsOutput(o.trace, {{o.scenario, "scenario"}, {o.module, "module"}});
+    checkFileCanBeWritten(o.trace, "the trace");
     const Scenario scenario = readScenario(o.scenario);
     GaugeModule module = commandModule(o.module);
     Panel panel(module);

@@ -16,6 +16,7 @@
 #include "host/compass/default_layout.h"
 #include "host/files/data_folder.h"
 #include "host/files/files.h"
+#include "output_owners.h"
 #include "host/layout/panel_layout.h"
 #include "host/paint/draw_ops_json.h"
 #include "host/report/page_scripts.h"
@@ -40,6 +41,7 @@ constexpr std::string_view kScriptMark = "<!-- LIVE_SCRIPT -->";
 fs::path writeLivePage(const LiveOptions& o) {
     const char* pageFile = o.preview ? kPreviewFile : kPageFile;
     const auto ours = [&](const fs::path& written) { return written == pageFile; };
+    refuseAnotherCommandsOutput(o.out, "live", {""}, ours);
     refuseInputsInOutputFolder(o.out, {""}, ours,
                                {{o.scenario, "scenario"}, {o.panel.file, "panel file"}});
     const bool play = !o.scenario.empty();
@@ -49,6 +51,8 @@ fs::path writeLivePage(const LiveOptions& o) {
     // the module built beside the host: the page's is the same sources built for WebAssembly.
     GaugeModule module(defaultModulePath());
     ShownPanel window(module, o.panel, defaultLayout, std::cerr);
+    // Made (and locked) before the flight: a folder that cannot be written stops the run first.
+    OutputFolder output(o.out, [](const fs::path&) { return false; });
     if (play) flyScenario(scenario, window.panel());
 
     // The panel file and the window's background bitmap go in as their files' bytes,
@@ -79,7 +83,6 @@ fs::path writeLivePage(const LiveOptions& o) {
     script += "</script>";
     page.replace(mark, kScriptMark.size(), script);
 
-    OutputFolder output(o.out, [](const fs::path&) { return false; });
     writeFileAtomically(output.path() / pageFile, "the live page", [&](std::ostream& out) { out << page; });
     output.commit();
     return fs::absolute(o.out / pageFile);

@@ -15,6 +15,7 @@
 #include "host/compass/flight_record.h"
 #include "host/files/data_folder.h"
 #include "host/files/files.h"
+#include "output_owners.h"
 #include "host/flight/replay.h"
 #include "host/render/panel_picture.h"
 #include "host/report/report.h"
@@ -56,6 +57,7 @@ int runRender(const RenderOptions& o) {
         const bool reportFile = name == kFlightRecordFile || isReportFile(name);
         return written == kTraceFile || isNumberedPicture(kPicturePrefix, name) || (o.report && reportFile);
     };
+    refuseAnotherCommandsOutput(o.out, "render", {""}, ours);
     refuseInputsInOutputFolder(o.out, {""}, ours,
                                {{o.flight, "flight"}, {o.module, "module"}, {o.panel.file, "panel file"}});
     FlightFile flight(o.flight);

@@ -33,7 +33,10 @@ struct ReplayOptions {
 };
 
 int runReplay(const ReplayOptions& o) {
-    if (!o.trace.empty()) refuseInputAsOutput(o.trace, {{o.flight, "flight"}, {o.module, "module"}});
+    if (!o.trace.empty()) {
+        refuseInputAsOutput(o.trace, {{o.flight, "flight"}, {o.module, "module"}});
+        checkFileCanBeWritten(o.trace, "the trace");
+    }
     // Read row by row as the trace is written: memory stays the same however long the
     // flight, and a fault found late still leaves no trace file behind.
     FlightFile flight(o.flight);

@@ -103,6 +103,7 @@ Surface captioned(const std::vector<std::pair<Caption, const Surface*>>& parts, 
 
 int runSnapshot(const SnapshotOptions& o) {
     refuseInputAsOutput(o.out, {{o.module, "module"}, {o.panel.file, "panel file"}});
+    checkFileCanBeWritten(o.out, "the picture");
     GaugeModule module(o.module);
     ShownPanel shown(module, o.panel, defaultLayout, std::cerr);
     refuseInputAsOutput(o.out, shown.filesRead());

@@ -50,7 +50,7 @@ struct PanelGaugeLine {
     int y = 0;
     std::optional<int> width;
     std::optional<int> height;
-    std::string parameters;  // the sixth field, the maker's own for the gauge; empty when none
+    std::string parameters = {};  // the sixth field, the maker's own for the gauge; empty when none
 };
 
 // A window of the panel: a 2D window ([WindowNN]) or a virtual cockpit's
@@ -108,7 +108,7 @@ struct PlacedGauge {
     int y = 0;
     int width = 0;
     int height = 0;
-    std::string parameters;  // its gauge line's sixth field, which the gauge's header is given
+    std::string parameters = {};  // its gauge line's sixth field, which the gauge's header is given
 };
 
 struct PanelLayout {

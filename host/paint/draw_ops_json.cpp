@@ -1,121 +1,38 @@
 #include "draw_ops_json.h"
 
-#include <charconv>
-#include <cmath>
+#include <algorithm>
 #include <cstdio>
 
 #include "gauge_painting.h"
+#include "host/json_writer.h"
 
 namespace {
 
-// Appends JSON values to one string; the caller writes keys and separators.
-class Json {
-public:
-    std::string text;
-
-    Json& raw(std::string_view s) {
-        text += s;
-        return *this;
-    }
-    // The shortest digits that read back as the same double.
-    Json& number(double v) {
-        if (!std::isfinite(v)) return raw("null");
-        char buffer[32];
-        const auto end = std::to_chars(buffer, buffer + sizeof buffer, v).ptr;
-        return raw({buffer, static_cast<size_t>(end - buffer)});
-    }
-    Json& number(int64_t v) { return raw(std::to_string(v)); }
-    Json& boolean(bool v) { return raw(v ? "true" : "false"); }
-    // A string, with bytes that are not UTF-8 (a file name's, say) as U+FFFD.
-    Json& string(std::string_view s) {
-        text += '"';
-        for (size_t i = 0; i < s.size();) {
-            const auto c = static_cast<unsigned char>(s[i]);
-            if (c == '"' || c == '\\') {
-                text += '\\';
-                text += static_cast<char>(c);
-                ++i;
-            } else if (c < 0x20) {
-                char escaped[8];
-                std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
-                text += escaped;
-                ++i;
-            } else if (c < 0x80) {
-                text += static_cast<char>(c);
-                ++i;
-            } else {
-                const size_t length = utf8Length(s.substr(i));
-                if (length == 0) {
-                    text += "\xEF\xBF\xBD";
-                    ++i;
-                } else {
-                    text += s.substr(i, length);
-                    i += length;
-                }
-            }
-        }
-        text += '"';
-        return *this;
-    }
-    Json& key(std::string_view k) {
-        if (!text.empty() && text.back() != '{') text += ',';
-        string(k);
-        text += ':';
-        return *this;
-    }
-
-private:
-    // The length of the well-formed UTF-8 sequence `s` starts with, 0 if none.
-    static size_t utf8Length(std::string_view s) {
-        const auto lead = static_cast<unsigned char>(s[0]);
-        size_t length = 0;
-        uint32_t low = 0;
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            length = 2, low = 0x80;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            length = 3, low = 0x800;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            length = 4, low = 0x10000;
-        } else {
-            return 0;
-        }
-        if (s.size() < length) return 0;
-        uint32_t code = lead & (0x7F >> length);
-        for (size_t k = 1; k < length; ++k) {
-            const auto c = static_cast<unsigned char>(s[k]);
-            if ((c & 0xC0) != 0x80) return 0;
-            code = code << 6 | (c & 0x3F);
-        }
-        if (code < low || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
-        return length;
-    }
-};
-
-void write(Json& j, const Affine& a) {
+void write(JsonWriter& j, const Affine& a) {
     j.raw("[").number(a.xx).raw(",").number(a.yx).raw(",").number(a.xy).raw(",").number(a.yy);
     j.raw(",").number(a.x0).raw(",").number(a.y0).raw("]");
 }
 
-void write(Json& j, const Rect& r) {
+void write(JsonWriter& j, const Rect& r) {
     j.raw("[").number(r.x).raw(",").number(r.y).raw(",").number(r.width).raw(",");
     j.number(r.height).raw("]");
 }
 
-void write(Json& j, const Light& l) {
+void write(JsonWriter& j, const Light& l) {
     j.raw("[").number(l.red).raw(",").number(l.green).raw(",").number(l.blue).raw("]");
 }
 
-void write(Json& j, const Colour& c) {
+void write(JsonWriter& j, const Colour& c) {
     char rgb[8];
     std::snprintf(rgb, sizeof rgb, "#%06x", c.rgb & 0xFFFFFFu);
     j.raw("{").key("rgb").string(rgb).key("alpha").number(c.alpha).raw("}");
 }
 
-void write(Json& j, const Font& f) {
+void write(JsonWriter& j, const Font& f) {
     j.raw("{").key("family").string(f.family).key("weight").number(int64_t{f.weight}).raw("}");
 }
 
-void write(Json& j, const ImageRef& image) {
+void write(JsonWriter& j, const ImageRef& image) {
     j.raw("{");
     if (image.source == ImageSource::PanelBackground) {
         j.key("source").string("background");
@@ -144,7 +61,7 @@ const char* name(Align align) {
     return "start";
 }
 
-void write(Json& j, const FrameLighting& l) {
+void write(JsonWriter& j, const FrameLighting& l) {
     j.raw("{").key("lighting").string(l.lighting == Lighting::Day ? "day" : "night");
     j.key("ambient");
     write(j, l.ambient);
@@ -153,7 +70,7 @@ void write(Json& j, const FrameLighting& l) {
     j.raw("}");
 }
 
-void write(Json& j, const DrawOp& op) {
+void write(JsonWriter& j, const DrawOp& op) {
     j.raw("{");
     std::visit(
         Overloaded{
@@ -231,7 +148,7 @@ void write(Json& j, const DrawOp& op) {
     j.raw("}");
 }
 
-void writeOps(Json& j, const std::vector<DrawOp>& ops) {
+void writeOps(JsonWriter& j, const std::vector<DrawOp>& ops) {
     j.key("ops").raw("[");
     for (size_t i = 0; i < ops.size(); ++i) {
         if (i > 0) j.raw(",\n");
@@ -240,7 +157,7 @@ void writeOps(Json& j, const std::vector<DrawOp>& ops) {
     j.raw("]");
 }
 
-void write(Json& j, const GaugeDrawing& d) {
+void write(JsonWriter& j, const GaugeDrawing& d) {
     j.raw("{").key("kind").string("gauge").key("gauge").string(d.gauge);
     j.key("module").number(int64_t{d.module});
     j.key("width").number(int64_t{d.width}).key("height").number(int64_t{d.height});
@@ -275,7 +192,7 @@ std::string base64(std::string_view bytes) {
 
 namespace {
 
-void writeBitmap(Json& j, const Bitmap& b) {
+void writeBitmap(JsonWriter& j, const Bitmap& b) {
     j.key("width").number(int64_t{b.width}).key("height").number(int64_t{b.height});
     j.key("url").string("data:image/bmp;base64," + base64(bitmapFile(b)));
 }
@@ -283,7 +200,7 @@ void writeBitmap(Json& j, const Bitmap& b) {
 }  // namespace
 
 std::string drawingJson(const PanelDrawing& drawing) {
-    Json j;
+    JsonWriter j;
     j.raw("{").key("kind").string("panel");
     j.key("width").number(int64_t{drawing.width}).key("height").number(int64_t{drawing.height});
     j.key("lighting");
@@ -305,14 +222,14 @@ std::string drawingJson(const PanelDrawing& drawing) {
 }
 
 std::string drawingJson(const GaugeDrawing& drawing) {
-    Json j;
+    JsonWriter j;
     write(j, drawing);
     j.raw("\n");
     return std::move(j.text);
 }
 
 std::string bitmapsJson(const Panel& panel, const Bitmap* background) {
-    Json j;
+    JsonWriter j;
     j.raw("{").key("bitmaps").raw("[");
     bool first = true;
     for (const NamedBitmap& named : namedBitmaps(panel)) {

@@ -1,8 +1,7 @@
 // Drawings and the bitmaps they name written as JSON, for an executor outside this
 // program (host/web/draw_ops_canvas.mjs on a browser's 2D canvas). The JSON is the
-// whole contract between the painter and such an executor; it is written here by
-// hand so that the painter stays free of any library, as a WebAssembly build of it
-// needs.
+// whole contract between the painter and such an executor; it is written with the
+// host's own writer (host/json_writer.h), so that the painter stays free of any library.
 //
 // A drawing:
 //   {"kind": "panel", "width": W, "height": H, "lighting": LIGHTING, "modules": ["remote_compass.so"],

@@ -47,6 +47,14 @@ GaugeModule* Panel::findModule(const std::string& file) const {
     return nullptr;
 }
 
+const MouseRect* clickAreaAt(const GaugeHeader* gauge, int32_t x, int32_t y) {
+    for (const MouseRect* r = gauge->mouseTable; r != nullptr && r->kind != MouseRectKind::EndOfList; ++r) {
+        if (r->kind != MouseRectKind::Child || (r->trigger & kMouseLeftSingle) == 0) continue;
+        if (x >= r->left && x < r->left + r->width && y >= r->top && y < r->top + r->height) return r;
+    }
+    return nullptr;
+}
+
 Panel::GaugeLookup Panel::lookUpGauge(const std::string& name) const {
     auto listed = [this](const GaugeModule* only) {
         std::string names;

@@ -290,20 +290,16 @@ void Panel::drawFrame(const std::function<void()>& draw) {
 }
 
 bool Panel::click(GaugeHeader* gauge, int32_t x, int32_t y) {
-    for (const MouseRect* r = gauge->mouseTable; r->kind != MouseRectKind::EndOfList; ++r) {
-        if (r->kind != MouseRectKind::Child || (r->trigger & kMouseLeftSingle) == 0) continue;
-        if (x >= r->left && x < r->left + r->width && y >= r->top && y < r->top + r->height) {
-            const PixelPoint point = {x, y};
-            {
-                const ServedGauge* g = servedGauge(gauge);
-                const ModuleCall call(*this, g != nullptr ? g->module : nullptr, g,
-                                      "a mouse handler", moduleX87Precision_);
-                r->handler(&point, kMouseLeftSingle);
-            }
-            applyWindowChanges();
-            throwIfInstallFailed();
-            return true;
-        }
+    const MouseRect* r = clickAreaAt(gauge, x, y);
+    if (r == nullptr) return false;
+    const PixelPoint point = {x, y};
+    {
+        const ServedGauge* g = servedGauge(gauge);
+        const ModuleCall call(*this, g != nullptr ? g->module : nullptr, g, "a mouse handler",
+                              moduleX87Precision_);
+        r->handler(&point, kMouseLeftSingle);
     }
-    return false;
+    applyWindowChanges();
+    throwIfInstallFailed();
+    return true;
 }

@@ -287,3 +287,7 @@ ElementHeader* findElement(const GaugeHeader* gauge, ElementKind kind);
 // The middle of the first click area of a gauge's mouse table with that cursor: where
 // a pilot clicks that control.
 std::optional<PixelPoint> clickPointWithCursor(const GaugeHeader* gauge, int32_t cursor);
+
+// The area of a gauge's mouse table that a left press at (x, y), in the gauge's own
+// pixels, goes to (the first that holds the point and takes a left press), or null.
+const MouseRect* clickAreaAt(const GaugeHeader* gauge, int32_t x, int32_t y);

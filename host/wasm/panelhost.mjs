@@ -12,7 +12,9 @@ const WASI = await loadWasi(fileURLToPath(import.meta.url));
 const wasi = new WASI({
   version: 'preview1',
   args: ['panelhost', ...process.argv.slice(2)],
-  env: { PWD: process.cwd() },  // taken as the working folder (working_folder.cpp)
+  // PWD taken as the working folder (working_folder.cpp); the process names temporaries
+  // (host/files/system_wasi.cpp).
+  env: { PWD: process.cwd(), PANELHOST_PID: String(process.pid) },
   preopens: { '/': '/' },
   returnOnExit: true,
 });

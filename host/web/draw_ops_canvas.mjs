@@ -123,13 +123,27 @@ export class CanvasExecutor {
     return ctx;
   }
 
-  // Draws the drawing into the canvas, which takes its size.
-  draw(drawing, canvas) {
+  // Draws the drawing into the canvas, which takes its size; between `under` and
+  // `over` (canvases of that size drawn before) when given.
+  draw(drawing, canvas, under = null, over = null) {
     canvas.width = drawing.width;
     canvas.height = drawing.height;
     const ctx = canvas.getContext("2d");
     ctx.setTransform(1, 0, 0, 1, 0, 0);
     ctx.clearRect(0, 0, drawing.width, drawing.height);
+    if (under) ctx.drawImage(under, 0, 0);
+    this.drawMore(drawing, canvas);
+    if (over) {
+      ctx.setTransform(1, 0, 0, 1, 0, 0);
+      ctx.drawImage(over, 0, 0);
+    }
+    return canvas;
+  }
+
+  // Draws the drawing over what the canvas holds.
+  drawMore(drawing, canvas) {
+    const ctx = canvas.getContext("2d");
+    ctx.setTransform(1, 0, 0, 1, 0, 0);
     this.run(ctx, drawing.ops, drawing.gauges || [], { base: [1, 0, 0, 1, 0, 0], ...drawing });
     return canvas;
   }

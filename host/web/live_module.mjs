@@ -6,6 +6,8 @@
 //   live.create({scenario, panel, window, play});   // the layout's notes
 //   live.update(); live.drawing(); live.numbers(); live.click(gauge, x, y); ...
 //   live.windows(name, panelText);                    // a panel file's windows, for the preview
+//   const h = live.hit(px, py); if (h) live.click(h.gauge, h.x, h.y);   // the mouse
+//   const layers = new LayeredDrawing(live, executor, gauges); layers.draw(canvas);  // a frame
 
 const kErrnoSuccess = 0;
 const kErrnoBadf = 8;
@@ -93,6 +95,10 @@ export async function openLive(wasmBytes, log = (fd, line) => (fd === 2 ? consol
   const check = (status) => {
     if (status !== 0) throw new Error(result());
   };
+  const bounded = (set) => {
+    if (Number.isNaN(set)) throw new Error(result());
+    return set;
+  };
   const json = (length) => {
     if (length < 0) throw new Error(result());
     return JSON.parse(result());
@@ -134,13 +140,22 @@ export async function openLive(wasmBytes, log = (fd, line) => (fd === 2 ? consol
       if (taken < 0) throw new Error(result());
       return taken === 1;
     },
-    setBank: (deg) => check(x.live_set_bank(deg)),
-    setAcceleration: (kmhPerSec) => check(x.live_set_acceleration(kmhPerSec)),
+    // Where a press at (px, py) of the window's picture goes: {gauge, x, y (in the
+    // gauge's own pixels), cursor, repeats}, or null where no area takes it.
+    hit: (px, py) => json(x.live_hit(px, py)),
+    // The bank and acceleration as set, within the engine's bounds.
+    setBank: (deg) => bounded(x.live_set_bank(deg)),
+    setAcceleration: (kmhPerSec) => bounded(x.live_set_acceleration(kmhPerSec)),
     setHeading: (deg) => check(x.live_set_heading(deg)),
     setLatitude: (deg) => check(x.live_set_latitude(deg)),
     setVariation: (deg) => check(x.live_set_variation(deg)),
     setNight: (night) => check(x.live_set_night(night ? 1 : 0)),
     drawing: () => json(x.live_drawing()),
+    // The drawing in layers: what each frame draws, and what does not change, drawn once
+    // under it (layer 0) and over it (1), in parts of `count` of the window's gauges
+    // from `first`.
+    drawingMoving: () => json(x.live_drawing_moving()),
+    drawingStill: (layer, first, count) => json(x.live_drawing_still(layer, first, count)),
     bitmaps: () => json(x.live_bitmaps()),
     layout: () => json(x.live_layout()),
     numbers: () => json(x.live_numbers()),
@@ -156,4 +171,60 @@ export async function openLive(wasmBytes, log = (fd, line) => (fd === 2 ? consol
       return done === 1;
     },
   };
+}
+
+// A window drawn in layers, its drawing a frame the smaller: what does not change
+// while it is shown in one light (its background, other makers' outlines) drawn once
+// into two canvases of its own, under and over the rest, in parts of so many gauges;
+// each frame only the rest, between them. `gauges`: how many the window places.
+export class LayeredDrawing {
+  static kGaugesPerPart = 500;
+  // Parts are drawn for this long at once, at least one: a window of few gauges is
+  // whole at its first frame.
+  static kMsAtOnce = 40;
+
+  constructor(live, executor, gauges) {
+    Object.assign(this, { live, executor, gauges });
+    this.restart();
+  }
+
+  // Drawn again from its first part, after the light changed.
+  restart() {
+    this.still = [null, null];
+    this.partsDrawn = 0;
+    this.drawParts();
+  }
+
+  // As many parts as kMsAtOnce allows; true when one was drawn.
+  drawParts() {
+    const start = performance.now();
+    if (this.complete) return false;
+    do this.drawPart(); while (!this.complete && performance.now() - start < LayeredDrawing.kMsAtOnce);
+    return true;
+  }
+
+  get partsPerLayer() { return Math.max(1, Math.ceil(this.gauges / LayeredDrawing.kGaugesPerPart)); }
+  get parts() { return 2 * this.partsPerLayer; }
+  get complete() { return this.partsDrawn >= this.parts; }
+
+  // The layers drawn once a part further: under, then over.
+  drawPart() {
+    if (this.complete) return;
+    const per = this.partsPerLayer;
+    const layer = this.partsDrawn < per ? 0 : 1;
+    const first = (this.partsDrawn - layer * per) * LayeredDrawing.kGaugesPerPart;
+    const part = this.live.drawingStill(layer, first, LayeredDrawing.kGaugesPerPart);
+    if (!this.still[layer]) {
+      const canvas = typeof OffscreenCanvas !== "undefined" ? new OffscreenCanvas(1, 1) : document.createElement("canvas");
+      this.still[layer] = this.executor.draw(part, canvas);  // which takes the drawing's size
+    } else {
+      this.executor.drawMore(part, this.still[layer]);
+    }
+    this.partsDrawn += 1;
+  }
+
+  // A frame: what changes, between the layers drawn once as far as they are drawn.
+  draw(canvas) {
+    return this.executor.draw(this.live.drawingMoving(), canvas, this.still[0], this.still[1]);
+  }
 }

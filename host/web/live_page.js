@@ -5,7 +5,7 @@
 // by `panelhost live`) holds the module, the scenario, the panel file and whether to
 // fly the scenario; in the preview (`panelhost live --preview`) no panel: the user
 // chooses a panel folder, whose panel.cfg and bitmaps the page reads and hands to the
-// module. openLive, decodeBitmaps and CanvasExecutor come before it.
+// module. openLive, LayeredDrawing, decodeBitmaps and CanvasExecutor come before it.
 (async () => {
   const kUpdatesPerSecond = 18;
   const kRates = [0, 1, 4, 16, 60];
@@ -24,11 +24,10 @@
   };
   window.livePanel = state;
   const fromBase64 = (text) => Uint8Array.from(atob(text), (c) => c.charCodeAt(0));
-  // The module of the window shown, its executor and its gauges as placed; none yet in
-  // the preview before a folder is chosen.
+  // The module of the window shown and its drawing's layers; none yet in the preview
+  // before a folder is chosen.
   let live = null;
-  let executor = null;
-  let layout = null;
+  let layers = null;
   let due = 0;
 
   try {
@@ -47,7 +46,7 @@
       row("course", fixed(d.course, 0) + "°") + row("readout", d.readoutVisible ? `“${d.readout}”` : "hidden");
     const show = () => {
       if (!live) return;
-      executor.draw(live.drawing(), canvas);
+      layers.draw(canvas);
       const n = live.numbers();
       state.numbers = n;
       $("numbers").innerHTML =
@@ -69,7 +68,8 @@
       $("status").textContent =
         `${n.playing ? "flying the scenario" : "by hand"} · ${rate} · update ${n.update} · ` +
         `${fixed(n.time, 1)} s · ${state.night ? "night" : "day"}` +
-        (state.updatesDropped > 0 ? ` · ${state.updatesDropped} updates let go behind` : "");
+        (state.updatesDropped > 0 ? ` · ${state.updatesDropped} updates let go behind` : "") +
+        (layers.complete ? "" : ` · drawing what does not change, part ${layers.partsDrawn} of ${layers.parts}`);
     };
 
     // One update; a repeating area held down is pressed again before it, as the
@@ -83,10 +83,8 @@
       if (live.playing()) {
         live.takeOver();
         const n = live.numbers();
-        state.bankDeg = n.bank;
-        state.accelKmhPerSec = n.acceleration;
-        live.setBank(state.bankDeg);
-        live.setAcceleration(state.accelKmhPerSec);
+        state.bankDeg = live.setBank(n.bank);
+        state.accelKmhPerSec = live.setAcceleration(n.acceleration);
       }
     };
 
@@ -102,10 +100,11 @@
       }
       next.setNight(state.night);
       const nextExecutor = new CanvasExecutor(await decodeBitmaps(next.bitmaps()));
+      // Its gauges as placed, for a test or a console.
+      const nextLayout = next.layout();
       live = next;
-      executor = nextExecutor;
-      layout = live.layout();
-      Object.assign(state, { live, layout, held: null, bankDeg: 0, accelKmhPerSec: 0,
+      layers = new LayeredDrawing(live, nextExecutor, nextLayout.gauges.length);
+      Object.assign(state, { live, layers, layout: nextLayout, held: null, bankDeg: 0, accelKmhPerSec: 0,
                              updatesDone: live.numbers().update });
       due = 0;
       $("notes").textContent = notes.join("\n");
@@ -135,7 +134,8 @@
           due -= 1;
           ++steps;
         }
-        if (steps > 0) show();
+        // The layers that do not change drawn further each frame until they are whole.
+        if (layers.drawParts() || steps > 0) show();
         requestAnimationFrame(frame);
       } catch (error) {
         fail(error);
@@ -168,19 +168,24 @@
     jumpForm("jump-variation", "variation", (v) => live.setVariation(v));
 
     const keys = {
-      ArrowLeft: () => live.setBank(state.bankDeg = Math.max(-60, state.bankDeg - kBankStepDeg)),
-      ArrowRight: () => live.setBank(state.bankDeg = Math.min(60, state.bankDeg + kBankStepDeg)),
-      l: () => live.setBank(state.bankDeg = 0),
-      ArrowUp: () => live.setAcceleration(state.accelKmhPerSec = Math.min(30, state.accelKmhPerSec + kAccelStepKmhPerSec)),
-      ArrowDown: () => live.setAcceleration(state.accelKmhPerSec = Math.max(-30, state.accelKmhPerSec - kAccelStepKmhPerSec)),
-      c: () => live.setAcceleration(state.accelKmhPerSec = 0),
+      // A step on from what the engine set, which holds it within its bounds.
+      ArrowLeft: () => { state.bankDeg = live.setBank(state.bankDeg - kBankStepDeg); },
+      ArrowRight: () => { state.bankDeg = live.setBank(state.bankDeg + kBankStepDeg); },
+      l: () => { state.bankDeg = live.setBank(0); },
+      ArrowUp: () => { state.accelKmhPerSec = live.setAcceleration(state.accelKmhPerSec + kAccelStepKmhPerSec); },
+      ArrowDown: () => { state.accelKmhPerSec = live.setAcceleration(state.accelKmhPerSec - kAccelStepKmhPerSec); },
+      c: () => { state.accelKmhPerSec = live.setAcceleration(0); },
       h: () => $("heading").focus(),
       a: () => $("latitude").focus(),
       v: () => $("variation").focus(),
       0: () => setRate(0), 1: () => setRate(kRates[1]), 2: () => setRate(kRates[2]),
       3: () => setRate(kRates[3]), 4: () => setRate(kRates[4]),
       ".": () => { setRate(0); step(); show(); },
-      n: () => { live.setNight(state.night = !state.night); show(); },
+      n: () => {
+        live.setNight(state.night = !state.night);
+        layers.restart();
+        show();
+      },
     };
     document.addEventListener("keydown", (event) => {
       if (!live || event.target instanceof HTMLInputElement || event.ctrlKey || event.metaKey || event.altKey) return;
@@ -195,26 +200,16 @@
       }
     });
 
-    // The gauge under a point of the canvas, and the point in the gauge's own pixels
-    // (its mouse table's), and the area of the table that holds it.
+    // Where a press at the mouse's point of the canvas goes, as the engine finds it.
     const hit = (event) => {
       const box = canvas.getBoundingClientRect();
-      const px = (event.clientX - box.left) * canvas.width / box.width;
-      const py = (event.clientY - box.top) * canvas.height / box.height;
-      for (let i = layout.gauges.length - 1; i >= 0; --i) {
-        const g = layout.gauges[i];
-        if (!g.ours || px < g.x || py < g.y || px >= g.x + g.width || py >= g.y + g.height) continue;
-        const x = Math.floor((px - g.x) * g.ownWidth / g.width);
-        const y = Math.floor((py - g.y) * g.ownHeight / g.height);
-        const area = g.areas.find(([l, t, w, h]) => x >= l && x < l + w && y >= t && y < t + h);
-        return { gauge: i, x, y, area };
-      }
-      return null;
+      return live.hit((event.clientX - box.left) * canvas.width / box.width,
+                      (event.clientY - box.top) * canvas.height / box.height);
     };
     canvas.addEventListener("mousemove", (event) => {
       if (!live) return;
       const h = hit(event);
-      canvas.style.cursor = h?.area ? (kCursors[h.area[4]] ?? "default") : "default";
+      canvas.style.cursor = h ? (kCursors[h.cursor] ?? "default") : "default";
     });
     canvas.addEventListener("mousedown", (event) => {
       if (event.button !== 0 || !live) return;
@@ -223,9 +218,9 @@
       try {
         takeOver();
         const h = hit(event);
-        if (!h?.area) return;
+        if (!h) return;
         live.click(h.gauge, h.x, h.y);
-        if (h.area[5]) state.held = h;
+        if (h.repeats) state.held = h;
       } catch (error) {
         fail(error);
       }
@@ -270,6 +265,8 @@
     // Names compared as the simulator's file system compares them: in any case (of
     // ASCII letters, as the host's reader compares them).
     const lower = (text) => text.replace(/[A-Z]/g, (c) => c.toLowerCase());
+    // The windows listed at most; a panel file may hold tens of thousands.
+    const kMostListed = 1000;
     let chosen = null;  // {files, panelName, panelBytes, panelFolder, windows}
     let shown = null;   // the window shown, from chosen.windows
     let work = Promise.resolve();
@@ -370,7 +367,11 @@
       state.windows = listing.windows;
       $("folder-name").textContent += "; after editing it, choose the folder again";
       $("notes").textContent = listing.notes.join("\n");
-      list.replaceChildren(...listing.windows.map((w, i) => {
+      // A list the page can hold: the first windows, the one drawn first among them,
+      // and a line for the rest.
+      const listed = listing.windows.slice(0, kMostListed).map((w, i) => [w, i]);
+      if (listing.drawn >= kMostListed) listed.push([listing.windows[listing.drawn], listing.drawn]);
+      const items = listed.map(([w, i]) => {
         const item = document.createElement("li");
         const button = document.createElement("button");
         button.dataset.key = w.key;
@@ -385,7 +386,17 @@
         button.addEventListener("click", () => show(w));
         item.append(button);
         return item;
-      }));
+      });
+      const unlisted = listing.windows.length - listed.length;
+      if (unlisted > 0) {
+        const item = document.createElement("li");
+        item.className = "unlisted";
+        item.textContent = `and ${unlisted} more window${unlisted === 1 ? "" : "s"}, not listed: ` +
+          `the page lists the first ${kMostListed}`;
+        items.push(item);
+      }
+      list.replaceChildren();
+      list.append(...items);
       const first = listing.windows[listing.drawn >= 0 ? listing.drawn : 0];
       if (first.key !== "" || listing.drawn === 0) show(first);
     }));

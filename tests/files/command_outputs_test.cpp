@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -226,6 +227,190 @@ TEST_F(CommandFixture, FlightsSideBySideNeverMix) {
     }
     EXPECT_TRUE(waited) << "the runs overlapped at least once";
 }
+
+// A place an option names for output that cannot take it: refused with what stands in
+// the way, before the flight (nothing said of one, no folder of output made), and
+// nothing left where it was named.
+struct UnfitPlace {
+    const char* name;
+    // Lays the folder out; returns the command's arguments.
+    std::function<std::string(const fs::path& dir, const std::string& flight, const std::string& scenario)> setUp;
+    const char* error;  // after "panelhost: error: ", @ for the test's folder
+};
+
+class UnfitPlaces : public CommandFixture, public testing::WithParamInterface<UnfitPlace> {};
+
+TEST_P(UnfitPlaces, AreRefusedBeforeTheFlight) {
+    const fs::path flight = write("f.csv", kFlight);
+    const fs::path s = write("s.toml", scenario(10, 5));
+    std::string args = GetParam().setUp(dir, flight.string(), s.string());
+    // A flight that got as far as flying would stop at its first leg with that instead.
+    if (args.starts_with("fly ")) args += " --max-updates 1";
+    const std::set<std::string> before = names(dir);
+    const CommandResult r = panelhost(args);
+    EXPECT_EQ(r.status, 1) << r.err;
+    std::string said = "panelhost: error: " + std::string(GetParam().error);
+    for (size_t at = said.find('@'); at != std::string::npos; at = said.find('@', at + 1)) {
+        said.replace(at, 1, dir.string());
+    }
+    EXPECT_EQ(r.err.substr(0, said.size()), said) << r.err;
+    EXPECT_EQ(r.err.find("update"), std::string::npos) << "flown first: " << r.err;
+    EXPECT_EQ(r.out, "");
+    std::set<std::string> after = names(dir);
+    after.erase("stdout");
+    after.erase("stderr");
+    EXPECT_EQ(after, before);
+}
+
+std::string at(const fs::path& d, const char* name) { return (d / name).string(); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UnfitPlaces,
+    testing::Values(
+        UnfitPlace{"RecordingsThatAreAFile",
+                   [](const fs::path& d, const std::string& f, const std::string&) {
+                       put(d / "file", "x");
+                       return "replay " + f + " --recordings " + at(d, "file");
+                   },
+                   "@/file: not a folder"},
+        UnfitPlace{"RecordingsThatAreADevice",
+                   [](const fs::path&, const std::string&, const std::string& s) {
+                       return "fly " + s + " --recordings /dev/null";
+                   },
+                   "/dev/null: not a folder"},
+        UnfitPlace{"RecordingsThroughADanglingLink",
+                   [](const fs::path& d, const std::string& f, const std::string&) {
+                       fs::create_symlink(d / "nowhere", d / "dangling");
+                       return "render " + f + " --out " + at(d, "pictures") + " --recordings " + at(d, "dangling");
+                   },
+                   "@/dangling: a symbolic link to nothing, not a folder"},
+        UnfitPlace{"RecordingsInsideAFile",
+                   [](const fs::path& d, const std::string&, const std::string& s) {
+                       put(d / "file", "x");
+                       return "fly " + s + " --out " + at(d, "out") + " --recordings " + at(d, "file/rec");
+                   },
+                   "@/file/rec: cannot make the folder (Not a directory)"},
+        UnfitPlace{"RecordingsBehindALinkThatLoops",
+                   [](const fs::path& d, const std::string& f, const std::string&) {
+                       fs::create_symlink(d / "loop", d / "loop");
+                       return "replay " + f + " --recordings " + at(d, "loop/rec");
+                   },
+                   "@/loop/rec: cannot make the folder (the symbolic link @/loop loops)"},
+        UnfitPlace{"RecordingsInAFolderNothingCanBeWrittenInto",
+                   [](const fs::path&, const std::string&, const std::string& s) {
+                       return "fly " + s + " --recordings /proc";
+                   },
+                   "/proc: cannot write into the folder ("},
+        UnfitPlace{"OutThroughALinkThatLoops",
+                   [](const fs::path& d, const std::string&, const std::string& s) {
+                       fs::create_symlink(d / "loop", d / "loop");
+                       return "fly " + s + " --out " + at(d, "loop/out");
+                   },
+                   "@/loop/out: cannot make the folder (the symbolic link @/loop loops)"},
+        UnfitPlace{"OutThroughADanglingLink",
+                   [](const fs::path& d, const std::string&, const std::string& s) {
+                       fs::create_symlink(d / "nowhere", d / "dangling");
+                       return "fly " + s + " --out " + at(d, "dangling");
+                   },
+                   "@/dangling: a symbolic link to nothing, not a folder"},
+        UnfitPlace{"OutThatIsAFile",
+                   [](const fs::path& d, const std::string&, const std::string& s) {
+                       put(d / "file", "x");
+                       return "fly " + s + " --out " + at(d, "file");
+                   },
+                   "@/file: not a folder"},
+        UnfitPlace{"OutInAFolderNothingCanBeWrittenInto",
+                   [](const fs::path&, const std::string&, const std::string& s) {
+                       return "fly " + s + " --out /proc/out";
+                   },
+                   "/proc/out: cannot make its lock file /proc/.out.lock ("},
+        UnfitPlace{"ALivePageInAFolderNothingCanBeWrittenInto",
+                   [](const fs::path&, const std::string&, const std::string& s) {
+                       return "live " + s + " --out /proc/page";
+                   },
+                   "/proc/page: cannot make its lock file /proc/.page.lock ("},
+        UnfitPlace{"TraceInAFolderThatIsNotThere",
+                   [](const fs::path& d, const std::string& f, const std::string&) {
+                       return "replay " + f + " --trace " + at(d, "none/trace.csv");
+                   },
+                   "@/none/trace.csv: cannot write the trace (No such file or directory)"},
+        UnfitPlace{"PictureInAFolderThatIsNotThere",
+                   [](const fs::path& d, const std::string&, const std::string&) {
+                       return "snapshot --out " + at(d, "none/p.png");
+                   },
+                   "@/none/p.png: cannot write the picture (No such file or directory)"}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+// One command's output folder given to another: refused, the folder as it was, where the
+// second would replace a file of the first's; both whole where it replaces none.
+struct IntoAnothersFolder {
+    const char* name;
+    const char* first;   // the command that made the folder; FLIGHT, SCENARIO and OUT stand for
+    const char* second;  // the test's files and the folder
+    const char* refused;  // "COMMAND, whose FILE this SECOND would replace"; empty: both whole
+};
+
+class IntoAnotherCommandsFolder : public CommandFixture, public testing::WithParamInterface<IntoAnothersFolder> {
+protected:
+    std::string args(std::string line) {
+        const std::pair<const char*, std::string> names[] = {
+            {"FLIGHT", write("f.csv", kFlight).string()},
+            {"SCENARIO", write("s.toml", scenario(10, 5)).string()},
+            {"OUT", (dir / "out").string()}};
+        for (const auto& [word, value] : names) {
+            for (size_t at = line.find(word); at != std::string::npos; at = line.find(word, at + value.size())) {
+                line.replace(at, std::string_view(word).size(), value);
+            }
+        }
+        return line;
+    }
+    std::map<std::string, std::string> files() {
+        std::map<std::string, std::string> found;
+        for (const auto& e : fs::recursive_directory_iterator(dir / "out")) {
+            if (e.is_regular_file()) found[e.path().lexically_relative(dir / "out").string()] = slurp(e.path());
+        }
+        return found;
+    }
+};
+
+TEST_P(IntoAnotherCommandsFolder, IsRefusedOrKeepsBothWhole) {
+    const IntoAnothersFolder& c = GetParam();
+    const bool live = std::string_view(c.first).starts_with("live") || std::string_view(c.second).starts_with("live");
+    if (live && !REPORT_HAS_PLAYER) GTEST_SKIP() << "live writes its page with the WebAssembly build's module";
+    ASSERT_EQ(panelhost(args(c.first)).status, 0) << slurp(dir / "stderr");
+    const std::map<std::string, std::string> before = files();
+    const CommandResult r = panelhost(args(c.second));
+    const std::map<std::string, std::string> after = files();
+    if (*c.refused != '\0') {
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "panelhost: error: " + (dir / "out").string() + ": holds the output of panelhost " +
+                             c.refused + "; write it elsewhere, or remove that first\n");
+        EXPECT_EQ(after, before);
+        return;
+    }
+    EXPECT_EQ(r.status, 0) << r.err;
+    for (const auto& [file, text] : before) {
+        ASSERT_TRUE(after.contains(file)) << file;
+        EXPECT_EQ(after.at(file), text) << file << " of the first was replaced";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, IntoAnotherCommandsFolder,
+    testing::Values(
+        IntoAnothersFolder{"LiveIntoAFlightsReport", "fly SCENARIO --out OUT", "live --out OUT",
+                           "fly, whose index.html this live would replace"},
+        IntoAnothersFolder{"FlyIntoALivePage", "live --out OUT", "fly SCENARIO --out OUT",
+                           "live, whose index.html this fly would replace"},
+        IntoAnothersFolder{"RenderIntoAFlightsReport", "fly SCENARIO --out OUT", "render FLIGHT --out OUT",
+                           "fly, whose trace.csv this render would replace"},
+        IntoAnothersFolder{"FlyIntoPictures", "render FLIGHT --out OUT", "fly SCENARIO --out OUT",
+                           "render, whose trace.csv this fly would replace"},
+        IntoAnothersFolder{"AReportIntoALivePage", "live --out OUT", "render FLIGHT --report --out OUT",
+                           "live, whose index.html this render would replace"},
+        IntoAnothersFolder{"ThePreviewBesideAFlightsReport", "fly SCENARIO --out OUT", "live --preview --out OUT", ""},
+        IntoAnothersFolder{"PicturesBesideALivePage", "live --out OUT", "render FLIGHT --out OUT", ""}),
+    [](const auto& param) { return std::string(param.param.name); });
 
 // Names as long as a file system takes: the temporaries beside them fit too.
 TEST_F(CommandFixture, OutputsTakeNamesOf254Bytes) {

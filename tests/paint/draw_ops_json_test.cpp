@@ -56,9 +56,9 @@ struct DrawingJson : FlownPanel, testing::Test {
         PanelLayout layout;
         layout.width = 700;
         layout.height = 400;
-        layout.gauges = {{dmk(), "", "", 10, 20, 300, 350, ""},
-                         {dgmk(), "", "", 320, 20, 150, 150, ""},
-                         {nullptr, "other_maker", "Airspeed", 500, 10, 100, 80, ""}};
+        layout.gauges = {{dmk(), "", "", 10, 20, 300, 350},
+                         {dgmk(), "", "", 320, 20, 150, 150},
+                         {nullptr, "other_maker", "Airspeed", 500, 10, 100, 80}};
         return paintPanel(panel, layout, lighting);
     }
 };

@@ -254,9 +254,9 @@ TEST_F(Painting, PanelPlacesItsGaugesAndOutlinesOthers) {
     PanelLayout layout;
     layout.width = 500;
     layout.height = 300;
-    layout.gauges = {{dgmk(), "", "", 30, 40, 150, 150, ""},
-                     {nullptr, "other_maker", "Airspeed", 200, 10, 100, 80, ""},
-                     {syncKey(), "", "", 340, 40, 88, 86, ""}};
+    layout.gauges = {{dgmk(), "", "", 30, 40, 150, 150},
+                     {nullptr, "other_maker", "Airspeed", 200, 10, 100, 80},
+                     {syncKey(), "", "", 340, 40, 88, 86}};
     const PanelDrawing d = paintPanel(panel, layout, Lighting::Day);
     EXPECT_EQ(d.width, 500);
     EXPECT_EQ(d.height, 300);
@@ -326,6 +326,92 @@ TEST_F(Painting, PanelBackgroundIsStretchedAndLit) {
     ASSERT_EQ(coloured.ops.size(), 1u);
     EXPECT_EQ(std::get<FillOp>(coloured.ops[0]).colour,
               (Colour{lit(0x3050A0, lightOf(kNightAmbient))}));
+}
+
+// ---------------------------------------------------------------- layers drawn once
+
+struct LayerCase {
+    const char* what;
+    std::vector<PlacedGauge> gauges;  // a null gauge is an outline; the others are the DMK
+    std::vector<DrawingLayer> layers;
+};
+
+TEST_F(Painting, OutlinesGoUnderOrOverTheGaugesThatChangeWhereTheirOrderAllows) {
+    using enum DrawingLayer;
+    const auto ours = [&](int x, int y) { return PlacedGauge{gauge("DMK"), "", "", x, y, 100, 100}; };
+    const auto other = [](int x, int y) { return PlacedGauge{nullptr, "o", "G", x, y, 50, 50}; };
+    const LayerCase cases[] = {
+        {"apart from everything", {ours(0, 0), other(300, 300)}, {Moving, Under}},
+        {"before the gauge it overlaps", {other(50, 50), ours(0, 0)}, {Under, Moving}},
+        {"after the gauge it overlaps", {ours(0, 0), other(50, 50)}, {Moving, Above}},
+        {"a pixel beside it, after it", {ours(0, 0), other(101, 0)}, {Moving, Above}},
+        {"between two it overlaps", {ours(0, 0), other(80, 80), ours(120, 120)}, {Moving, Moving, Moving}},
+        {"over one caught between", {ours(0, 0), other(80, 80), ours(120, 120), other(60, 60)},
+         {Moving, Moving, Moving, Above}},
+        {"under one caught between", {other(60, 60), ours(0, 0), other(80, 80), ours(120, 120)},
+         {Under, Moving, Moving, Moving}},
+        {"over the gauge it overlaps, before one apart", {ours(0, 0), other(80, 80), other(90, 90), ours(300, 300)},
+         {Moving, Above, Above, Moving}},
+        {"outlines only", {other(0, 0), other(10, 10)}, {Under, Under}},
+    };
+    for (const LayerCase& c : cases) {
+        PanelLayout layout;
+        layout.width = 400;
+        layout.height = 400;
+        layout.gauges = c.gauges;
+        EXPECT_EQ(drawingLayers(layout), c.layers) << c.what;
+    }
+}
+
+// Every two gauges that overlap are drawn in the order of the file, layer on layer,
+// over windows of many gauges placed at random; and the layers hold what the whole
+// drawing holds, drawn in parts or at once.
+TEST_F(Painting, LayersLaidOnEachOtherDrawWhatTheWholeDrawingDraws) {
+    uint32_t seed = 12345;
+    const auto next = [&](uint32_t below) {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<int>((seed >> 8) % below);
+    };
+    for (int window = 0; window < 20; ++window) {
+        PanelLayout layout;
+        layout.width = 300 + next(3000);
+        layout.height = 200 + next(2000);
+        const int count = 1 + next(400);
+        for (int i = 0; i < count; ++i) {
+            const bool isOurs = next(20) == 0;
+            layout.gauges.push_back({isOurs ? gauge("DMK") : nullptr, "o", "G", next(layout.width + 100) - 50,
+                                     next(layout.height + 100) - 50, 1 + next(200), 1 + next(200)});
+        }
+        const std::vector<DrawingLayer> layers = drawingLayers(layout);
+        ASSERT_EQ(layers.size(), layout.gauges.size());
+        const auto rank = [&](size_t i) { return std::pair{static_cast<int>(layers[i]), i}; };
+        for (size_t i = 0; i < layout.gauges.size(); ++i) {
+            const PlacedGauge& a = layout.gauges[i];
+            if (a.gauge != nullptr) {
+                EXPECT_EQ(layers[i], DrawingLayer::Moving);
+            }
+            for (size_t j = i + 1; j < layout.gauges.size(); ++j) {
+                const PlacedGauge& b = layout.gauges[j];
+                const bool overlap = a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height &&
+                                     b.y < a.y + a.height;
+                if (overlap) {
+                    EXPECT_LT(rank(i), rank(j)) << "window " << window << ", gauges " << i << " and " << j;
+                }
+            }
+        }
+        const size_t whole = paintPanel(panel, layout, Lighting::Day).ops.size();
+        size_t layered = paintPanelLayer(panel, layout, Lighting::Day, layers, DrawingLayer::Moving).ops.size();
+        for (const DrawingLayer still : {DrawingLayer::Under, DrawingLayer::Above}) {
+            const size_t atOnce = paintPanelLayer(panel, layout, Lighting::Day, layers, still).ops.size();
+            size_t inParts = 0;
+            for (size_t first = 0; first < layout.gauges.size(); first += 37) {
+                inParts += paintPanelLayer(panel, layout, Lighting::Day, layers, still, first, 37).ops.size();
+            }
+            EXPECT_EQ(inParts, atOnce);
+            layered += atOnce;
+        }
+        EXPECT_EQ(layered, whole) << "window " << window;
+    }
 }
 
 }  // namespace

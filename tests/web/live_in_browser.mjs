@@ -87,6 +87,12 @@ await check("keys bank the aircraft right and the DMK swings left, as turning fr
   await page.keyboard.press("l");
   await advance(page, 18 * 4);
   assert.ok(Math.abs((await numbers(page)).bank) < 1e-9, "level");
+  // Past the engine's bound the keys step on from the bound it set.
+  for (let i = 0; i < 15; ++i) await page.keyboard.press("ArrowRight");
+  await page.keyboard.press("ArrowLeft");
+  for (let i = 0; i < 10; ++i) await page.keyboard.press("ArrowUp");
+  await page.keyboard.press("ArrowDown");
+  assert.deepEqual(await page.evaluate(() => [window.livePanel.bankDeg, window.livePanel.accelKmhPerSec]), [55, 25]);
 });
 
 await check("a click on the DMK's raise area shows '  1', and the readout hides after 72 updates",

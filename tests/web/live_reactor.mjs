@@ -118,6 +118,19 @@ await check("flown by hand, a bank right turns right and an acceleration speeds 
   assert.throws(() => live.setLatitude(95), /latitude/);
 });
 
+await check("a bank or an acceleration asked beyond its bounds is set at the bound, which the page is told", () => {
+  assert.throws(() => live.setBank(10), /not made yet/);
+  live.create({ scenario });
+  live.update();
+  assert.deepEqual([75, -1e9, Infinity, 20, -0.5].map((deg) => live.setBank(deg)), [60, -60, 60, 20, -0.5]);
+  assert.deepEqual([45, -31, 12.5].map((k) => live.setAcceleration(k)), [30, -30, 12.5]);
+  assert.throws(() => live.setBank(NaN), /a bank is a number/);
+  assert.throws(() => live.setAcceleration(NaN), /an acceleration is a number/);
+  live.setBank(90);
+  for (let i = 0; i < 18 * 10; ++i) live.update();
+  assert.ok(Math.abs(live.numbers().bank - 60) < 1e-9, `bank ${live.numbers().bank}`);
+});
+
 await check("a press on the DMK's raise area shows '  1' for 72 updates", () => {
   live.create({ scenario });
   const layout = live.layout();
@@ -135,6 +148,36 @@ await check("a press on the DMK's raise area shows '  1' for 72 updates", () => 
     if (i === 0) assert.equal(n.dmk.readout, "  1");
   }
   assert.equal(shown.lastIndexOf(true), 71, shown.join(" "));
+});
+
+await check("a point of the window is found in the area of the top gauge of ours under it, scaled as placed", () => {
+  // The DMK drawn at 150 pixels of its own 300, another maker's box over it, the sync key beside.
+  const panel = "[Window00]\nsize_mm=600,400\ngauge00=remote_compass!DMK, 100, 50, 150\n" +
+    "gauge01=other!Box, 100, 50, 150, 150\ngauge02=remote_compass!DGMK_SoglKey, 300, 50\n";
+  live.create({ scenario, panel });
+  live.update();
+  const { gauges } = live.layout();
+  const inside = (x, y, [l, t, w, h]) => x >= l && x < l + w && y >= t && y < t + h;
+  for (const [index, name] of [[0, "DMK"], [2, "DGMK_SoglKey"]]) {
+    const g = gauges[index];
+    assert.equal(g.name, name);
+    for (const area of g.areas) {
+      const [l, t, w, h, cursor, repeats] = area;
+      const x = g.x + (l + w / 2) * g.width / g.ownWidth, y = g.y + (t + h / 2) * g.height / g.ownHeight;
+      const hit = live.hit(x, y);
+      assert.ok(hit, `${name} at ${x}, ${y}`);
+      assert.deepEqual([hit.gauge, hit.cursor, hit.repeats], [index, cursor, repeats]);
+      assert.ok(inside(hit.x, hit.y, area), JSON.stringify(hit));
+      assert.equal(live.click(hit.gauge, hit.x, hit.y), true);
+    }
+  }
+  const dmk = gauges[0];
+  const bare = [...Array(dmk.ownWidth).keys()].find((x) => !dmk.areas.some((a) => inside(x, 0, a)));
+  assert.notEqual(bare, undefined);
+  for (const [x, y] of [[dmk.x + bare * dmk.width / dmk.ownWidth, dmk.y], [5, 5], [dmk.x + dmk.width, dmk.y + 1],
+                        [NaN, 60], [Infinity, Infinity], [-1e300, 60]]) {
+    assert.equal(live.hit(x, y), null, `at ${x}, ${y}`);
+  }
 });
 
 await check("the drawing, the bitmaps it names and the mouse tables come out whole", () => {
@@ -200,6 +243,14 @@ await check("a panel file's windows are listed by the module's reader, with what
   ]);
   assert.equal(live.windows("panel.cfg", new TextEncoder().encode("gauge00=x!ADI, 0, 0\n")).drawn, -1);
   assert.throws(() => live.windows("p.cfg", new TextEncoder().encode("[Window00]\n")), /^Error: p\.cfg: no gauge lines/);
+});
+
+await check("text of the engine's that is not UTF-8 is read with each bad byte as U+FFFD, as in the drawing", () => {
+  // A name cut inside a sequence: a page's decoder would make the two bytes one U+FFFD;
+  // the engine's JSON holds one for each, as the drawing's does.
+  const name = Uint8Array.from([0x70, 0xE2, 0x82, 0x2E, 0x63, 0x66, 0x67, 0xFF]);
+  const listing = live.windows(name, new TextEncoder().encode("[Window00]\nshiny=1\ngauge00=remote_compass!DMK, 0, 0\n"));
+  assert.deepEqual(listing.notes, ["p\uFFFD\uFFFD.cfg\uFFFD: passed over unknown key shiny (line 2)"]);
 });
 
 await check("a panel folder's files beyond their limits are refused before they are read, by name", () => {

@@ -115,6 +115,58 @@ await check("each window, shown as snapshot draws it, is snapshot's picture of i
   }
 });
 
+await check("a window of many thousand other makers' gauges is shown at once and drawn whole in parts, as if at once", async (page) => {
+  const lines = ["[Window00]", "size_mm=1000,800", "gauge00=other!Below, 90, 90, 200, 200",
+                 "gauge01=remote_compass!DMK, 10, 10, 150", "gauge02=other!Between, 120, 120, 100, 100",
+                 "gauge03=remote_compass!DGMK, 170, 10, 150"];
+  for (let i = 0; i < 20000; ++i) lines.push(`gauge${i + 4}=other!G${i % 100},${(i * 7) % 960},${(i * 13) % 760},40,40`);
+  const dir = path.join(workDir, "many_others");
+  fs.mkdirSync(dir, { recursive: true });
+  fs.writeFileSync(path.join(dir, "panel.cfg"), lines.join("\n") + "\n");
+  const { shown, refusal } = await choose(page, dir);
+  assert.equal(refusal, null);
+  assert.equal(shown.key, "Window00");
+  const first = await page.evaluate(() => ({ parts: window.livePanel.layers.parts, complete: window.livePanel.layers.complete,
+                                              status: document.getElementById("status").textContent }));
+  assert.ok(first.parts > 2, `${first.parts} parts`);
+  if (!first.complete) assert.match(first.status, /drawing what does not change, part \d+ of \d+/);
+  await page.keyboard.press("0");
+  await page.waitForFunction(() => window.livePanel.layers.complete, null, { timeout: 60000 });
+  await page.evaluate(() => window.livePanel.advance(1));
+  const r = await page.evaluate(async ({ channel, textChannel, strayFraction }) => {
+    const canvas = document.getElementById("panel");
+    const actual = canvas.getContext("2d").getImageData(0, 0, canvas.width, canvas.height).data;
+    // The same state drawn whole, at once.
+    const { live } = window.livePanel;
+    const whole = new CanvasExecutor(await decodeBitmaps(live.bitmaps())).draw(live.drawing(), document.createElement("canvas"));
+    return { status: document.getElementById("status").textContent,
+             ...await window.comparePictures({ actual, canvas, cairoUrl: whole.toDataURL(), drawing: live.drawing(),
+                                               channel, textChannel, strayFraction, always: false }) };
+  }, { channel: kChannel, textChannel: kTextChannel, strayFraction: kStrayFraction });
+  assert.equal(r.error, undefined, r.error);
+  assert.doesNotMatch(r.status, /drawing what does not change/);
+  assert.ok(r.matches, `${r.differing} of ${r.width * r.height} pixels off (at most ${r.allowed}), the worst by ${r.worst}`);
+  console.log(`  drawn in ${first.parts} parts: ${r.differing} pixels off the drawing at once, the worst by ${r.worst}`);
+});
+
+await check("of a panel file of many thousand windows the first thousand are listed, the one shown among them, and the rest said", async (page) => {
+  const lines = [];
+  for (let i = 0; i < 1500; ++i) {
+    lines.push(`[Window${i}]`, i === 1200 ? "gauge00=remote_compass!DMK, 0, 0" : "gauge00=other!Clock, 0, 0");
+  }
+  const dir = path.join(workDir, "many_windows");
+  fs.mkdirSync(dir, { recursive: true });
+  fs.writeFileSync(path.join(dir, "panel.cfg"), lines.join("\n") + "\n");
+  const { shown, refusal } = await choose(page, dir);
+  assert.equal(refusal, null);
+  assert.equal(shown.key, "Window1200");
+  const listed = await page.$$eval("#windows li", (items) => items.map((li) => li.querySelector("button")?.dataset.key ?? li.textContent));
+  assert.equal(listed.length, 1002);
+  assert.deepEqual(listed.slice(998), ["Window998", "Window999", "Window1200",
+                                       "and 499 more windows, not listed: the page lists the first 1000"]);
+  assert.equal(await page.evaluate(() => window.livePanel.windows.length), 1500);
+});
+
 await check("the window shown is live: flown by the keys, its gauges pressed where drawn", async (page) => {
   await choose(page, designerDir);
   await showWindow(page, "Window02", false);

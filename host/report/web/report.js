@@ -260,15 +260,16 @@
         ? { name: bytes(given.backgroundName), bytes: bytes(given.background) } : null;
       live.create({ scenario: words(bytes(given.scenario)), panel: bytes(given.panel), window: bytes(given.window),
                     background, play: true });
-      const executor = new CanvasExecutor(await decodeBitmaps(live.bitmaps()));
       let night = given.night;
       live.setNight(night);
+      const layers = new LayeredDrawing(live, new CanvasExecutor(await decodeBitmaps(live.bitmaps())),
+                                        live.layout().gauges.length);
       const rows = live.rows();
       scrub.min = 1;
       scrub.max = rows;
       const table = document.getElementById("numbers");
       const show = () => {
-        executor.draw(live.drawing(), canvas);
+        layers.draw(canvas);
         const n = live.numbers();
         player.numbers = n;
         scrub.value = n.update;
@@ -294,6 +295,17 @@
       };
       live.update();
       show();
+      // What does not change drawn a part further while the page waits, until whole.
+      const drawUnder = () => {
+        try {
+          if (!layers.drawParts()) return;
+          show();
+          setTimeout(drawUnder, 0);
+        } catch (error) {
+          fail(error);
+        }
+      };
+      setTimeout(drawUnder, 0);
       // The module's states kept ahead in slices while the page waits: every seek is
       // then a short replay from the nearest.
       const prepare = () => {
@@ -322,6 +334,8 @@
       nightButton.hidden = false;
       nightButton.addEventListener("click", () => {
         live.setNight(night = !night);
+        layers.restart();
+        setTimeout(drawUnder, 0);
         nightButton.textContent = night ? "Day" : "Night";
         show();
       });

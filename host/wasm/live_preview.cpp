@@ -1,0 +1,55 @@
+// The designer's preview: a panel folder chosen in the page, read by the same reader
+// and placed as natively; the window chosen is made with live_create.
+#include <algorithm>
+
+#include "host/files/files.h"
+#include "host/json_writer.h"
+#include "live_engine.h"
+
+// Whether a file of the panel folder may be read, before the page reads it: `kind` 0
+// the panel file, 1 a background bitmap, of `bytes` bytes; the input holds its name.
+// 1, with the message as the result, when it is larger than its limit.
+LIVE_EXPORT(live_file_fits) int liveFileFits(int kind, double bytes) {
+    return guarded([&] {
+        const bool panelFile = kind == 0;
+        const std::uintmax_t limit = panelFile ? kMaxPanelFileBytes : kMaxBackgroundBitmapBytes;
+        if (!(bytes <= static_cast<double>(limit))) {
+            throw inputTooLarge(gInput, panelFile ? "panel file" : "background bitmap", {limit, ""});
+        }
+    });
+}
+
+// The input holds a panel file's name and its text, of these lengths. The result:
+// {"notes": [what was passed over], "drawn": the window drawn when none is named (-1:
+// none holds a gauge of the module), "windows": [{"key", "title", "ident",
+// "virtualCockpit", "background", "gauges", "ours"}]}, the sections in file order.
+LIVE_EXPORT(live_windows) int liveWindows(uint32_t nameBytes, uint32_t panelBytes) {
+    return answered([&] {
+        if (size_t{nameBytes} + panelBytes > gInput.size()) {
+            throw std::runtime_error("the texts are longer than the input given");
+        }
+        const std::string name = gInput.substr(0, nameBytes);
+        if (panelBytes > kMaxPanelFileBytes) throw inputTooLarge(name, "panel file", {kMaxPanelFileBytes, ""});
+        const PanelFile file = parsePanelFile(gInput.substr(nameBytes, panelBytes), name);
+        const GaugeModule module = linkedCompass();
+        JsonWriter j;
+        j.raw("{").key("notes").raw("[");
+        if (const std::string note = passedOverNote(file); !note.empty()) j.string(note);
+        int drawn = -1;
+        try {
+            drawn = static_cast<int>(&chooseSection(file, "", module) - file.sections.data());
+        } catch (const InputError&) {
+        }
+        j.raw("]").key("drawn").number(drawn).key("windows").raw("[");
+        for (const PanelSection& s : file.sections) {
+            if (&s != file.sections.data()) j.raw(",");
+            j.raw("{").key("key").string(s.key).key("title").string(s.title).key("ident").string(s.ident);
+            j.key("virtualCockpit").boolean(s.virtualCockpit).key("background").string(s.background);
+            const auto ours = std::count_if(s.gauges.begin(), s.gauges.end(),
+                                            [&](const PanelGaugeLine& g) { return isOurs(g, module); });
+            j.key("gauges").number(s.gauges.size()).key("ours").number(ours).raw("}");
+        }
+        j.raw("]}");
+        return std::move(j.text);
+    });
+}

@@ -1,0 +1,64 @@
+// The window set up: a scenario, and a panel file's window (or the default panel),
+// its background bitmap handed over by the page.
+#include <span>
+
+#include "host/compass/default_layout.h"
+#include "live_engine.h"
+
+// The input holds a scenario's text, a panel file's and a window's name, one after
+// the other, of these lengths. The scenario is flown when `play` is 1; else the
+// aircraft starts where it starts, flown by hand. Without a panel file, the default
+// panel. The layout's notes are the result.
+// After them, the name of the window's background bitmap and the bitmap file's bytes,
+// when the page carries one.
+LIVE_EXPORT(live_create)
+int liveCreate(uint32_t scenarioBytes, uint32_t panelBytes, uint32_t windowBytes,
+               uint32_t backgroundNameBytes, uint32_t backgroundBytes, int play) {
+    return guarded([&] {
+        if (size_t{scenarioBytes} + panelBytes + windowBytes + backgroundNameBytes + backgroundBytes >
+            gInput.size()) {
+            throw std::runtime_error("the texts are longer than the input given");
+        }
+        // The module's state is its globals, zero at load only: one panel an instance.
+        if (gLive) throw std::runtime_error("the live panel is made once an instance");
+        auto l = std::make_unique<Live>();
+        l->scenario = parseScenario(gInput.substr(0, scenarioBytes), "scenario");
+        l->panel = std::make_unique<Panel>(l->module);
+        if (panelBytes == 0) {
+            l->layout = defaultLayout(*l->panel);
+        } else {
+            PanelFile file = parsePanelFile(gInput.substr(scenarioBytes, panelBytes), "panel.cfg");
+            if (backgroundBytes > 0) {
+                const size_t name = size_t{scenarioBytes} + panelBytes + windowBytes;
+                file.givenBackgroundName = gInput.substr(name, backgroundNameBytes);
+                const std::span bytes(reinterpret_cast<const uint8_t*>(gInput.data()) + name +
+                                          backgroundNameBytes,
+                                      backgroundBytes);
+                file.givenBackground = std::make_shared<const Bitmap>(
+                    decodeBackground(bytes, file.givenBackgroundName));
+            }
+            l->layout = placeGauges(file, *l->panel, gInput.substr(scenarioBytes + panelBytes, windowBytes));
+            if (const std::string note = passedOverNote(file); !note.empty()) {
+                l->layout.notes.insert(l->layout.notes.begin(), note);
+            }
+        }
+        std::vector<GaugeHeader*> window;
+        for (const PlacedGauge& g : l->layout.gauges) {
+            if (g.gauge != nullptr) window.push_back(g.gauge);
+        }
+        l->panel->showWindow(std::move(window));
+        l->layers = drawingLayers(l->layout);
+        l->reader = std::make_unique<PanelReader>(l->module);
+        l->variationDeg = l->scenario.variationDeg;
+        if (play != 0) {
+            l->flown = flyScenario(l->scenario, *l->panel);
+        } else {
+            takeOver(*l);
+        }
+        l->served = l->flown && !l->flown->states.empty() ? l->flown->states.front()
+                                                         : l->model->state();
+        gLive = std::move(l);
+        gResult.clear();
+        for (const std::string& note : gLive->layout.notes) gResult += note + "\n";
+    });
+}
