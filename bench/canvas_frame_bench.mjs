@@ -1,5 +1,5 @@
-// A frame of the default panel drawn by the Canvas executor (host/web) in headless
-// Chromium, against the Cairo executor's frame of the same state (BM_PanelFrame of
+// A frame of the default panel drawn by the Canvas executor (host/web) in a headless
+// browser (tests/support/browser.mjs), against the Cairo executor's frame of the same state (BM_PanelFrame of
 // remote_compass_bench, run here first): the panel after the sample flight with both
 // readouts shown. Prints one figure line.
 // Usage: node canvas_frame_bench.mjs WRITE_CANVAS_CASES REMOTE_COMPASS_BENCH
@@ -10,12 +10,11 @@
 // first timed frame, as the Cairo executor keeps its prepared bitmaps between
 // frames. Ten batches of frames; the least time a frame of a batch: what the code
 // costs when nothing else on the machine gets in its way, as the native figures.
-import { chromium } from "playwright-core";
 import { execFileSync } from "node:child_process";
-import { pathToFileURL } from "node:url";
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
+import { openEngine, Report } from "../tests/support/browser.mjs";
 
 const kBatches = 10;
 const kFramesPerBatch = 40;
@@ -26,9 +25,8 @@ if (!writeCases || !nativeBench) {
   process.exit(2);
 }
 const here = path.dirname(new URL(import.meta.url).pathname);
-const page = path.join(here, "..", "tests", "canvas", "canvas_page.html");
-const executablePath = process.env.CHROMIUM ||
-  execFileSync("sh", ["-c", "command -v chromium || command -v chromium-browser"]).toString().trim();
+const page = path.join(here, "..", "tests", "web", "canvas", "canvas_page.html");
+const report = new Report();
 
 const work = fs.mkdtempSync(path.join(os.tmpdir(), "canvas-frame-bench-"));
 try {
@@ -46,16 +44,11 @@ try {
   if (!least || least.time_unit !== "us") throw new Error("BM_PanelFrame reported no least time in us");
   const cairoUs = least.real_time;
 
-  const browser = await chromium.launch({
-    executablePath,
-    args: ["--allow-file-access-from-files", "--disable-gpu", "--no-first-run",
-           "--disable-background-networking", "--disable-component-update", "--disable-sync",
-           "--force-color-profile=srgb", "--font-render-hinting=none"],
-  });
+  const engine = await openEngine({ fileAccess: true, exactPictures: true });
   try {
-    const tab = await browser.newPage();
-    await tab.goto(pathToFileURL(page).href);
-    await tab.waitForFunction(() => window.drawOpsCanvas !== undefined, null, { timeout: 10000 });
+    const tab = await engine.newPage();
+    await tab.open(page);
+    await tab.waitFor(() => window.drawOpsCanvas !== undefined, null, { timeout: 10000 });
     const canvas = await tab.evaluate(async ({ drawingText, bitmaps, batches, frames }) => {
       const { decodeBitmaps, CanvasExecutor } = window.drawOpsCanvas;
       const executor = new CanvasExecutor(await decodeBitmaps(bitmaps));
@@ -78,14 +71,13 @@ try {
       }
       return { frameUs: leastFrame * 1000, parseUs: leastParse * 1000 };
     }, { drawingText, bitmaps, batches: kBatches, frames: kFramesPerBatch });
-    const version = browser.version();
-    console.log(`figure canvas_panel_frame: ${canvas.frameUs.toFixed(0)} us for the default panel ` +
-      `drawn by the Canvas executor in headless Chromium ${version} (software canvas), ` +
+    report.figure("canvas_panel_frame", `${canvas.frameUs.toFixed(0)} us for the default panel ` +
+      `drawn by the Canvas executor in headless ${engine.title} ${engine.version} (software canvas), ` +
       `${cairoUs.toFixed(0)} us by the Cairo executor (BM_PanelFrame): ` +
       `${(canvas.frameUs / cairoUs).toFixed(2)} times; reading the frame's drawing from JSON ` +
       `${canvas.parseUs.toFixed(1)} us more`);
   } finally {
-    await browser.close();
+    await engine.close();
   }
 } finally {
   fs.rmSync(work, { recursive: true, force: true });

@@ -1,12 +1,12 @@
-// The live panel's page (`panelhost live`, flown by hand from the demo's start) in
-// headless Chromium: how soon after navigation it is ready, what a frame of its canvas
+// The live panel's page (`panelhost live`, flown by hand from the demo's start) in a
+// headless browser (tests/support/browser.mjs): how soon after navigation it is ready, what a frame of its canvas
 // costs, and whether it keeps up with its 18 updates a second at ×1 and at ×60.
 // Prints one figure line for each.
 // Usage: node live_page_bench.mjs PANELHOST [--seconds S] [--loads N]
 //
 // Ready: from the navigation's start (performance.now() is counted from it) to the page
 // setting livePanel.ready, its first frame drawn; and to the end of the first rendering
-// step after it, when that frame is on the canvas shown. Each load in a context of its
+// step after it, when that frame is on the canvas shown. Each load in a page of its
 // own, so that nothing of the one before is kept. The least and the median of the loads.
 //
 // A frame: what the page does to show its state, the module's drawing of what changes
@@ -18,12 +18,11 @@
 //
 // Keeping up: the page counts the updates it does and those due by the real time gone;
 // at each rate both are read S seconds apart (30 by default), the aircraft in a turn.
-import { chromium } from "playwright-core";
 import { execFileSync } from "node:child_process";
-import { pathToFileURL } from "node:url";
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
+import { openEngine, Report } from "../tests/support/browser.mjs";
 
 const kBatches = 40;
 const kFramesPerBatch = 10;
@@ -45,8 +44,7 @@ if (!panelhost || !(options.seconds > 0 && options.seconds <= 600) ||
   console.error("usage: node live_page_bench.mjs PANELHOST [--seconds S (0 to 600)] [--loads N (1 to 100)]");
   process.exit(2);
 }
-const executablePath = process.env.CHROMIUM ||
-  execFileSync("sh", ["-c", "command -v chromium || command -v chromium-browser"]).toString().trim();
+const report = new Report();
 
 const least = (v) => Math.min(...v);
 const median = (v) => {
@@ -79,46 +77,36 @@ function watchReady() {
 }
 
 const work = fs.mkdtempSync(path.join(os.tmpdir(), "live-page-bench-"));
-let browser;
+let engine;
 try {
   execFileSync(panelhost, ["live", "--out", work], { stdio: ["ignore", "ignore", "inherit"] });
   const pageFile = path.join(work, "index.html");
   const pageMB = fs.statSync(pageFile).size / 1e6;
-  browser = await chromium.launch({
-    executablePath,
-    args: ["--disable-gpu", "--no-first-run", "--disable-background-networking",
-           "--disable-component-update", "--disable-sync", "--force-color-profile=srgb",
-           "--font-render-hinting=none"],
-  });
+  engine = await openEngine({ exactPictures: true });
 
   const open = async () => {
-    const context = await browser.newContext({ viewport: { width: 1400, height: 760 } });
-    await context.addInitScript(watchReady);
-    const page = await context.newPage();
-    const errors = [];
-    page.on("console", (m) => { if (m.type() === "error") errors.push(m.text()); });
-    page.on("pageerror", (e) => errors.push(e.message));
-    await page.goto(pathToFileURL(pageFile).href);
-    await page.waitForFunction(() => window.benchShownMs !== undefined || window.livePanel?.errors.length > 0,
-                               null, { timeout: 20000 });
-    if (errors.length > 0) throw new Error(`the live page: ${errors.join("\n")}`);
-    return { context, page, errors };
+    const page = await engine.newPage({ viewport: { width: 1400, height: 760 }, beforeScripts: watchReady });
+    await page.open(pageFile);
+    await page.waitFor(() => window.benchShownMs !== undefined || window.livePanel?.errors.length > 0,
+                       null, { timeout: 20000 });
+    if (page.errors.length > 0) throw new Error(`the live page: ${page.errors.join("\n")}`);
+    return page;
   };
 
   const readyMs = [], shownMs = [];
   for (let i = 0; i < options.loads; ++i) {
-    const { context, page } = await open();
+    const page = await open();
     const t = await page.evaluate(() => ({ ready: window.benchReadyMs, shown: window.benchShownMs }));
     readyMs.push(t.ready);
     shownMs.push(t.shown);
-    await context.close();
+    await page.close();
   }
-  console.log(`figure live_ready: ${least(readyMs).toFixed(0)} ms least, ${median(readyMs).toFixed(0)} ms ` +
+  report.figure("live_ready", `${least(readyMs).toFixed(0)} ms least, ${median(readyMs).toFixed(0)} ms ` +
     `median of ${options.loads} loads from navigation to livePanel.ready (its first frame drawn); ` +
     `on the canvas shown ${least(shownMs).toFixed(0)} ms, ${median(shownMs).toFixed(0)} ms ` +
-    `(headless Chromium ${browser.version()}, software canvas; the page ${pageMB.toFixed(1)} MB)`);
+    `(headless ${engine.title} ${engine.version}, software canvas; the page ${pageMB.toFixed(1)} MB)`);
 
-  const { context, page, errors } = await open();
+  const page = await open();
   await page.keyboard.press("0");  // paused: the page's own frames draw nothing meanwhile
   for (let i = 0; i < kBankKeyPresses; ++i) await page.keyboard.press("ArrowRight");
   const frames = await page.evaluate(async ({ batches, framesPerBatch, warm, updates }) => {
@@ -150,32 +138,32 @@ try {
     const updateMs = (performance.now() - start) / updates;
     return { perFrameMs, drawingMs, updateMs };
   }, { batches: kBatches, framesPerBatch: kFramesPerBatch, warm: kWarmFrames, updates: kTimedUpdates });
-  console.log(`figure live_canvas_frame: ${(least(frames.perFrameMs) * 1000).toFixed(0)} us least, ` +
+  report.figure("live_canvas_frame", `${(least(frames.perFrameMs) * 1000).toFixed(0)} us least, ` +
     `${(median(frames.perFrameMs) * 1000).toFixed(0)} us median of ${kBatches} batches of ` +
     `${kFramesPerBatch} frames (live.drawingMoving() and the Canvas executor's draw between the layers ` +
     `drawn once, a pixel read back), of it live.drawingMoving() ${(least(frames.drawingMs) * 1000).toFixed(0)} us least; an update of the module in the page ${(frames.updateMs * 1000).toFixed(1)} us`);
 
   for (const [key, rate] of [["1", 1], ["4", 60]]) {
     await page.keyboard.press(key);
-    await page.waitForTimeout(500);  // the rate's first frames
+    await page.wait(500);  // the rate's first frames
     const counts = () => page.evaluate(() => ({
       rate: livePanel.rate, done: livePanel.updatesDone, due: livePanel.updatesDue,
       dropped: livePanel.updatesDropped, ms: performance.now(),
     }));
     const before = await counts();
-    await page.waitForTimeout(options.seconds * 1000);
+    await page.wait(options.seconds * 1000);
     const after = await counts();
     if (before.rate !== rate || after.rate !== rate) throw new Error(`the page's rate is not ×${rate}`);
     const done = after.done - before.done;
     const due = after.due - before.due;
     const seconds = (after.ms - before.ms) / 1000;
-    console.log(`figure live_updates_x${rate}: ${done} done of ${due.toFixed(0)} due over ` +
+    report.figure(`live_updates_x${rate}`, `${done} done of ${due.toFixed(0)} due over ` +
       `${seconds.toFixed(1)} s at ×${rate} (${(18 * rate * seconds).toFixed(0)} at 18 a second; ` +
       `${after.dropped - before.dropped} let go behind)`);
   }
-  if (errors.length > 0) throw new Error(`the live page: ${errors.join("\n")}`);
-  await context.close();
+  if (page.errors.length > 0) throw new Error(`the live page: ${page.errors.join("\n")}`);
+  await page.close();
 } finally {
-  await browser?.close();
+  await engine?.close();
   fs.rmSync(work, { recursive: true, force: true });
 }

@@ -16,12 +16,10 @@
 // by a frame callback of the benchmark's own from the folder's choice on; the window
 // counts as shown at the first frame after the page says so. A page that
 // draws what does not change once, in parts, says too when that is whole.
-import { chromium } from "playwright-core";
-import { execFileSync } from "node:child_process";
-import { pathToFileURL } from "node:url";
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
+import { openEngine } from "../tests/support/browser.mjs";
 
 const args = process.argv.slice(2);
 const previewPage = args.shift();
@@ -44,8 +42,6 @@ if (!previewPage || !(options.seconds > 0 && options.seconds <= 600) ||
                 "[--many M (1 to 100000)] [--bitmap WIDTHxHEIGHT (each 1 to 5000)] [--only others|windows|files|bitmap]");
   process.exit(2);
 }
-const executablePath = process.env.CHROMIUM ||
-  execFileSync("sh", ["-c", "command -v chromium || command -v chromium-browser"]).toString().trim();
 
 const ours = [
   "gauge00=remote_compass!DMK, 10, 10, 150",
@@ -102,19 +98,12 @@ const work = fs.mkdtempSync(path.join(os.tmpdir(), "preview-page-bench-"));
 let browser;
 try {
   const folders = makeFolders(work);
-  browser = await chromium.launch({
-    executablePath,
-    args: ["--disable-gpu", "--no-first-run", "--disable-background-networking",
-           "--disable-component-update", "--disable-sync", "--force-color-profile=srgb",
-           "--font-render-hinting=none"],
-  });
+  browser = await openEngine({ exactPictures: true });
   for (const [name, folder] of Object.entries(folders)) {
     const page = await browser.newPage({ viewport: { width: 1400, height: 900 } });
-    const errors = [];
-    page.on("console", (m) => { if (m.type() === "error") errors.push(m.text()); });
-    page.on("pageerror", (e) => errors.push(e.message));
-    await page.goto(pathToFileURL(previewPage).href);
-    await page.waitForFunction(() => window.livePanel?.ready || window.livePanel?.errors.length > 0);
+    const errors = page.errors;
+    await page.open(previewPage);
+    await page.waitFor(() => window.livePanel?.ready || window.livePanel?.errors.length > 0);
     await page.evaluate(() => {
       window.benchHolds = { last: performance.now(), longest: 0 };
       // performance.now(), not the frame's time stamp, which may be older than a long task.
@@ -132,9 +121,9 @@ try {
       requestAnimationFrame(watch);
       window.benchChosenMs = performance.now();
     });
-    await page.setInputFiles("#folder", folder);
-    await page.waitForFunction(() => window.benchHolds.shownMs !== undefined || window.livePanel.refusal ||
-                                     window.livePanel.errors.length > 0, null, { timeout: 300000, polling: 100 });
+    await page.chooseFiles("#folder", folder);
+    await page.waitFor(() => window.benchHolds.shownMs !== undefined || window.livePanel.refusal ||
+                             window.livePanel.errors.length > 0, null, { timeout: 300000, polling: 100 });
     const shown = await page.evaluate(() => ({
       ms: window.benchHolds.shownMs, longest: window.benchHolds.longest,
       refusal: window.livePanel.refusal, errors: window.livePanel.errors,
@@ -144,13 +133,13 @@ try {
       throw new Error(`the preview of ${name}: ${shown.refusal ?? [...shown.errors, ...errors].join("\n")}`);
     }
     await page.evaluate(() => { window.benchHolds.longest = 0; window.livePanel.updatesDone0 = window.livePanel.updatesDone; });
-    await page.waitForTimeout(options.seconds * 1000);
+    await page.wait(options.seconds * 1000);
     const flown = await page.evaluate(() => ({
       longest: window.benchHolds.longest, done: window.livePanel.updatesDone - window.livePanel.updatesDone0,
     }));
     // The page's layers drawn once, whole (a page that draws every frame whole has none).
-    await page.waitForFunction(() => window.benchHolds.wholeMs !== undefined || !window.livePanel.layers,
-                               null, { timeout: 300000, polling: 100 });
+    await page.waitFor(() => window.benchHolds.wholeMs !== undefined || !window.livePanel.layers,
+                       null, { timeout: 300000, polling: 100 });
     const wholeMs = await page.evaluate(() => window.benchHolds.wholeMs);
     console.log(`figure preview_${name}: shown ${shown.ms.toFixed(0)} ms after the folder was chosen, the event loop ` +
       `held ${shown.longest.toFixed(0)} ms at most meanwhile; then flying at ×1 held ${flown.longest.toFixed(0)} ms ` +

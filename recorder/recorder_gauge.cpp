@@ -8,7 +8,8 @@
 // buffer goes to the file about once a second, or when nearly full, in one write.
 // Files are opened by a click and closed by a click, by the gauge's kill or the
 // panel's close, or by the module's deinit.
-#include "panels/gauge_records.h"
+#include "panels/gauge_header.h"
+#include "panels/record_builders.h"
 #include "recorded_tokens.h"
 #include "recording_file.h"
 #include "recording_rows.h"
@@ -51,10 +52,6 @@ constinit OtherTokens gOthers{};
 
 }  // namespace
 
-extern "C" {
-GAUGE_EXPORT extern ImportEntry ImportTable[2];
-}
-
 namespace {
 
 void stopRecording(bool failed);
@@ -94,19 +91,16 @@ void startRecording() {
     r.lastWriteMs = monotonicMilliseconds();
 }
 
-// The panel system's services, once it has written them into the import table.
-const PanelServices* services() { return ImportTable[0].table; }
-
 void recordRow() {
     Recorder& r = gRecorder;
     double values[kFlightColumnCount];
     for (size_t i = 0; i < kFlightColumnCount; ++i) {
-        if (services() != nullptr) services()->lookup_var(&gVariables[i]);
+        if (const PanelServices* host = hostServices()) host->lookup_var(&gVariables[i]);
         values[i] = gVariables[i].value;
     }
     double others[kMaxOtherTokens];
     for (size_t i = 0; i < gOthers.columns.count; ++i) {
-        if (services() != nullptr) services()->lookup_var(&gOthers.vars[i]);
+        if (const PanelServices* host = hostServices()) host->lookup_var(&gOthers.vars[i]);
         others[i] = gOthers.vars[i].value;
     }
     // A row always fits: the buffer is written as soon as the next one might not.
@@ -168,81 +162,33 @@ extern GaugeHeader gFlightRecorder;
 
 namespace {
 
-constexpr uint32_t kFaceFlags = kImageTransparent | kImageSaveBackground;
-constexpr uint32_t kLitLensFlags = kImageBright | kFaceFlags;
-
-constinit IconElement gLamp = {
-    .header = {.kind = ElementKind::Icon, .bitmapId = kBitmapLampLit, .gauge = &gFlightRecorder,
-               .imageFlags = kLitLensFlags},
-    .switchType = IconSwitch::SetCurrent,
-    .scale = 1.0,
-    .imageCount = 1,
-    .callback = lampImage};
+constinit IconElement gLamp =
+    icon(kBitmapLampLit, {0, 0}, 1, &gFlightRecorder, kLitLensFlags, lampImage, nullptr);
 constinit ElementHeader* gLampList[] = {&gLamp.header, nullptr};
-constinit StaticImageElement gButton = {.header = {.kind = ElementKind::StaticImage,
-                                                   .bitmapId = kBitmapButton,
-                                                   .gauge = &gFlightRecorder,
-                                                   .children = gLampList,
-                                                   .imageFlags = kFaceFlags}};
+constinit StaticImageElement gButton =
+    staticImage(kBitmapButton, &gFlightRecorder, kFaceFlags, gLampList);
 constinit ElementHeader* gElements[] = {&gButton.header, nullptr};
 
 // One area, the whole button (its bitmap's 60 x 64).
 constinit MouseRect gMouse[] = {
-    {.kind = MouseRectKind::Parent, .cursor = kCursorNone},
-    {.kind = MouseRectKind::Child, .width = 60, .height = 64, .cursor = kCursorHand,
-     .trigger = kMouseLeftSingle, .handler = recorderClick},
-    {.kind = MouseRectKind::EndParent},
-    {.kind = MouseRectKind::EndOfList},
+    parentArea(),
+    area(0, 0, 60, 64, kCursorHand, kMouseLeftSingle, recorderClick),
+    endParent(),
+    endOfList(),
 };
 
-// The header's element-list routines hand a host that calls them the gauge's tree.
-void GAUGE_CALL listQuery() {
-    if (services()) services()->element_list_query(gElements[0]);
-}
-void GAUGE_CALL listInstall(void* resources) {
-    if (services()) services()->element_list_install(gElements[0], resources);
-}
-void GAUGE_CALL listInitialize() {
-    if (services()) services()->element_list_initialize(gElements[0]);
-}
-void GAUGE_CALL listUpdate() {
-    if (services()) services()->element_list_update(gElements[0]);
-}
-void GAUGE_CALL listGenerate(uint32_t phase) {
-    if (services()) services()->element_list_generate(gElements[0], phase);
-}
-void GAUGE_CALL listDraw() {
-    if (services()) services()->element_list_plot(gElements[0]);
-}
 // Killed, the gauge closes its recording first.
-void GAUGE_CALL listKill() {
-    stopRecording(false);
-    if (services()) services()->element_list_kill(gElements[0]);
-}
+void stopRecordingOnKill() { stopRecording(false); }
 
 }  // namespace
 
-constinit GaugeHeader gFlightRecorder = {.version = kGaugeHeaderVersion,
-                                         .name = kRecorderGaugeName,
-                                         .elementList = gElements,
-                                         .query = listQuery,
-                                         .install = listInstall,
-                                         .initialize = listInitialize,
-                                         .update = listUpdate,
-                                         .generate = listGenerate,
-                                         .draw = listDraw,
-                                         .kill = listKill,
-                                         .widthMm = 25,
-                                         .mouseTable = gMouse,
-                                         .callback = recorderCallback};
+constinit GaugeHeader gFlightRecorder =
+    gaugeHeader<gElements, stopRecordingOnKill>(kRecorderGaugeName, 25, gMouse, recorderCallback);
 
 extern "C" {
 GAUGE_EXPORT constinit ImportEntry ImportTable[2] = {{.id = kPanelsModuleId}, {}};
 GAUGE_EXPORT constinit ModuleLinkage<1> Linkage = {
-    .head = {.id = kGaugeModuleId,
-             .init = moduleInit,
-             .deinit = moduleDeinit,
-             .version = kModuleLinkVersion},
+    .head = gaugeModuleHead(moduleInit, moduleDeinit),
     .gauges = {&gFlightRecorder, nullptr},
 };
 }

@@ -13,7 +13,7 @@ cmake --build build-fuzz -j"$(nproc)"
 
 mkdir -p out/fuzz
 status=0
-for name in module flight scenario module_file; do
+for name in module flight scenario panel_file module_file; do
   # New inputs go to a scratch directory: the committed corpus stays as it is.
   scratch="$(mktemp -d)"
   log="out/fuzz/${name}.log"

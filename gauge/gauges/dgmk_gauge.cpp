@@ -1,9 +1,10 @@
 // "DGMK", the remote gyro-magnetic compass dial: its header, element tree and mouse
 // table.
+#include "../module/exports.h"
 #include "../module/gauge_callbacks.h"
 #include "../module/instances.h"
 #include "dial_face.h"
-#include "gauge_header.h"
+#include "panels/gauge_header.h"
 
 namespace {
 

@@ -53,12 +53,12 @@ struct DialTree {
     static inline constinit StringElement readout = courseReadout(readoutCallback<S>, G);
     static inline constinit ElementHeader* readoutList[] = {&readout.header, nullptr};
     static inline constinit IconElement index =
-        oneImageIcon(kBitmapIndex, {144, 13}, G, kIndexFlags, nullptr, readoutList);
+        icon(kBitmapIndex, {144, 13}, 1, &G, kIndexFlags, nullptr, readoutList);
     static inline constinit ElementHeader* indexList[] = {&index.header, nullptr};
     static inline constinit NeedleElement needle =
         aircraftSymbol(needleCallback<S>, G, indexList);
     static inline constinit ElementHeader* needleList[] = {&needle.header, nullptr};
     static inline constinit SpriteElement card = courseCard(cardCallback<S>, G, needleList);
     static inline constinit ElementHeader* cardList[] = {&card.header, nullptr};
-    static inline constinit StaticImageElement face = staticImage(FaceBitmap, G, cardList);
+    static inline constinit StaticImageElement face = staticImage(FaceBitmap, &G, kFaceFlags, cardList);
 };

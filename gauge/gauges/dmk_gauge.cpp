@@ -1,8 +1,9 @@
 // "DMK", the remote magnetic compass dial: its header, element tree and mouse table.
+#include "../module/exports.h"
 #include "../module/gauge_callbacks.h"
 #include "../module/instances.h"
 #include "dial_face.h"
-#include "gauge_header.h"
+#include "panels/gauge_header.h"
 
 namespace {
 

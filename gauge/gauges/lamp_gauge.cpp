@@ -1,9 +1,10 @@
 // "VykKorrLamp", the lamp lit while the gyro-magnetic compass's magnetic correction
 // is cut out: its header, element tree and mouse table.
+#include "../module/exports.h"
 #include "../module/gauge_callbacks.h"
 #include "../module/instances.h"
 #include "face_records.h"
-#include "gauge_header.h"
+#include "panels/gauge_header.h"
 
 namespace {
 
@@ -12,11 +13,11 @@ double GAUGE_CALL correctionLampCallback(ElementHeader*) {
     return correctionCutOut(gDgmk) ? 0.0 : -1.0;
 }
 
-constinit IconElement litLens = oneImageIcon(kBitmapLampLit, {0, 0}, gLampHeader, kLitLensFlags,
-                                             correctionLampCallback, nullptr);
+constinit IconElement litLens = icon(kBitmapLampLit, {0, 0}, 1, &gLampHeader, kLitLensFlags,
+                                     correctionLampCallback, nullptr);
 constinit ElementHeader* litLensList[] = {&litLens.header, nullptr};
 constinit StaticImageElement lampFitting =
-    staticImage(kBitmapLampUnlit, gLampHeader, litLensList);
+    staticImage(kBitmapLampUnlit, &gLampHeader, kFaceFlags, litLensList);
 constinit ElementHeader* lampElements[2] = {&lampFitting.header, nullptr};
 
 // No click areas: the parent and end entries only.

@@ -1,9 +1,10 @@
 // "DGMK_SoglKey", the gyro-magnetic compass's sync push-button: its header, element
 // tree and mouse table.
+#include "../module/exports.h"
 #include "../module/gauge_callbacks.h"
 #include "../module/instances.h"
 #include "face_records.h"
-#include "gauge_header.h"
+#include "panels/gauge_header.h"
 
 namespace {
 
@@ -13,7 +14,7 @@ int32_t GAUGE_CALL syncKeyHandler(const PixelPoint*, uint32_t) {
     return 1;
 }
 
-constinit StaticImageElement syncKeyFace = staticImage(kBitmapSyncKey, gSyncKeyHeader, nullptr);
+constinit StaticImageElement syncKeyFace = staticImage(kBitmapSyncKey, &gSyncKeyHeader, kFaceFlags, nullptr);
 constinit ElementHeader* syncKeyElements[2] = {&syncKeyFace.header, nullptr};
 
 constinit MouseRect syncKeyMouse[4] = {

@@ -1,6 +1,7 @@
 // The module's exported records: the import table the host fills and the linkage
 // that lists the four gauges, whose headers live with their faces (gauges/).
 #include "exports.h"
+#include "panels/record_builders.h"
 
 constinit ImportEntry ImportTable[2] = {
     {.id = kPanelsModuleId, .table = nullptr},
@@ -14,12 +15,7 @@ void GAUGE_CALL moduleInitDeinit() {}
 }  // namespace
 
 constinit CompassLinkage Linkage = {
-    .head = {.id = kGaugeModuleId,
-             .init = moduleInitDeinit,
-             .deinit = moduleInitDeinit,
-             .flags = 0,
-             .priority = 0,
-             .version = kModuleLinkVersion},
+    .head = gaugeModuleHead(moduleInitDeinit, moduleInitDeinit),
     .gauges = {&gDmkHeader, &gDgmkHeader, &gSyncKeyHeader, &gLampHeader, nullptr},
 };
 

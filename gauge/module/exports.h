@@ -1,8 +1,9 @@
 // The module's two exports: the import table, where the host writes its services
-// table before any gauge runs, and the linkage that lists the gauges.
+// table before any gauge runs (declared for every module in panels/), and the
+// linkage that lists the gauges.
 #pragma once
 
-#include "panels/gauge_records.h"
+#include "panels/import_table.h"
 
 // The compass module's linkage: its four gauges.
 inline constexpr size_t kCompassGaugeCount = 4;
@@ -11,7 +12,6 @@ static_assert(offsetof(CompassLinkage, gauges) == sizeof(ModuleHead),
               "hosts find the gauge list right after the head");
 
 extern "C" {
-GAUGE_EXPORT extern ImportEntry ImportTable[2];
 GAUGE_EXPORT extern CompassLinkage Linkage;
 }
 
@@ -21,6 +21,3 @@ extern GaugeHeader gDmkHeader;
 extern GaugeHeader gDgmkHeader;
 extern GaugeHeader gSyncKeyHeader;
 extern GaugeHeader gLampHeader;
-
-// Null until the host has written the table.
-inline const PanelServices* hostServices() { return ImportTable[0].table; }

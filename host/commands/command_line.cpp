@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <fstream>
 #include <iostream>
+#include <optional>
 #include <vector>
 
 #include "host/files/output_places.h"
@@ -62,6 +64,16 @@ std::vector<std::string> optionNames(const CLI::App& command) {
         for (const std::string& n : o->get_lnames()) names.push_back("--" + n);
     }
     return names;
+}
+
+// A command line the host cannot run: said as every other error is, with where the
+// options are listed, and the exit status of a usage error.
+int usageError(const CLI::App& app, const CLI::ParseError& e) {
+    const std::vector<CLI::App*> chosen = app.get_subcommands();
+    const std::string help =
+        app.get_name() + (chosen.empty() ? "" : " " + chosen.front()->get_name()) + " --help";
+    std::cerr << app.get_name() << ": error: " << e.what() << " (" << help << " lists the options)\n";
+    return 2;
 }
 
 }  // namespace
@@ -140,6 +152,42 @@ void tellRecordingsFolder(const std::filesystem::path& recordings) {
 #endif
 }
 
+namespace {
+
+// Whether the file holds `name` in bytes or in UTF-16 (as Windows code names an
+// environment variable); nullopt when it cannot be read.
+std::optional<bool> fileNames(const std::filesystem::path& file, const std::string& name) {
+    std::string wide;
+    for (const char c : name) (wide += c) += '\0';
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return std::nullopt;
+    // Read a piece at a time, each beginning with the last piece's end, so that a name
+    // across two pieces is found; the file's end ends it.
+    std::string piece;
+    std::vector<char> buffer(1 << 20);
+    while (in.read(buffer.data(), static_cast<std::streamsize>(buffer.size())) || in.gcount() > 0) {
+        piece.append(buffer.data(), static_cast<size_t>(in.gcount()));
+        if (piece.find(name) != std::string::npos || piece.find(wide) != std::string::npos) return true;
+        piece.erase(0, piece.size() - std::min(piece.size(), wide.size()));
+    }
+    return in.eof() ? std::optional<bool>(false) : std::nullopt;
+}
+
+}  // namespace
+
+void noteRecordingsUnused(const std::filesystem::path& recordings, const Panel& panel, std::ostream& notes) {
+    if (recordings.empty()) return;
+    std::string names;
+    for (const GaugeModule* module : panel.modules()) {
+        const std::optional<bool> records = fileNames(module->path(), kRecordingsFolderVariable);
+        if (records != false) return;  // a recorder, or a file that cannot tell
+        names += (names.empty() ? "" : ", ") + module->fileName();
+    }
+    notes << "--recordings " << recordings.string() << ": no module on the panel records flights (" << names
+          << " reads no " << kRecordingsFolderVariable
+          << "), so nothing is recorded there; the recorder's gauge is put on the panel with --panel\n";
+}
+
 int parseCommandLine(CLI::App& app, int argc, char** argv) {
     // A first word that names no command: say which was meant.
     if (argc > 1 && argv[1][0] != '-') {
@@ -169,9 +217,11 @@ int parseCommandLine(CLI::App& app, int argc, char** argv) {
                       << suggestion(word, known) << "\n";
             return 2;
         }
-        return app.exit(e);
+        return usageError(app, e);
     } catch (const CLI::ParseError& e) {
-        return app.exit(e);
+        // Help and the version are answers, not errors.
+        if (e.get_exit_code() == 0) return app.exit(e);
+        return usageError(app, e);
     }
     return -1;
 }

@@ -17,6 +17,7 @@ CLI::Validator wholeNumberOf(const std::string& unit);
 CLI::Validator oneOf(const std::vector<std::string>& words);
 
 #include "host/loader/gauge_module.h"
+#include "host/panel/panel.h"
 
 // --module PATH: the gauge module to load, by default the one built beside the host.
 // Not offered where the module is linked into the host (WebAssembly).
@@ -36,6 +37,10 @@ void addRecordingsOption(CLI::App* command, std::filesystem::path& recordings);
 // Names that folder to the modules, made where missing and known to be one the host can
 // write into (else InputError); an empty path leaves the environment as it is.
 void tellRecordingsFolder(const std::filesystem::path& recordings);
+// A note on `notes` when `recordings` is given but no module the panel serves records
+// flights: none names the folder's variable in its file, as a recorder does to read it.
+void noteRecordingsUnused(const std::filesystem::path& recordings, const Panel& panel,
+                          std::ostream& notes);
 
 // Parses the command line into `app`. Returns -1 when the command is to run, else
 // the exit status, having said why (help, version, or an error with a suggestion).

@@ -76,6 +76,7 @@ fs::path flyAndReport(const FlyOptions& options) {
     ShownPanel window(module, options.panel, defaultLayout, std::cerr);
     refuseInputsInOutputFolder(dir, {"", "frames"}, ours, window.filesRead());
     Panel& panel = window.panel();
+    noteRecordingsUnused(options.recordings, panel, std::cerr);
     ElementPainter painter(panel, options.lighting);
     const PanelLayout& layout = window.layout();
     const long every = std::max(
@@ -106,10 +107,9 @@ fs::path flyAndReport(const FlyOptions& options) {
                    ": missing, so the report's page has no panel to replay the flight on: this "
                    "panelhost was built without the WebAssembly build";
     }
-    if (!noPlayer.empty() && !options.frames) noPlayer += " (--frames draws the panel's frames as pictures)";
     // Made (and locked) before the flight: a folder that cannot be written stops the run
     // before it is flown. Frames of an earlier flight into the same folder go, and its
-    // player when this report has none; anything else in it stays.
+    // player when this report has none (known once it is flown); anything else in it stays.
     OutputFolder output(dir, [&](const fs::path& earlier) {
         if (earlier == kReportLiveFile) return !replay;
         return earlier.parent_path() == "frames" &&
@@ -126,6 +126,21 @@ fs::path flyAndReport(const FlyOptions& options) {
     limit.presses = options.maxPresses;
     limit.pressesText = std::to_string(options.maxPresses) + " presses (--max-presses raises the limit)";
     const ScenarioFlight flown = flyScenario(scenario, panel, limit);
+    // The page flies the scenario again, within the same limits, as far as its memory goes.
+    if (replay) {
+        const long updates = static_cast<long>(flown.flight.rows.size());
+        if (updates > kMaxReplayedUpdates) {
+            replay.reset();
+            noPlayer = "the flight's " + counted(updates, "update") + " are more than the " +
+                       std::to_string(kMaxReplayedUpdates) +
+                       " the report's page replays in a browser's memory: it has the flight's plots alone";
+        } else {
+            // The frames' limit is none of the page's: it draws no frames.
+            replay->maxUpdates = std::min(options.maxUpdates, kMaxReplayedUpdates);
+            replay->maxPresses = limit.presses;
+        }
+    }
+    if (!noPlayer.empty() && !options.frames) noPlayer += " (--frames draws the panel's frames as pictures)";
     const fs::path framesDir = output.path() / "frames";
     if (options.frames) fs::create_directory(framesDir);
 

@@ -1,9 +1,9 @@
-// live [SCENARIO] [--panel FILE [--window NAME]] --out DIR: the live panel as one page,
+// live [SCENARIO] [--panel FILE [--window NAME]] [--out DIR]: the live panel as one page,
 // DIR/index.html, that opens from the file system with no server and no network. It
 // holds everything it runs: the WebAssembly build's live.wasm as base64 (a browser
 // fetches no .wasm from file://), its scripts inline (nor module scripts), and the
 // scenario's and the panel file's text, which the module in the page reads.
-// live --preview --out DIR: the designer's preview, DIR/preview.html, the same page
+// live --preview [--out DIR]: the designer's preview, DIR/preview.html, the same page
 // holding no panel: it asks for a panel folder and reads its panel.cfg and bitmaps.
 #include <iostream>
 #include <memory>
@@ -31,14 +31,22 @@ struct LiveOptions {
     fs::path scenario;  // empty: the default panel at the demo's start, flown by hand
     PanelChoice panel;
     bool preview = false;
-    fs::path out;
+    fs::path out;  // empty: out/live_SCENARIO, out/live flown by hand, out/preview
 };
+
+// The folder a page goes into when --out gives none, beside fly's out/SCENARIO.
+fs::path defaultFolder(const LiveOptions& o) {
+    if (o.preview) return fs::path("out") / "preview";
+    if (o.scenario.empty()) return fs::path("out") / "live";
+    return fs::path("out") / ("live_" + o.scenario.stem().string());
+}
 
 constexpr const char* kPageFile = "index.html";
 constexpr const char* kPreviewFile = "preview.html";
 constexpr std::string_view kScriptMark = "<!-- LIVE_SCRIPT -->";
 
-fs::path writeLivePage(const LiveOptions& o) {
+fs::path writeLivePage(LiveOptions o) {
+    if (o.out.empty()) o.out = defaultFolder(o);
     const char* pageFile = o.preview ? kPreviewFile : kPageFile;
     const auto ours = [&](const fs::path& written) { return written == pageFile; };
     refuseAnotherCommandsOutput(o.out, "live", {""}, ours);
@@ -97,7 +105,9 @@ Subcommand addLiveCommand(CLI::App& app) {
     live->add_option("SCENARIO", o->scenario,
                      "a scenario (TOML) the page flies until a key or click takes over "
                      "(default: the demo's start, flown by hand)");
-    live->add_option("--out", o->out, "write the page into this folder")->required();
+    live->add_option("--out", o->out,
+                     "write the page into this folder (default: out/live_SCENARIO, out/live by hand, "
+                     "out/preview)");
     addPanelOptions(live, o->panel);
     CLI::Option* preview = live->add_flag(
         "--preview", o->preview,

@@ -24,7 +24,7 @@ int runPanel(const fs::path& panelPath, const fs::path& modulePath, const fs::pa
     for (const auto& m : others) served.push_back(m.get());
     Panel panel(std::move(served));
     describePanel(file, panel, std::cout, std::cerr);
-    if (const std::string note = passedOverNote(file); !note.empty()) std::cerr << note << "\n";
+    for (const std::string& note : panelFileNotes(file)) std::cerr << note << "\n";
     return 0;
 }
 

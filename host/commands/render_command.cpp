@@ -69,6 +69,7 @@ int runRender(const RenderOptions& o) {
     ShownPanel shown(module, o.panel, defaultLayout, std::cerr);
     refuseInputsInOutputFolder(o.out, {""}, ours, shown.filesRead());
     Panel& panel = shown.panel();
+    noteRecordingsUnused(o.recordings, panel, std::cerr);
     ElementPainter painter(panel, o.lighting);
     const PanelLayout& layout = shown.layout();
     const TraceColumns columns = compassTrace(module);

@@ -47,6 +47,7 @@ int runReplay(const ReplayOptions& o) {
     GaugeModule module = commandModule(o.module);
     ShownPanel shown(module, o.panel, defaultLayout, std::cerr);
     Panel& panel = shown.panel();
+    noteRecordingsUnused(o.recordings, panel, std::cerr);
     panel.setModuleX87Precision(o.x87Precision);
     const TraceColumns columns = joinTrace(compassTrace(module), otherGaugesTrace(panel, &module));
     if (o.trace.empty()) {

@@ -127,6 +127,13 @@ FlightEvent parseEvent(const std::string& word, const std::string& source, int l
                          " (expected attach or click:GAUGE:X:Y)");
 }
 
+// A first line as a scenario begins: `key = value`, a [table] or a # comment.
+bool looksLikeScenario(std::string_view line) {
+    if (line.starts_with('[') || line.starts_with('#')) return true;
+    const size_t equals = line.find('=');
+    return equals != std::string_view::npos && equals > 0 && line.find(',') > equals;
+}
+
 }  // namespace
 
 FlightReader::FlightReader(std::istream& in, std::string source)
@@ -162,6 +169,11 @@ FlightReader::FlightReader(std::istream& in, std::string source)
                         otherTokens_.push_back(*t);
                     }
                 }
+            }
+            if (slot == -2 && k == 0 && looksLikeScenario(trim(line_))) {
+                throw inputError(source_, lineNo_, 1,
+                                 "a scenario (TOML), not a flight (CSV): panelhost fly " + source_ +
+                                     " flies it");
             }
             if (slot == -2) {
                 throw inputError(source_, lineNo_, f.column,

@@ -4,146 +4,14 @@
 #include "host/text.h"
 
 #include <algorithm>
-#include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <map>
-#include <sstream>
 
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr int kMaxPixels = 16384;
-constexpr const char* kGaugeLineForm = "gaugeNN=FILE!GAUGE, x, y[, w[, h]]";
-// Passed-over keys named in the note before it only counts the rest.
-constexpr size_t kNotedItems = 6;
-
-// Keys of a window section the host has no use for: the simulator's placing of
-// the window on the screen and its alternative bitmaps.
-constexpr const char* kWindowKeysPassedOver[] = {
-    "window_size_ratio", "position", "window_pos", "window_size", "visible", "zorder",
-    "nomenu", "texture", "child_3d", "sizeable", "render_3d_window", "type", "alpha_blend"};
-
-bool isSpace(char c) { return c == ' ' || c == '\t'; }
-
-bool isDigits(const std::string& s, size_t from) {
-    return s.size() > from &&
-           std::all_of(s.begin() + static_cast<long>(from), s.end(),
-                       [](unsigned char c) { return std::isdigit(c); });
-}
-
-bool startsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
-
-// A piece of a line and the column, from 1, where it starts.
-struct Field {
-    std::string text;
-    int column;
-};
-
-Field trimmed(const std::string& line, size_t begin, size_t end) {
-    while (begin < end && isSpace(line[begin])) ++begin;
-    while (end > begin && isSpace(line[end - 1])) --end;
-    return {line.substr(begin, end - begin), static_cast<int>(begin) + 1};
-}
-
-std::vector<Field> splitFields(const std::string& line, size_t begin) {
-    std::vector<Field> fields;
-    for (;;) {
-        const size_t comma = line.find(',', begin);
-        const size_t end = comma == std::string::npos ? line.size() : comma;
-        fields.push_back(trimmed(line, begin, end));
-        if (comma == std::string::npos) return fields;
-        begin = comma + 1;
-    }
-}
-
-struct LineReader {
-    const std::string& source;
-    int line;
-
-    [[noreturn]] void fail(int column, const std::string& what) const {
-        throw inputError(source, line, column, what);
-    }
-
-    int number(const Field& f, const std::string& what, int least, int most,
-               const char* unit) const {
-        int value = 0;
-        const char* first = f.text.data();
-        const char* last = first + f.text.size();
-        const auto [end, error] = std::from_chars(first, last, value);
-        if (f.text.empty() || error != std::errc() || end != last) {
-            fail(f.column, what + " \"" + f.text + "\" is not a whole number" + unit);
-        }
-        if (value < least || value > most) {
-            fail(f.column, what + " " + f.text + " is outside " + std::to_string(least) + " to " +
-                               std::to_string(most));
-        }
-        return value;
-    }
-
-    int pixels(const Field& f, const char* what, int least) const {
-        return number(f, what, least, kMaxPixels, " of pixels");
-    }
-
-    // `count` numbers after the key, as `key=a, b[, c]`.
-    std::vector<Field> listOf(const std::string& text, size_t valueAt, size_t count,
-                              const std::string& form) const {
-        std::vector<Field> fields = splitFields(text, valueAt);
-        if (fields.size() != count) {
-            fail(static_cast<int>(valueAt) + 1, std::to_string(fields.size()) +
-                                                    " fields where the form is " + form);
-        }
-        return fields;
-    }
-
-    PanelGaugeLine gaugeLine(const std::string& text, const std::string& key, size_t valueAt) const {
-        const std::vector<Field> fields = splitFields(text, valueAt);
-        // The rest of the line from a sixth field on, commas and all, is the maker's own
-        // parameters for the gauge: its header's.
-        if (fields.size() < 3) {
-            fail(static_cast<int>(valueAt) + 1, std::to_string(fields.size()) +
-                                                    " fields where the form is " + kGaugeLineForm);
-        }
-        const Field& name = fields[0];
-        const size_t bang = name.text.find('!');
-        if (bang == std::string::npos || bang == 0 || bang + 1 == name.text.size()) {
-            fail(name.column, "\"" + name.text + "\" is not FILE!GAUGE");
-        }
-        PanelGaugeLine g;
-        g.line = line;
-        g.key = key;
-        g.file = name.text.substr(0, bang);
-        g.gauge = name.text.substr(bang + 1);
-        g.fileColumn = name.column;
-        g.gaugeColumn = name.column + static_cast<int>(bang) + 1;
-        // A gauge may stand partly off the window's left or top edge; it is drawn clipped.
-        g.x = pixels(fields[1], "x", -kMaxPixels);
-        g.y = pixels(fields[2], "y", -kMaxPixels);
-        if (fields.size() > 3 && !fields[3].text.empty()) g.width = pixels(fields[3], "width", 1);
-        if (fields.size() > 4 && !fields[4].text.empty()) g.height = pixels(fields[4], "height", 1);
-        if (fields.size() > 5) {
-            g.parameters = trimmed(text, static_cast<size_t>(fields[5].column - 1), text.size()).text;
-        }
-        return g;
-    }
-};
-
-bool isGaugeKey(const std::string& key) { return startsWith(key, "gauge") && isDigits(key, 5); }
-
-// [Window00] … [Window99] and [VCockpit00] …: the sections holding gauges.
-bool isWindowSection(const std::string& name) {
-    const std::string n = lowerCase(name);
-    return (startsWith(n, "window") && isDigits(n, 6)) || (startsWith(n, "vcockpit") && isDigits(n, 8));
-}
-
-// A panel file's text, or a file's name, as UTF-8: the panel files of the simulator's
-// time are mostly in the Windows code page, any of them that is not UTF-8 is read so.
-std::string panelText(const std::string& text) {
-    return isUtf8(text) ? text : windows1252ToUtf8(text);
-}
 
 // A gauge's name as the panel file's text reads, in any case: a module of the
 // simulator's time names its gauges in the Windows code page too.
@@ -286,11 +154,12 @@ PanelLayout placeSection(const PanelFile& file, const PanelSection& section, con
         const GaugeModule* served = servedModule(panel, line.file);
         GaugeHeader* gauge = served != nullptr ? findGaugeNamed(*served, line.gauge) : nullptr;
         if (gauge == nullptr && served != nullptr && !lenient) {
-            throw inputError(file.source, line.line, line.gaugeColumn,
-                             "no gauge \"" + line.gauge + "\" in " + served->fileName() +
-                                 " (it has: " + served->gaugeNames() + ")");
+            layout.notes.push_back(file.source + ":" + std::to_string(line.line) + ":" +
+                                   std::to_string(line.gaugeColumn) + ": no gauge \"" + line.gauge + "\" in " +
+                                   served->fileName() + " (it has: " + served->gaugeNames() +
+                                   "): drawn as an outline");
         }
-        PlacedGauge placed{gauge, line.file, line.gauge, line.x, line.y, 0, 0, line.parameters};
+        PlacedGauge placed{gauge, line.file, line.gauge, line.x, line.y, 0, 0, {}, line.parameters};
         if (gauge == nullptr) {
             placed.width = line.width.value_or(kOtherGaugePixels);
             placed.height = line.height.value_or(placed.width);
@@ -307,10 +176,10 @@ PanelLayout placeSection(const PanelFile& file, const PanelSection& section, con
                 1, static_cast<int>(std::lround(double(placed.width) * root->image.height /
                                                 root->image.width))));
         }
-        if (placed.width > kMaxPixels || placed.height > kMaxPixels) {
+        if (placed.width > kMaxPanelPixels || placed.height > kMaxPanelPixels) {
             throw inputError(file.source, line.line, line.gaugeColumn,
                              "gauge " + line.gauge + " would be larger than " +
-                                 std::to_string(kMaxPixels) + " pixels");
+                                 std::to_string(kMaxPanelPixels) + " pixels");
         }
         extentX = std::max(extentX, placed.x + placed.width + kPanelMargin);
         extentY = std::max(extentY, placed.y + placed.height + kPanelMargin);
@@ -325,11 +194,27 @@ PanelLayout placeSection(const PanelFile& file, const PanelSection& section, con
         layout.background = std::make_shared<const Bitmap>(readBackground(*found));
         layout.backgroundFile = *found;
     }
-    if (section.sizeMm[0]) {
+    if (section.sizeMm[0] && section.sizeMm[1]) {
         layout.width = *section.sizeMm[0];
         layout.height = *section.sizeMm[1];
         layout.sizeFrom = "size_mm";
-    } else if (section.pixelSize[0]) {
+    } else if (section.sizeMm[0]) {
+        // A width alone: the height as the background bitmap's proportions make it,
+        // else as far as the gauges reach, and said.
+        layout.width = *section.sizeMm[0];
+        if (layout.background && layout.background->width > 0) {
+            layout.height = std::max(1, static_cast<int>(std::lround(double(layout.width) * layout.background->height /
+                                                                     layout.background->width)));
+            layout.sizeFrom = "size_mm's width and the background bitmap's proportions";
+        } else {
+            layout.height = std::clamp(extentY, 1, kMaxPanelPixels);
+            layout.sizeFrom = "size_mm's width and the gauges' height";
+            layout.notes.push_back(file.source + ":" + std::to_string(section.sizeMmLine) + ": size_mm gives " +
+                                   (section.key.empty() ? std::string("the window") : "[" + section.key + "]") +
+                                   " a width alone and no background bitmap gives its proportions: " +
+                                   std::to_string(layout.height) + " pixels high, as far as its gauges reach");
+        }
+    } else if (section.pixelSize[0] && section.pixelSize[1]) {
         layout.width = *section.pixelSize[0];
         layout.height = *section.pixelSize[1];
         layout.sizeFrom = "pixel_size";
@@ -342,7 +227,7 @@ PanelLayout placeSection(const PanelFile& file, const PanelSection& section, con
         layout.height = std::max(extentY, 1);
         layout.sizeFrom = "the gauges";
     }
-    if (section.sizeMm[0] && section.pixelSize[0]) {
+    if (section.sizeMm[0] && section.pixelSize[0] && section.pixelSize[1]) {
         // A virtual cockpit's texture: the gauges placed in size_mm's space, drawn
         // onto pixel_size's pixels.
         const double sx = double(*section.pixelSize[0]) / layout.width;
@@ -378,135 +263,6 @@ PanelLayout placeSection(const PanelFile& file, const PanelSection& section, con
 
 }  // namespace
 
-PanelFile parsePanelFile(const std::string& bytes, const std::string& source,
-                         const fs::path& folder) {
-    const std::string text = panelText(bytes);
-    PanelFile file{source, folder, {}, {}, {}, {}};
-    std::map<std::string, int> sectionLines;  // by key in lower case
-    std::map<std::string, int> keyLines;      // of the current section
-    std::map<std::string, std::string> titles;
-    enum class In { Nothing, Window, Titles, Other } in = In::Nothing;
-    std::istringstream lines(text);
-    int lineNumber = 0;
-    for (std::string line; std::getline(lines, line);) {
-        ++lineNumber;
-        const LineReader reader{source, lineNumber};
-        if (lineNumber == 1 && startsWith(line, "\xEF\xBB\xBF")) line.erase(0, 3);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        // A comment runs from `//` or `;` to the end of the line, after a setting too.
-        if (const size_t comment = std::min(line.find("//"), line.find(';'));
-            comment != std::string::npos) {
-            line.resize(comment);
-        }
-        const Field whole = trimmed(line, 0, line.size());
-        if (whole.text.empty()) continue;
-        if (whole.text[0] == '[') {
-            if (whole.text.back() != ']') reader.fail(whole.column, "section header without its ']'");
-            const std::string name = trimmed(whole.text, 1, whole.text.size() - 1).text;
-            keyLines.clear();
-            if (lowerCase(name) == "window titles") {
-                in = In::Titles;
-            } else if (isWindowSection(name)) {
-                const auto [at, fresh] = sectionLines.emplace(lowerCase(name), lineNumber);
-                if (!fresh) {
-                    reader.fail(whole.column, "[" + name + "] is already given on line " +
-                                                  std::to_string(at->second));
-                }
-                in = In::Window;
-                file.sections.push_back({});
-                file.sections.back().key = name;
-                file.sections.back().line = lineNumber;
-                file.sections.back().virtualCockpit = startsWith(lowerCase(name), "vcockpit");
-            } else {
-                in = In::Other;  // [Views], [Color], [Default View], …
-            }
-            continue;
-        }
-        const size_t equals = line.find('=');
-        if (equals == std::string::npos) {
-            reader.fail(whole.column, "\"" + whole.text + "\" is neither a setting (key=value) nor " +
-                                          "a section header");
-        }
-        const Field key = trimmed(line, 0, equals);
-        const std::string name = lowerCase(key.text);
-        const Field value = trimmed(line, equals + 1, line.size());
-        if (in == In::Titles) {
-            titles[name] = value.text;
-            continue;
-        }
-        if (in == In::Other) continue;
-        if (in == In::Nothing) {
-            // Gauge lines given without a section: a window of their own.
-            in = In::Window;
-            file.sections.push_back({});
-            file.sections.back().line = lineNumber;
-        }
-        PanelSection& section = file.sections.back();
-        if (startsWith(name, "gauge") && !isGaugeKey(name)) {
-            reader.fail(key.column, "\"" + key.text + "\" is not a gauge key; gauge lines are " +
-                                        kGaugeLineForm);
-        }
-        if (isGaugeKey(name)) {
-            if (const auto [at, fresh] = keyLines.emplace(name, lineNumber); !fresh) {
-                reader.fail(key.column,
-                            key.text + " is already given on line " + std::to_string(at->second));
-            }
-            section.gauges.push_back(reader.gaugeLine(line, key.text, equals + 1));
-        } else if (name == "size_mm") {
-            const auto f = reader.listOf(line, equals + 1, 2, "size_mm=W, H");
-            section.sizeMm[0] = reader.pixels(f[0], "width", 1);
-            section.sizeMm[1] = reader.pixels(f[1], "height", 1);
-        } else if (name == "pixel_size" && section.virtualCockpit) {
-            const auto f = reader.listOf(line, equals + 1, 2, "pixel_size=W, H");
-            section.pixelSize[0] = reader.pixels(f[0], "width", 1);
-            section.pixelSize[1] = reader.pixels(f[1], "height", 1);
-        } else if (name == "background_color") {
-            const auto f = reader.listOf(line, equals + 1, 3, "background_color=R, G, B");
-            uint32_t rgb = 0;
-            for (int c = 0; c < 3; ++c) {
-                const char* names[] = {"red", "green", "blue"};
-                rgb = rgb << 8 | uint32_t(reader.number(f[size_t(c)], names[c], 0, 255, ""));
-            }
-            section.backgroundColor = rgb;
-        } else if (name == "file") {
-            section.background = value.text;
-            section.backgroundLine = lineNumber;
-        } else if (name == "ident") {
-            section.ident = value.text;
-        } else if (!(startsWith(name, "file_") && isDigits(name, 5)) &&
-                   std::find(std::begin(kWindowKeysPassedOver), std::end(kWindowKeysPassedOver),
-                             name) == std::end(kWindowKeysPassedOver)) {
-            file.passedOver.push_back("unknown key " + key.text + " (line " +
-                                      std::to_string(lineNumber) + ")");
-        }
-    }
-    for (PanelSection& section : file.sections) {
-        if (const auto t = titles.find(lowerCase(section.key)); t != titles.end()) section.title = t->second;
-    }
-    if (std::none_of(file.sections.begin(), file.sections.end(),
-                     [](const PanelSection& s) { return !s.gauges.empty(); })) {
-        throw InputError(source + ": no gauge lines (" + kGaugeLineForm + ")");
-    }
-    return file;
-}
-
-PanelFile readPanelFile(const fs::path& path) {
-    return parsePanelFile(readTextFile(path, "panel file", {kMaxPanelFileBytes, ""}), shownName(path.string()),
-                          path.parent_path());
-}
-
-std::string passedOverNote(const PanelFile& file) {
-    if (file.passedOver.empty()) return {};
-    std::string note = file.source + ": passed over ";
-    for (size_t i = 0; i < file.passedOver.size() && i < kNotedItems; ++i) {
-        note += (i > 0 ? ", " : "") + file.passedOver[i];
-    }
-    if (file.passedOver.size() > kNotedItems) {
-        note += " and " + std::to_string(file.passedOver.size() - kNotedItems) + " more";
-    }
-    return note;
-}
-
 Bitmap decodeBackground(std::span<const uint8_t> bytes, const std::string& name) {
     if (bytes.size() > kMaxBackgroundBitmapBytes) {
         throw inputTooLarge(name, "background bitmap", {kMaxBackgroundBitmapBytes, ""});
@@ -540,6 +296,13 @@ const PanelSection& chooseSection(const PanelFile& file, const std::string& wind
             return s;
         }
     }
+    // A section left out for a line that could not be read: that line's error.
+    for (const PanelFile::LeftOutSection& s : file.leftOutSections) {
+        if (!window.empty() && (lowerCase(s.key) == lowerCase(window) ||
+                                (!s.title.empty() && lowerCase(s.title) == lowerCase(window)))) {
+            throw InputError(s.error);
+        }
+    }
     std::string sections;
     for (const PanelSection& s : file.sections) {
         sections += (sections.empty() ? "" : ", ") + sectionName(s);
@@ -566,13 +329,23 @@ void describePanel(const PanelFile& file, const Panel& panel, std::ostream& out,
     } catch (const InputError&) {
         out << "; none holds a gauge of " << module.fileName() << "\n";
     }
+    const auto named = [](const PanelSection& s) {
+        return sectionName(s) + (s.title.empty() ? "" : " \"" + s.title + "\"") +
+               (s.ident.empty() ? "" : " ident " + s.ident);
+    };
     for (const PanelSection& s : file.sections) {
-        const PanelLayout layout = placeSection(file, s, panel, true);
+        // A section that cannot be placed (its picture too large) costs only its own lines.
+        PanelLayout layout;
+        try {
+            layout = placeSection(file, s, panel, true);
+        } catch (const InputError& e) {
+            notes << e.what() << ": " << (s.key.empty() ? std::string("the window") : "[" + s.key + "]")
+                  << " is left out\n";
+            out << named(s) << ": left out, its picture cannot be drawn\n";
+            continue;
+        }
         for (const std::string& note : layout.notes) notes << note << "\n";
-        out << sectionName(s);
-        if (!s.title.empty()) out << " \"" << s.title << "\"";
-        if (!s.ident.empty()) out << " ident " << s.ident;
-        out << ": " << layout.width << " x " << layout.height << " pixels from " << layout.sizeFrom;
+        out << named(s) << ": " << layout.width << " x " << layout.height << " pixels from " << layout.sizeFrom;
         if (!s.background.empty()) {
             out << "; background " << s.background
                 << (layout.background ? "" : " (not found beside the panel file)");
@@ -640,6 +413,26 @@ std::vector<std::unique_ptr<GaugeModule>> loadNamedModules(
 
 namespace {
 
+// The outlines of a file that is a cabinet of XML gauges in the gauges folder (most real
+// panels keep their gauges so, beside .gau files): named by it, and noted once a file.
+void nameXmlGauges(const PanelFile& file, const PanelSection& section, const fs::path& gaugesDir,
+                   PanelLayout& layout) {
+    if (gaugesDir.empty()) return;
+    std::vector<std::string> noted;  // stems in lower case
+    for (size_t i = 0; i < layout.gauges.size(); ++i) {
+        PlacedGauge& g = layout.gauges[i];
+        if (g.gauge != nullptr || fs::path(g.file).has_extension() || findGaugeFile(gaugesDir, g.file)) continue;
+        const auto cabinet = findBeside(gaugesDir, g.file + ".cab");
+        if (!cabinet) continue;
+        g.fileShown = "XML gauges in " + cabinet->filename().string() + ", not run here";
+        if (std::find(noted.begin(), noted.end(), lowerCase(g.file)) != noted.end()) continue;
+        noted.push_back(lowerCase(g.file));
+        layout.notes.push_back(file.source + ":" + std::to_string(section.gauges[i].line) + ": " + g.file +
+                               " is a cabinet of XML gauges, " + shownName(cabinet->string()) +
+                               ", which the host does not run: its gauges are drawn as outlines");
+    }
+}
+
 // The number the window services name a window by: its ident= when that is a whole
 // number, else 0 (a named ident, as the platform's own windows have, is no number a
 // gauge of ours could know).
@@ -672,7 +465,8 @@ ShownPanel::ShownPanel(GaugeModule& loaded, const PanelChoice& choice, Fallback 
         for (const auto& m : modules_) served.push_back(m.get());
         panel_ = std::make_unique<Panel>(std::move(served));
         layout_ = placeSection(file, section, *panel_, false);
-        if (const std::string note = passedOverNote(file); !note.empty()) notes << note << "\n";
+        nameXmlGauges(file, section, choice.gaugesDir, layout_);
+        for (const std::string& note : panelFileNotes(file)) notes << note << "\n";
         for (const std::string& note : layout_.notes) notes << note << "\n";
     }
     std::vector<GaugeHeader*> window;

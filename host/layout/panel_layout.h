@@ -1,9 +1,7 @@
 // Where the gauges stand on a panel picture: a default layout, or one window of a
-// panel configuration as the simulator reads it. A panel.cfg holds sections
-// ([Window00], [VCockpit00], …), each with its own gauge lines
-// `gaugeNN=FILE!GAUGE, x, y[, w[, h[, extra]]]` in the section's coordinate space,
-// and its own settings (size_mm=, file=, background_color=, ident=, and a virtual
-// cockpit's pixel_size=, …).
+// panel file (panel_file.h) as the simulator places it: each gauge's box in the
+// section's coordinate space, the window's size and background, and the notes on what
+// the simulator would show that a designer may not expect.
 #pragma once
 
 #include <cstdint>
@@ -19,6 +17,7 @@
 #include "host/loader/bitmap.h"
 #include "host/errors.h"
 #include "host/panel/panel.h"
+#include "panel_file.h"
 
 // A gauge without a width is as wide as its header's width in millimetres at this
 // many pixels per millimetre; then the compass dials (120 mm) show their faces
@@ -26,8 +25,6 @@
 inline constexpr double kPixelsPerMm = 2.5;
 // The largest panel picture, in pixels (some 100 MB as it is drawn, 4 bytes a pixel).
 inline constexpr int64_t kMaxPicturePixels = 25'000'000;
-// A panel.cfg is a few hundred lines.
-inline constexpr std::uintmax_t kMaxPanelFileBytes = 4u << 20;
 // A background bitmap is a few megabytes.
 inline constexpr std::uintmax_t kMaxBackgroundBitmapBytes = 64u << 20;
 
@@ -37,64 +34,6 @@ inline constexpr int kPanelMargin = 20;
 // Another maker's gauge given without a width: its outline is this many pixels
 // wide, and as tall when no height is given either.
 inline constexpr int kOtherGaugePixels = 64;
-
-// One gauge line as written.
-struct PanelGaugeLine {
-    int line = 0;
-    std::string key;     // "gauge00"
-    std::string file;    // the gauge file, named without its extension
-    std::string gauge;   // the gauge's name in that file
-    int fileColumn = 0;   // where FILE and GAUGE start, for messages
-    int gaugeColumn = 0;
-    int x = 0;
-    int y = 0;
-    std::optional<int> width;
-    std::optional<int> height;
-    std::string parameters = {};  // the sixth field, the maker's own for the gauge; empty when none
-};
-
-// A window of the panel: a 2D window ([WindowNN]) or a virtual cockpit's
-// texture ([VCockpitNN]). Gauge lines before any section header form a section
-// of their own, with an empty key.
-struct PanelSection {
-    std::string key;    // as written in its header: "Window00"
-    int line = 0;       // of the header
-    std::string title;  // from [Window Titles], if it has one
-    std::string ident;  // ident=
-    bool virtualCockpit = false;  // [VCockpitNN]: a texture of the 3D cockpit
-    std::string background;  // file=: the background bitmap's name, beside the panel.cfg
-    int backgroundLine = 0;  // of file=
-    std::optional<int> sizeMm[2];            // size_mm=W,H: the coordinate space
-    // A virtual cockpit's pixel_size=W,H: the texture's pixels, onto which the
-    // coordinate space is scaled.
-    std::optional<int> pixelSize[2];
-    std::optional<uint32_t> backgroundColor;  // background_color=R,G,B as 0xRRGGBB
-    std::vector<PanelGaugeLine> gauges;
-};
-
-struct PanelFile {
-    std::string source;               // the file name used in messages
-    std::filesystem::path folder;     // where background bitmaps are looked for
-    std::vector<PanelSection> sections;  // the windows, in file order
-    // What was read but passed over (unknown keys, extra fields), for one note.
-    std::vector<std::string> passedOver;
-    // A background bitmap handed over with the text, where there is no folder to read
-    // it from (a page): taken for the section whose file= names it, in any case.
-    std::string givenBackgroundName;
-    std::shared_ptr<const Bitmap> givenBackground;
-};
-
-// Reads a panel configuration. A UTF-8 byte-order mark, CRLF line ends, blank
-// lines and comments (`//` or `;`) are taken as the simulator takes them; keys of
-// other sections ([Views], [Color], …) are passed over. Text that is not UTF-8 is
-// read in the Windows code page 1252; what the file holds is then UTF-8. Throws InputError naming
-// the file, line and column of a bad line.
-PanelFile parsePanelFile(const std::string& text, const std::string& source,
-                         const std::filesystem::path& folder = {});
-PanelFile readPanelFile(const std::filesystem::path& path);
-
-// One line for standard error naming what was passed over, or "" when nothing was.
-std::string passedOverNote(const PanelFile& file);
 
 // A background bitmap file's bytes decoded, refused with a message naming `name` when
 // it is larger than kMaxBackgroundBitmapBytes or its picture than kMaxPicturePixels.
@@ -108,6 +47,9 @@ struct PlacedGauge {
     int y = 0;
     int width = 0;
     int height = 0;
+    // What an outline names as its gauge's file, when not FILE.gau: what the gauges
+    // folder holds instead ("XML gauges in 172Things.CAB, not run here").
+    std::string fileShown = {};
     std::string parameters = {};  // its gauge line's sixth field, which the gauge's header is given
 };
 

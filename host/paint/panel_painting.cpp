@@ -39,7 +39,8 @@ void outline(const PlacedGauge& g, std::vector<DrawOp>& ops) {
     ops.push_back(LabelOp{g.name, font, kLabelSize, box.x + 4, box.y + 4 + kLabelSize,
                           kOutlineInk, box});
     const bool bare = std::filesystem::path(g.file).extension().empty();
-    ops.push_back(LabelOp{g.file + (bare ? ".gau" : ""), font, kLabelSize, box.x + 4,
+    const std::string file = !g.fileShown.empty() ? g.fileShown : g.file + (bare ? ".gau" : "");
+    ops.push_back(LabelOp{file, font, kLabelSize, box.x + 4,
                           box.y + 6 + 2 * kLabelSize, kOutlineInk, box});
 }
 

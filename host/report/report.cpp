@@ -64,8 +64,13 @@ std::vector<ReportMark> flightMarks(const std::vector<UpdateRecord>& records) {
     std::map<std::string, Run> runs;  // presses of a gauge on consecutive updates
     const auto endRun = [&](const std::string& gauge, const Run& run) {
         const double t0 = records[run.first].aircraft.timeSec;
-        std::string text = gauge + (run.presses == 1 ? " pressed" : " held " +
-                                    seconds(records[run.last].aircraft.timeSec - t0) + " (" +
+        // Held for as long as its presses' updates last: up to the update after the last,
+        // or, at the flight's end, one update's step more.
+        const size_t last = run.last;
+        const double end = last + 1 < records.size() ? records[last + 1].aircraft.timeSec
+                           : last > 0 ? 2 * records[last].aircraft.timeSec - records[last - 1].aircraft.timeSec
+                                      : t0;
+        std::string text = gauge + (run.presses == 1 ? " pressed" : " held " + seconds(end - t0) + " (" +
                                     std::to_string(run.presses) + " presses)");
         marks.push_back({t0, "press", text});
     };
@@ -233,7 +238,9 @@ void writeReport(const fs::path& dir, const ReportSource& source,
                 {"window", base64(replay->window)},
                 {"backgroundName", base64(replay->backgroundName)},
                 {"background", base64(replay->background)},
-                {"night", replay->night}};
+                {"night", replay->night},
+                {"maxUpdates", replay->maxUpdates},
+                {"maxPresses", replay->maxPresses}};
     }
     json frameList = json::array();
     for (const ReportFrame& f : frames) frameList.push_back({{"t", f.timeSec}, {"src", f.file}});

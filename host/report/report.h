@@ -40,7 +40,14 @@ struct ReportReplay {
     std::string backgroundName;  // the window's background bitmap, when it has one
     std::string background;      // its file's bytes
     bool night = false;
+    // The limits fly flew it within: the page flies it within the same.
+    long maxUpdates = UpdateLimit::kDefaultMaxUpdates;
+    long maxPresses = UpdateLimit::kDefaultMaxPresses;
 };
+
+// The most updates the page's player flies a scenario through: it keeps some 480 bytes
+// of each (a ten-hour flight takes 310 MB of the page's memory), so half a gigabyte.
+inline constexpr long kMaxReplayedUpdates = 1'000'000;
 
 // What a flight did that the plots do not show by themselves, drawn on them at its
 // time: "attach", "press" (a run of presses of one gauge on consecutive updates as

@@ -170,7 +170,9 @@ ScenarioFlight flyScenario(const Scenario& scenario, const FindGauge& find,
         for (const size_t index : started) {
             Pending& p = pending[index];
             // Once it has stopped pressing an action stays stopped: time only goes on.
-            const bool active = p.until >= 0 ? s.timeSec < p.until : p.left > 0;
+            // Held, it presses on the updates from its start until `hold` later, with the
+            // start's allowance for time summed step by step: 6 s at 18 a second is 108.
+            const bool active = p.until >= 0 ? s.timeSec + 1e-9 < p.until : p.left > 0;
             if (!active) continue;
             started[kept++] = index;
             if (row.events.size() == kMaxEventsPerUpdate) {

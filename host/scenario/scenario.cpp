@@ -6,7 +6,10 @@
 
 #include "host/files/files.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -14,8 +17,92 @@
 
 namespace {
 
+// What each key's value is, for a value TOML cannot read ("variation = 8W").
+struct KeyKind {
+    const char* key;
+    const char* expected;
+};
+constexpr KeyKind kKeyKinds[] = {
+    {"name", "text in quotes"},
+    {"description", "text in quotes"},
+    {"variation", "a number of degrees, east positive (8° W is variation = -8)"},
+    {"updates_per_second", "a number"},
+    {"start_tick", "a whole number"},
+    {"latitude", "a number of degrees, north positive"},
+    {"longitude", "a number of degrees, east positive"},
+    {"heading", "a number of degrees"},
+    {"speed", "a number of km/h"},
+    {"kind", "text in quotes (\"straight\", \"turn\", \"accelerate\" or \"north\")"},
+    {"seconds", "a number of seconds"},
+    {"through", "a number of degrees, positive right"},
+    {"to_heading", "a number of degrees"},
+    {"direction", "\"left\" or \"right\", in quotes"},
+    {"bank", "a number of degrees"},
+    {"rate", "a number"},
+    {"to_speed", "a number of km/h"},
+    {"to_latitude", "a number of degrees"},
+    {"at", "a number of seconds"},
+    {"do", "text in quotes (\"attach\", \"click\", \"sync\", \"readout\" or \"press\")"},
+    {"gauge", "a gauge's name in quotes"},
+    {"knob", "\"up\" or \"down\", in quotes"},
+    {"times", "a whole number"},
+    {"hold", "a number of seconds"},
+};
+
+// Line `line` (from 1) of the text, without its line end.
+std::string lineOf(const std::string& text, size_t line) {
+    std::istringstream lines(text);
+    std::string l;
+    for (size_t n = 0; n < line && std::getline(lines, l); ++n) {
+    }
+    if (!l.empty() && l.back() == '\r') l.pop_back();
+    return l;
+}
+
+std::string trimmedText(const std::string& s) {
+    const size_t begin = s.find_first_not_of(" \t");
+    if (begin == std::string::npos) return {};
+    return s.substr(begin, s.find_last_not_of(" \t") - begin + 1);
+}
+
+// A value as written, when it is short and printable; else quoted and escaped.
+std::string echoed(const std::string& value) {
+    const bool plain = value.size() <= 40 && std::all_of(value.begin(), value.end(), [](char c) {
+                           return static_cast<unsigned char>(c) >= 0x20 && c != 0x7f;
+                       }) && isUtf8(value);
+    return plain ? value : quotedInput(value);
+}
+
+// TOML's own complaint, or, on a `key = value` line, the key, what it takes and the
+// value as written.
+std::string parseErrorText(const std::string& text, const toml::parse_error& e) {
+    const std::string line = lineOf(text, e.source().begin.line);
+    const size_t equals = line.find('=');
+    const std::string key = equals == std::string::npos ? "" : trimmedText(line.substr(0, equals));
+    for (const KeyKind& k : kKeyKinds) {
+        if (key != k.key) continue;
+        std::string value = trimmedText(line.substr(equals + 1));
+        if (const size_t comment = value.find('#'); comment != std::string::npos) {
+            value = trimmedText(value.substr(0, comment));
+        }
+        return "key '" + key + "' must be " + k.expected + ", not " + echoed(value);
+    }
+    return std::string(e.description());
+}
+
+// A number as a person writes it: 6000000, not 6e+06.
+std::string plainNumber(double v) {
+    char text[40];
+    std::snprintf(text, sizeof text, "%.15g", v);
+    if (std::strchr(text, 'e') != nullptr && std::fabs(v) < 1e21) {
+        std::snprintf(text, sizeof text, "%.0f", v);
+    }
+    return text;
+}
+
 struct Reader {
     const std::string& source;
+    const std::string& fileText;
 
     [[noreturn]] void fail(const toml::node& at, const std::string& what) const {
         throw InputError(source + ":" + std::to_string(at.source().begin.line) + ": " + what);
@@ -36,7 +123,7 @@ struct Reader {
     std::optional<double> number(const toml::table& t, const char* key) const {
         const toml::node* n = t.get(key);
         if (n == nullptr) return std::nullopt;
-        if (!n->is_number()) fail(*n, "key '" + std::string(key) + "' must be a number");
+        if (!n->is_number()) wrongKind(*n, key, "a number");
         return n->value<double>();
     }
 
@@ -49,17 +136,44 @@ struct Reader {
 
     double inRange(const toml::table& t, const char* key, double v, double lo, double hi) const {
         if (!(v >= lo && v <= hi)) {
-            std::ostringstream range;
-            range << "key '" << key << "' must be from " << lo << " to " << hi << ", not " << v;
-            fail(*t.get(key), range.str());
+            fail(*t.get(key), "key '" + std::string(key) + "' must be from " + plainNumber(lo) + " to " +
+                                  plainNumber(hi) + ", not " + written(*t.get(key), v));
         }
         return v;
+    }
+
+    // The value's text as the file has it, when it stands on one line; else "".
+    std::string written(const toml::node& n) const {
+        const toml::source_region& at = n.source();
+        if (at.begin.line == at.end.line && at.end.column > at.begin.column) {
+            const std::string line = lineOf(fileText, at.begin.line);
+            // Columns count characters: read by bytes only where they are one each.
+            const bool ascii = std::all_of(line.begin(), line.end(), [](char c) { return (c & 0x80) == 0; });
+            if (ascii && at.end.column - 1 <= line.size()) {
+                return line.substr(at.begin.column - 1, at.end.column - at.begin.column);
+            }
+        }
+        return "";
+    }
+    std::string written(const toml::node& n, double v) const {
+        const std::string as = written(n);
+        return as.empty() ? plainNumber(v) : echoed(as);
+    }
+
+    // "key 'variation' must be a number of degrees, …, not "8W"".
+    [[noreturn]] void wrongKind(const toml::node& n, const char* key, const char* kind) const {
+        std::string what = kind;
+        for (const KeyKind& k : kKeyKinds) {
+            if (std::strcmp(k.key, key) == 0) what = k.expected;
+        }
+        const std::string as = written(n);
+        fail(n, "key '" + std::string(key) + "' must be " + what + (as.empty() ? "" : ", not " + echoed(as)));
     }
 
     std::optional<std::string> text(const toml::table& t, const char* key) const {
         const toml::node* n = t.get(key);
         if (n == nullptr) return std::nullopt;
-        if (!n->is_string()) fail(*n, "key '" + std::string(key) + "' must be a string");
+        if (!n->is_string()) wrongKind(*n, key, "text in quotes");
         return std::string(*n->value<std::string>());
     }
 
@@ -196,9 +310,9 @@ Scenario parseScenario(const std::string& text, const std::string& source) {
         root = toml::parse(text, source);
     } catch (const toml::parse_error& e) {
         throw InputError(source + ":" + std::to_string(e.source().begin.line) + ": " +
-                         std::string(e.description()));
+                         parseErrorText(text, e));
     }
-    const Reader r{source};
+    const Reader r{source, text};
     r.onlyKeys(root, {"name", "description", "start", "variation", "updates_per_second",
                       "start_tick", "legs", "actions"},
                "the scenario");

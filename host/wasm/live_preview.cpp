@@ -34,7 +34,10 @@ LIVE_EXPORT(live_windows) int liveWindows(uint32_t nameBytes, uint32_t panelByte
         const GaugeModule module = linkedCompass();
         JsonWriter j;
         j.raw("{").key("notes").raw("[");
-        if (const std::string note = passedOverNote(file); !note.empty()) j.string(note);
+        for (const std::string& note : panelFileNotes(file)) {
+            if (j.text.back() != '[') j.raw(",");
+            j.string(note);
+        }
         int drawn = -1;
         try {
             drawn = static_cast<int>(&chooseSection(file, "", module) - file.sections.data());

@@ -1,9 +1,37 @@
 // The window set up: a scenario, and a panel file's window (or the default panel),
 // its background bitmap handed over by the page.
+#include <cmath>
+#include <limits>
 #include <span>
 
 #include "host/compass/default_layout.h"
+#include "host/report/report.h"
+#include "host/text.h"
 #include "live_engine.h"
+
+namespace {
+// What a scenario is flown within (live_limits), before the panel is made.
+UpdateLimit gLimit;
+}  // namespace
+
+// The limits of updates and presses a scenario is then flown within, as the command
+// that wrote the page flew it: whole numbers, 1 or more, the updates at most
+// kMaxReplayedUpdates.
+LIVE_EXPORT(live_limits) int liveLimits(double updates, double presses) {
+    return guarded([&] {
+        const auto whole = [](double v) { return v >= 1 && v == std::floor(v); };
+        if (!whole(updates) || !whole(presses) || updates > double(kMaxReplayedUpdates)) {
+            throw std::runtime_error("limits are whole numbers, 1 or more, and at most " +
+                                     std::to_string(kMaxReplayedUpdates) + " updates");
+        }
+        gLimit.updates = static_cast<long>(updates);
+        gLimit.text = counted(gLimit.updates, "update");
+        // More presses than the page can count is no limit.
+        constexpr long kMost = std::numeric_limits<long>::max();
+        gLimit.presses = presses >= double(kMost) ? kMost : static_cast<long>(presses);
+        gLimit.pressesText = std::to_string(gLimit.presses) + " presses";
+    });
+}
 
 // The input holds a scenario's text, a panel file's and a window's name, one after
 // the other, of these lengths. The scenario is flown when `play` is 1; else the
@@ -38,9 +66,8 @@ int liveCreate(uint32_t scenarioBytes, uint32_t panelBytes, uint32_t windowBytes
                     decodeBackground(bytes, file.givenBackgroundName));
             }
             l->layout = placeGauges(file, *l->panel, gInput.substr(scenarioBytes + panelBytes, windowBytes));
-            if (const std::string note = passedOverNote(file); !note.empty()) {
-                l->layout.notes.insert(l->layout.notes.begin(), note);
-            }
+            const std::vector<std::string> notes = panelFileNotes(file);
+            l->layout.notes.insert(l->layout.notes.begin(), notes.begin(), notes.end());
         }
         std::vector<GaugeHeader*> window;
         for (const PlacedGauge& g : l->layout.gauges) {
@@ -51,7 +78,7 @@ int liveCreate(uint32_t scenarioBytes, uint32_t panelBytes, uint32_t windowBytes
         l->reader = std::make_unique<PanelReader>(l->module);
         l->variationDeg = l->scenario.variationDeg;
         if (play != 0) {
-            l->flown = flyScenario(l->scenario, *l->panel);
+            l->flown = flyScenario(l->scenario, *l->panel, gLimit);
         } else {
             takeOver(*l);
         }

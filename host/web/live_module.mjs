@@ -3,7 +3,7 @@
 // exports wrapped so that text goes in and JSON comes out.
 //
 //   const live = await openLive(wasmBytes);
-//   live.create({scenario, panel, window, play});   // the layout's notes
+//   live.create({scenario, panel, window, play, limits});   // the layout's notes
 //   live.update(); live.drawing(); live.numbers(); live.click(gauge, x, y); ...
 //   live.windows(name, panelText);                    // a panel file's windows, for the preview
 //   const h = live.hit(px, py); if (h) live.click(h.gauge, h.x, h.y);   // the mouse
@@ -117,7 +117,10 @@ export async function openLive(wasmBytes, log = (fd, line) => (fd === 2 ? consol
 
   return {
     // background: {name, bytes} of the window's background bitmap file, when carried.
-    create({ scenario, panel = "", window = "", background = null, play = false }) {
+    // limits: {updates, presses} a scenario is flown within, as the command that wrote
+    // the page flew it; without them, the host's defaults.
+    create({ scenario, panel = "", window = "", background = null, play = false, limits = null }) {
+      if (limits) check(x.live_limits(limits.updates, limits.presses));
       const lengths = put([scenario, panel, window, background?.name ?? "", background?.bytes ?? new Uint8Array()]);
       check(x.live_create(...lengths, play ? 1 : 0));
       return result().split("\n").filter((line) => line !== "");

@@ -53,7 +53,7 @@
         group("Aircraft") +
         row("true heading", fixed(n.trueHeading, 2) + "°") +
         row("magnetic heading", fixed(n.magneticHeading, 2) + "°") +
-        row("variation", fixed(n.variation, 1) + "° " + (n.variation < 0 ? "W" : "E")) +
+        row("variation", fixed(Math.abs(n.variation), 1) + "° " + (n.variation < 0 ? "W" : "E")) +
         row("latitude", fixed(n.latitude, 3) + "°") +
         row("bank", fixed(Math.abs(n.bank), 1) + "° " + (n.bank > 0.05 ? "right" : n.bank < -0.05 ? "left" : "")) +
         row("turn rate", fixed(n.turnRate, 2) + " °/s") +

@@ -209,7 +209,7 @@ struct QuietPanel {
     }
 };
 
-TEST(ModuleAllocations, NoneThroughTheSampleFlight) {
+TEST(ModuleAllocations, AreNoneThroughTheSampleFlight) {
     const Flight flight = readFlight(SAMPLE_FLIGHT_PATH);
     QuietPanel panel;
     ASSERT_EQ(panel.gauges.size(), 4u);
@@ -225,7 +225,7 @@ TEST(ModuleAllocations, NoneThroughTheSampleFlight) {
     EXPECT_EQ(std::strlen(panel.text[0]), 3u) << "the readouts were written";
 }
 
-TEST(ModuleAllocations, NoneOnValuesOutOfEveryRange) {
+TEST(ModuleAllocations, AreNoneOnValuesOutOfEveryRange) {
     constexpr double kInf = std::numeric_limits<double>::infinity();
     const double odd[] = {std::nan(""), kInf, -kInf, 1e308, -1e308, 0.0, -0.0, 4.9e-324, 3e9, -3e9};
     QuietPanel panel;
@@ -245,7 +245,7 @@ TEST(ModuleAllocations, NoneOnValuesOutOfEveryRange) {
 
 // The flight recorder recording: its updates format rows and write them out,
 // with no allocation, whatever the values; so does the press that stops it.
-TEST(RecorderAllocations, NoneInItsUpdatesWhileItRecordsNorWhenItStops) {
+TEST(RecorderAllocations, AreNoneInItsUpdatesWhileItRecordsNorWhenItStops) {
     namespace fs = std::filesystem;
     const fs::path dir = fs::temp_directory_path() / ("recorder-allocations-" + std::to_string(getpid()));
     fs::create_directories(dir);

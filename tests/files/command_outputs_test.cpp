@@ -52,6 +52,9 @@ struct OntoInput {
 
 class OutputsOntoInputs : public CommandFixture, public testing::WithParamInterface<OntoInput> {};
 
+// What the commands write, beside other runs and onto other file systems.
+struct CommandOutputs : CommandFixture {};
+
 // Refused before anything is read or written: the input stays the very same file.
 TEST_P(OutputsOntoInputs, AreRefusedAndTheInputStays) {
     const std::string args = GetParam().setUp(dir);
@@ -183,7 +186,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A link standing where one of fly's files goes keeps pointing where it did, and the
 // file it names stays: the run stops naming it.
-TEST_F(CommandFixture, FlyStopsAtALinkWhereItsTraceGoes) {
+TEST_F(CommandOutputs, FlyStopsAtALinkWhereItsTraceGoes) {
     const fs::path s = write("s.toml", scenario(10, 5));
     const fs::path out = dir / "out";
     ASSERT_EQ(panelhost("fly " + s.string() + " --out " + out.string()).status, 0);
@@ -203,7 +206,7 @@ TEST_F(CommandFixture, FlyStopsAtALinkWhereItsTraceGoes) {
 
 // Two flights of different scenarios into one folder at once: the second waits for
 // the first, and the folder holds all the files of one of them.
-TEST_F(CommandFixture, FlightsSideBySideNeverMix) {
+TEST_F(CommandOutputs, OfFlightsSideBySideNeverMix) {
     const fs::path a = write("a.toml", scenario(10, 400));
     const fs::path b = write("b.toml", scenario(200, 400));
     const std::string options = " --frames --frame-seconds 20";
@@ -413,7 +416,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& param) { return std::string(param.param.name); });
 
 // Names as long as a file system takes: the temporaries beside them fit too.
-TEST_F(CommandFixture, OutputsTakeNamesOf254Bytes) {
+TEST_F(CommandOutputs, TakeNamesOf254Bytes) {
     const fs::path flight = write("f.csv", kFlight);
     const fs::path trace = dir / std::string(250, 't').append(".csv");
     CommandResult r = panelhost("replay " + flight.string() + " --trace " + trace.string());
@@ -429,7 +432,7 @@ TEST_F(CommandFixture, OutputsTakeNamesOf254Bytes) {
 
 // fly onto a file system of its own (a tmpfs, as a volume or a USB disk is): onto the
 // empty mount point, over an earlier flight there, through a link to it.
-TEST_F(CommandFixture, FlyOntoAMountPointOrThroughALinkIntoIt) {
+TEST_F(CommandOutputs, OfFlyGoOntoAMountPointOrThroughALinkIntoIt) {
     const fs::path disk = dir / "disk";
     fs::create_directories(disk);
     if (::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=8m") != 0) {

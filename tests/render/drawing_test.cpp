@@ -8,7 +8,7 @@
 #include <set>
 #include <string>
 
-#include "drawn_panel.h"
+#include "support/drawn_panel.h"
 #include "host/render/fonts.h"
 
 namespace {

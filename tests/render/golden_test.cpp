@@ -8,7 +8,7 @@
 #include <functional>
 #include <sstream>
 
-#include "drawn_panel.h"
+#include "support/drawn_panel.h"
 #include "host/compass/default_layout.h"
 #include "host/compass/level_flight.h"
 #include "host/flight/replay.h"

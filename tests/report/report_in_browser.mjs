@@ -1,4 +1,4 @@
-// Opens a flight report in headless Chromium (a flown scenario's or a replayed
+// Opens a flight report in a headless browser (tests/support/browser.mjs) (a flown scenario's or a replayed
 // recording's): its header names what it is of, every plot drew its data, heading
 // and error lines break where they wrap, nothing is cut off at 1400 pixels, the
 // dials are named on the panel, and a screenshot is saved. A flown scenario's player
@@ -10,34 +10,24 @@
 // The last for a flight with values no simulator serves (no time, an infinite
 // heading): the wrap checks, which take every break in a line for a wrap, are left
 // out; all else holds.
-import { chromium } from "playwright-core";
-import { execFileSync } from "node:child_process";
 import fs from "node:fs";
-import { pathToFileURL } from "node:url";
 import path from "node:path";
+import { openEngine, Report } from "../support/browser.mjs";
 
 const [reportDir, screenshot, mode] = process.argv.slice(2);
 const beyondRange = mode === "--values-beyond-range";
-const executablePath = process.env.CHROMIUM ||
-  execFileSync("sh", ["-c", "command -v chromium || command -v chromium-browser"]).toString().trim();
 
-function check(ok, what) {
-  if (!ok) throw new Error(what);
-  console.log("ok - " + what);
-}
+const report = new Report();
+// Each check the next ones stand on: the first that fails ends the run.
+const check = (ok, what) => report.require(ok, what);
 
-const browser = await chromium.launch({
-  executablePath,
-  args: ["--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
-         "--disable-component-update", "--disable-sync"],
-});
-let failed = false;
-try {
-  const page = await browser.newPage({ viewport: { width: 1400, height: 1300 } });
-  const errors = [];
-  page.on("pageerror", (e) => errors.push(String(e)));
-  await page.goto(pathToFileURL(path.resolve(reportDir, "index.html")).href);
-  await page.waitForFunction(() => window.reportPlots && window.reportPlots.length === 5);
+const engine = await openEngine();
+await report.step(`the report in ${reportDir} holds in ${engine.title}`, async () => {
+  const page = await engine.newPage({ viewport: { width: 1400, height: 1300 } });
+  // A report of frames tries live.js and goes on without it: a failed load is no error.
+  const errors = page.exceptions;
+  await page.open(path.resolve(reportDir, "index.html"));
+  await page.waitFor(() => window.reportPlots && window.reportPlots.length === 5);
   check(errors.length === 0, "the page runs without errors " + errors.join("; "));
 
   // The header: a scenario's pace and variation, a recorded flight's file alone.
@@ -51,6 +41,11 @@ try {
   check(header.facts.startsWith(r.file + " · " + r.updates + " updates") && r.updates > 0,
         `the header names the file and its updates (${header.facts})`);
   const scenarioFacts = /updates a second|variation/.test(header.facts);
+  if (r.variation !== null) {
+    const told = r.variation === 0 ? "variation 0°"
+      : `variation ${Math.abs(r.variation)}° ${r.variation < 0 ? "W" : "E"}`;
+    check(header.facts.includes(told), `the variation is named as a chart names it (${told})`);
+  }
   check(scenarioFacts === (r.updatesPerSecond !== null),
         r.updatesPerSecond !== null ? "a scenario's pace and variation are told"
                                     : "a recorded flight is told no pace or variation");
@@ -113,7 +108,7 @@ try {
   const names = await page.$$eval(".gauge-name", (tags) => tags.map((t) => t.textContent));
   check(names.includes("DMK") && names.includes("DGMK"), `the panel names its dials (${names})`);
 
-  await page.waitForFunction(() => window.reportPlayer && window.reportPlayer.ready, null, { timeout: 60000 });
+  await page.waitFor(() => window.reportPlayer && window.reportPlayer.ready, null, { timeout: 60000 });
   check(errors.length === 0, "the player starts without errors " + errors.join("; "));
   const live = await page.evaluate(() => window.REPORT.live !== null);
   if (live) {
@@ -150,9 +145,9 @@ try {
           `the panel is drawn on the canvas at its size (${drawn.width}x${drawn.height}, ${drawn.lit} lit)`);
 
     await page.evaluate(() => window.reportPlayer.seek(1));
-    await page.selectOption("#rate", "16");
+    await page.select("#rate", "16");
     await page.click("#play");
-    await page.waitForTimeout(800);
+    await page.wait(800);
     await page.click("#play");
     const played = await page.evaluate(() => window.reportPlayer.numbers.update);
     check(played > 40, `playing at ×16 moved on to update ${played}`);
@@ -207,25 +202,21 @@ try {
     check(frames > 1, `the report has ${frames} frames`);
     const first = await page.$eval("#frame", (img) => img.src);
     await page.fill("#scrub", String(Math.floor(frames / 2)));
-    await page.dispatchEvent("#scrub", "input");
+    await page.dispatch("#scrub", "input");
     const scrubbed = await page.$eval("#frame", (img) => img.src);
     check(scrubbed !== first, "scrubbing shows another frame");
     await page.click("#play");
-    await page.waitForTimeout(600);
+    await page.wait(600);
     const played = await page.$eval("#frame", (img) => img.src);
     check(played !== scrubbed, "playing moves on to later frames");
     await page.click("#play");
-    await page.waitForFunction(() => document.getElementById("frame").complete &&
-                                     document.getElementById("frame").naturalWidth > 0);
+    await page.waitFor(() => document.getElementById("frame").complete &&
+                             document.getElementById("frame").naturalWidth > 0);
     check(true, "the frame shown is a picture");
   }
   check(errors.length === 0, "the page ran without errors " + errors.join("; "));
-  await page.screenshot({ path: screenshot, fullPage: true });
-  console.log("screenshot: " + screenshot);
-} catch (e) {
-  failed = true;
-  console.error("not ok - " + e.message);
-} finally {
-  await browser.close();
-}
-process.exit(failed ? 1 : 0);
+  await page.screenshot(screenshot, { fullPage: true });
+  report.note("screenshot: " + screenshot);
+});
+await engine.close();
+report.finish();

@@ -37,16 +37,17 @@ TEST(ReportMarks, SayWhatTheFlightDidOnceAStretch) {
     for (size_t i = 12; i < r.size(); ++i) r[i].dmkCourse = i < 14 ? 10.0 * static_cast<double>(i - 11) : 30;
     for (size_t i = 12; i <= 30; ++i) r[i].dmkReadoutShown = true;
     for (UpdateRecord& u : r) u.dmkReadout = "030";
-    r[39].events.push_back(press("DMK"));  // still pressed at the end
+    for (size_t i = 37; i <= 39; ++i) r[i].events.push_back(press("DGMK"));  // held to the end
     EXPECT_EQ(texts(flightMarks(r)),
               (std::vector<std::string>{
                   "1 attach: window attached: its gauges connected (the gyro starts)",
-                  "3 press: DGMK_SoglKey held 5.0 s (6 presses)",
+                  // As long as its presses' updates last, a second each.
+                  "3 press: DGMK_SoglKey held 6.0 s (6 presses)",
                   "10 press: DGMK_SoglKey pressed",
                   "12 readout: DMK readout shows \"030\"",
-                  "12 press: DMK held 2.0 s (3 presses)",
+                  "12 press: DMK held 3.0 s (3 presses)",
                   "14 course: DMK course set to 030°",
-                  "39 press: DMK pressed",
+                  "37 press: DGMK held 3.0 s (3 presses)",
               }));
 }
 

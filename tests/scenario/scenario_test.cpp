@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <sstream>
 
 #include "host/compass/flight_record.h"
 #include "support/fresh_module.h"
@@ -82,7 +83,26 @@ INSTANTIATE_TEST_SUITE_P(
         BadScenario{"[start]\nlatitude = 95\nheading = 0\nspeed = 300\n" + kLeg,
                     "bad.toml:2: key 'latitude' must be from -90 to 90, not 95"},
         BadScenario{"[start]\nlatitude = \"north\"\nheading = 0\nspeed = 300\n" + kLeg,
-                    "bad.toml:2: key 'latitude' must be a number"},
+                    "bad.toml:2: key 'latitude' must be a number of degrees, north positive, not \"north\""},
+        // A value TOML cannot read: the key, what it takes and the value as written.
+        BadScenario{"variation = 8W\n" + withStart(kLeg),
+                    "bad.toml:1: key 'variation' must be a number of degrees, east positive (8° W is "
+                    "variation = -8), not 8W"},
+        BadScenario{"name = Demo flight  # no quotes\n" + withStart(kLeg),
+                    "bad.toml:1: key 'name' must be text in quotes, not Demo flight"},
+        BadScenario{withStart("[[legs]]\nkind = straight\n"),
+                    "bad.toml:2: key 'kind' must be text in quotes (\"straight\", \"turn\", \"accelerate\" or "
+                    "\"north\"), not straight"},
+        BadScenario{"variation = \"8W\"\n" + withStart(kLeg),
+                    "bad.toml:1: key 'variation' must be a number of degrees, east positive (8° W is "
+                    "variation = -8), not \"8W\""},
+        // Numbers as written, bounds as a person writes them.
+        BadScenario{"[start]\nlatitude = 6000000\nheading = 0\nspeed = 300\n" + kLeg,
+                    "bad.toml:2: key 'latitude' must be from -90 to 90, not 6000000"},
+        BadScenario{"[start]\nlatitude = 6_000_000.0\nheading = 0\nspeed = 300\n" + kLeg,
+                    "bad.toml:2: key 'latitude' must be from -90 to 90, not 6_000_000.0"},
+        BadScenario{withStart("[[legs]]\nkind = \"straight\"\nseconds = 2000000\n"),
+                    "bad.toml:3: key 'seconds' must be from 0 to 1000000, not 2000000"},
         BadScenario{withStart("[[legs]]\nkind = \"loop\"\n"),
                     "bad.toml:2: unknown leg kind 'loop' (known: straight, turn, accelerate, "
                     "north)"},
@@ -207,6 +227,27 @@ hold = 0.5
         for (const FlightEvent& e : row.events) attaches += e.kind == FlightEvent::Kind::Attach;
     }
     EXPECT_EQ(attaches, 1);
+}
+
+// A held action presses on as many updates as its length takes at the scenario's pace,
+// wherever it starts: the time summed step by step does not add one.
+TEST(Scenario, HeldActionPressesForItsLengthInUpdates) {
+    const struct {
+        double at, hold, perSecond;
+        int presses;
+    } cases[] = {{0, 6, 18, 108}, {2, 6, 18, 108}, {10, 6, 18, 108}, {33.3, 6, 18, 108},
+                 {5, 25, 18, 450}, {1, 0.5, 10, 5}, {3, 1, 50, 50}, {0.01, 0.05, 18, 1}};
+    PanelFixture f;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.at) + " s, held " + std::to_string(c.hold) + " s");
+        std::ostringstream text;
+        text << "updates_per_second = " << c.perSecond << "\n[[legs]]\nkind = \"straight\"\nseconds = 60\n"
+             << "[[actions]]\nat = " << c.at << "\ndo = \"sync\"\nhold = " << c.hold << "\n" << kStart;
+        const ScenarioFlight flown = flyScenario(parseScenario(text.str(), "s.toml"), *f.module);
+        int presses = 0;
+        for (const bool pressed : flown.syncPressed) presses += pressed;
+        EXPECT_EQ(presses, c.presses);
+    }
 }
 
 TEST(Scenario, SensorProbeKeepsStepWithTheDial) {

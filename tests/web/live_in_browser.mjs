@@ -1,29 +1,22 @@
-// The live page (`panelhost live`) opened from file:// in headless Chromium and used as
-// a user uses it: keys, clicks and holds on the gauges where the page draws them. Time
-// is paused and stepped by the page's own hook, so that each check counts updates, not
-// milliseconds.
+// The live page (`panelhost live`) opened from file:// in a headless browser
+// (tests/support/browser.mjs) and used as a user uses it: keys, clicks and holds on the
+// gauges where the page draws them. Time is paused and stepped by the page's own hook,
+// so that each check counts updates, not milliseconds.
 // Usage: node live_in_browser.mjs HAND_PAGE_DIR SCENARIO_PAGE_DIR SCREENSHOT.png
 import assert from "node:assert/strict";
-import { chromium } from "playwright-core";
-import { execFileSync } from "node:child_process";
-import { pathToFileURL } from "node:url";
 import path from "node:path";
+import { openEngine, Report } from "../support/browser.mjs";
 
 const [handDir, scenarioDir, screenshot] = process.argv.slice(2);
-const executablePath = process.env.CHROMIUM ||
-  execFileSync("sh", ["-c", "command -v chromium || command -v chromium-browser"]).toString().trim();
-const browser = await chromium.launch({ executablePath });
-const failures = [];
+const engine = await openEngine();
+const report = new Report();
 
 async function openPage(dir) {
-  const page = await browser.newPage({ viewport: { width: 1400, height: 760 } });
-  const errors = [];
-  page.on("console", (m) => { if (m.type() === "error") errors.push(m.text()); });
-  page.on("pageerror", (e) => errors.push(e.message));
-  await page.goto(pathToFileURL(path.join(dir, "index.html")).href);
-  await page.waitForFunction(() => window.livePanel?.ready || window.livePanel?.errors.length > 0);
-  assert.deepEqual(errors, []);
-  return { page, errors };
+  const page = await engine.newPage({ viewport: { width: 1400, height: 760 } });
+  await page.open(path.join(dir, "index.html"));
+  await page.waitFor(() => window.livePanel?.ready || window.livePanel?.errors.length > 0);
+  assert.deepEqual(page.errors, []);
+  return page;
 }
 const numbers = (page) => page.evaluate(() => window.livePanel.numbers);
 const advance = (page, updates) => page.evaluate((n) => window.livePanel.advance(n), updates);
@@ -41,29 +34,24 @@ async function onScreen(page, gaugeName, pick) {
 // Shortest signed difference b - a of two headings.
 const turned = (a, b) => ((b - a + 540) % 360) - 180;
 
+// A check on a page of its own, which ends with no error reported by the page.
 async function check(name, dir, body) {
   let page;
-  try {
-    const opened = await openPage(dir);
-    page = opened.page;
-    await body(page, opened.errors);
-    assert.deepEqual(opened.errors, []);
-    console.log(`ok: ${name}`);
-  } catch (error) {
-    failures.push(name);
-    console.log(`FAILED: ${name}\n${error.stack}`);
-  } finally {
-    await page?.close();
-  }
+  await report.step(name, async () => {
+    page = await openPage(dir);
+    await body(page);
+    assert.deepEqual(page.errors, []);
+  });
+  await page?.close();
 }
 
 await check("the live page loads with no console error and runs on its own", handDir, async (page) => {
   const first = await numbers(page);
-  await page.waitForTimeout(1500);
+  await page.wait(1500);
   const later = await numbers(page);
   assert.ok(later.update > first.update, `update ${first.update} then ${later.update}`);
   const { done, due } = await page.evaluate(() => ({ done: livePanel.updatesDone, due: livePanel.updatesDue }));
-  console.log(`  ${done} updates done of ${due.toFixed(1)} due at ×1`);
+  report.note(`${done} updates done of ${due.toFixed(1)} due at ×1`);
 });
 
 await check("keys bank the aircraft right and the DMK swings left, as turning from north far north does",
@@ -120,6 +108,8 @@ await check("holding the sync key slaves the DGMK at about 15°/s", handDir, asy
   await page.keyboard.type("-60");  // the magnetic heading moves 72° from the gyro's
   await page.keyboard.press("Enter");
   await advance(page, 18);
+  const told = await page.evaluate(() => document.getElementById("numbers").textContent);
+  assert.ok(told.includes("variation60.0° W"), "a western variation is named as a chart names it");
   const key = await onScreen(page, "DGMK_SoglKey", (areas) => areas[0]);
   await page.mouse.move(key.x, key.y);
   assert.equal(await page.evaluate(() => document.getElementById("panel").style.cursor), "pointer");
@@ -169,7 +159,7 @@ await check("a turn held long enough lights the lamp", handDir, async (page) => 
   await page.mouse.click(readout.x, readout.y);
   await advance(page, 1);
   await page.mouse.move(0, 0);
-  await page.screenshot({ path: screenshot });
+  await page.screenshot(screenshot);
 });
 
 await check("from a scenario the page flies it, and a key takes over", scenarioDir, async (page) => {
@@ -187,8 +177,5 @@ await check("from a scenario the page flies it, and a key takes over", scenarioD
   assert.ok(Math.abs(level.speed - turning.speed) < 1, "the speed it had");
 });
 
-await browser.close();
-if (failures.length > 0) {
-  console.log(`${failures.length} failed: ${failures.join("; ")}`);
-  process.exit(1);
-}
+await engine.close();
+report.finish();

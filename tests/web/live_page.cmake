@@ -39,6 +39,19 @@ foreach(present "wasm: \"AGFzbQ" "Demo: the remote compass system" "play: true")
   endif()
 endforeach()
 
+# Without --out, a folder of its own under out/ in the working folder, as fly has.
+file(MAKE_DIRECTORY ${WORK}/here)
+function(live_by_default page)
+  execute_process(COMMAND ${PANELHOST} live ${ARGN} WORKING_DIRECTORY ${WORK}/here RESULT_VARIABLE status
+                  OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT status EQUAL 0 OR NOT EXISTS ${WORK}/here/${page} OR NOT out STREQUAL "${WORK}/here/${page}\n")
+    message(FATAL_ERROR "live ${ARGN} without --out: ${status} '${out}' '${err}'")
+  endif()
+endfunction()
+live_by_default(out/live_demo/index.html ${SOURCE}/scenarios/demo.toml)
+live_by_default(out/live/index.html)
+live_by_default(out/preview/preview.html --preview)
+
 # Refused with the native host's message, and nothing written.
 live(1 ${SOURCE}/tests/web/errors/bad_leg.toml --out ${WORK}/bad)
 if(NOT err MATCHES "bad_leg.toml:[0-9]+" OR EXISTS ${WORK}/bad)

@@ -9,23 +9,18 @@ import { spawnSync } from "node:child_process";
 import fs from "node:fs";
 import path from "node:path";
 import { openLive } from "../../host/web/live_module.mjs";
+import { Report } from "../support/browser.mjs";
 
 const [wasmPath, panelhostMjs, scenarioPath, work] = process.argv.slice(2);
 const wasm = fs.readFileSync(wasmPath);
 const scenario = fs.readFileSync(scenarioPath, "utf8");
-const failures = [];
+const report = new Report();
 // Each case in an instance of its own: the module's state is its memory.
 let live;
-const check = async (name, body) => {
-  try {
-    live = await openLive(wasm, (fd, line) => console.log(line));
-    body();
-    console.log(`ok: ${name}`);
-  } catch (error) {
-    failures.push(name);
-    console.log(`FAILED: ${name}\n${error.stack}`);
-  }
-};
+const check = (name, body) => report.step(name, async () => {
+  live = await openLive(wasm, (fd, line) => console.log(line));
+  body();
+});
 
 await check("a played scenario shows what fly traced of it, update by update", () => {
   fs.mkdirSync(work, { recursive: true });
@@ -253,6 +248,17 @@ await check("text of the engine's that is not UTF-8 is read with each bad byte a
   assert.deepEqual(listing.notes, ["p\uFFFD\uFFFD.cfg\uFFFD: passed over unknown key shiny (line 2)"]);
 });
 
+await check("a panel file's line the reader cannot read costs only what it describes, and is noted", () => {
+  const panel = new TextEncoder().encode("[Window00]\r\nsize_mm=1280\r\ngauge00=remote_compass!DMK, 0, 0\r\n" +
+    "gauge01=remote_compass!DGMK, 0\r\n[Window01]\r\nbackground_color=1, 2\r\ngauge00=x!ADI, 0, 0\r\n");
+  const listing = live.windows("panel.cfg", panel);
+  assert.deepEqual(listing.notes, [
+    "panel.cfg:4:9: 2 fields where the form is gaugeNN=FILE!GAUGE, x, y[, w[, h]]: the gauge line is left out",
+    "panel.cfg:6:18: 2 fields where the form is background_color=R, G, B: [Window01] is left out",
+  ]);
+  assert.deepEqual(listing.windows.map((w) => [w.key, w.gauges]), [["Window00", 1]]);
+});
+
 await check("a panel folder's files beyond their limits are refused before they are read, by name", () => {
   const cases = [
     ["panel file", 4 << 20, null],
@@ -267,6 +273,25 @@ await check("a panel folder's files beyond their limits are refused before they 
       assert.throws(() => live.checkFileSize(kind, "Panel/panel.cfg", bytes), { message });
     }
   }
+});
+
+// Three hours and ten minutes: beyond the 200000 updates flown by default.
+const longFlight = "[start]\nlatitude = 50\nheading = 10\nspeed = 300\n[[legs]]\nkind = \"straight\"\nseconds = 11400\n";
+
+await check("a scenario longer than the default limit is refused by the leg that passes it", () => {
+  assert.throws(() => live.create({ scenario: longFlight, play: true }),
+                { message: "scenario:5: this leg takes the flight beyond 200000 updates" });
+});
+
+await check("a scenario is flown within the limits the command that wrote the page flew it in", () => {
+  for (const [updates, presses] of [[0, 10], [2.5, 10], [1000001, 10], [10, -1]]) {
+    assert.throws(() => live.create({ scenario, limits: { updates, presses } }),
+                  { message: "limits are whole numbers, 1 or more, and at most 1000000 updates" });
+  }
+  live.create({ scenario: longFlight, play: true, limits: { updates: 250000, presses: 1e15 } });
+  assert.equal(live.rows(), 205202);
+  live.seek(205202);
+  assert.ok(Math.abs(live.numbers().time - 11400) < 0.1, live.numbers().time);
 });
 
 await check("a background bitmap handed over with a picture beyond the limit is refused", () => {
@@ -296,7 +321,4 @@ await check("the snapshot's level flight flown into a panel made by hand shows w
   assert.throws(() => live.flyLevelFlight(), /before its first update/);
 });
 
-if (failures.length > 0) {
-  console.log(`${failures.length} failed: ${failures.join("; ")}`);
-  process.exit(1);
-}
+report.finish();

@@ -1,76 +1,64 @@
 // The designer's preview (`panelhost live --preview`, the package's preview.html) opened
-// from file:// in headless Chromium and used as a designer uses it: a panel folder chosen
-// through the page's folder picker, its windows listed, each shown live and, as
-// `panelhost snapshot` draws it, compared with snapshot's picture of the same window
-// (picture_comparison.mjs: the canvas test's tolerance). Then folders laid out as an
-// aircraft's, or spoiled, and what the page says of them.
+// from file:// in a headless browser (tests/support/browser.mjs) and used as a designer
+// uses it: a panel folder chosen through the page's folder picker, its windows listed,
+// each shown live and, as `panelhost snapshot` draws it, compared with snapshot's
+// picture of the same window (picture_comparison.mjs: the canvas test's tolerance).
+// Then folders laid out as an aircraft's, or spoiled, and what the page says of them.
 // Usage: node preview_in_browser.mjs PREVIEW.html DESIGNER_FOLDER SNAPSHOTS_DIR WORK_DIR SCREENSHOT.png
 // SNAPSHOTS_DIR holds KEY.png, snapshot's picture of each window of the designer's panel.
 import assert from "node:assert/strict";
-import { chromium } from "playwright-core";
-import { execFileSync } from "node:child_process";
-import { pathToFileURL } from "node:url";
 import fs from "node:fs";
 import path from "node:path";
-import { kChannel, kTextChannel, kStrayFraction, kPictureBrowserArgs, comparePictures } from "../canvas/picture_comparison.mjs";
+import { kChannel, kTextChannel, kStrayFraction, comparePictures } from "./canvas/picture_comparison.mjs";
+import { openEngine, Report } from "../support/browser.mjs";
 
 const [previewPage, designerDir, snapshotsDir, workDir, screenshot] = process.argv.slice(2);
-const executablePath = process.env.CHROMIUM ||
-  execFileSync("sh", ["-c", "command -v chromium || command -v chromium-browser"]).toString().trim();
-const browser = await chromium.launch({ executablePath, args: kPictureBrowserArgs });
-const failures = [];
+const engine = await openEngine({ exactPictures: true });
+const report = new Report();
 // CANVAS_DIFFS=1 writes every window's canvas picture and diff into WORK_DIR, not only a failing one's.
 const keepDiffs = process.env.CANVAS_DIFFS === "1";
 fs.rmSync(workDir, { recursive: true, force: true });
 fs.mkdirSync(workDir, { recursive: true });
 
 async function openPreview() {
-  const page = await browser.newPage({ viewport: { width: 1400, height: 900 } });
-  const errors = [];
-  page.on("console", (m) => { if (m.type() === "error") errors.push(m.text()); });
-  page.on("pageerror", (e) => errors.push(e.message));
-  await page.goto(pathToFileURL(previewPage).href);
-  await page.waitForFunction(() => window.livePanel?.ready || window.livePanel?.errors.length > 0);
-  assert.deepEqual(errors, []);
+  const page = await engine.newPage({ viewport: { width: 1400, height: 900 } });
+  await page.open(previewPage);
+  await page.waitFor(() => window.livePanel?.ready || window.livePanel?.errors.length > 0);
+  assert.deepEqual(page.errors, []);
   await page.evaluate(`window.comparePictures = ${comparePictures}`);
-  return { page, errors };
+  return page;
 }
 
 // The folder chosen through the picker; then the window the page shows first, or what
 // it refused.
 async function choose(page, folder) {
   await page.evaluate(() => { window.livePanel.shown = null; window.livePanel.refusal = null; });
-  await page.setInputFiles("#folder", folder);
-  await page.waitForFunction(() => window.livePanel.shown || window.livePanel.refusal);
+  await page.chooseFiles("#folder", folder);
+  await page.waitFor(() => window.livePanel.shown || window.livePanel.refusal);
   return page.evaluate(() => ({ shown: window.livePanel.shown, refusal: window.livePanel.refusal,
                                 notes: document.getElementById("notes").textContent }));
 }
 async function showWindow(page, key, asSnapshot) {
   await page.evaluate(() => { window.livePanel.shown = null; });
   await page.click(`#windows button[data-key="${key}"]`);
-  await page.waitForFunction((k) => window.livePanel.shown?.key === k, key);
+  await page.waitFor((k) => window.livePanel.shown?.key === k, key);
   if (asSnapshot) {
     await page.evaluate(() => { window.livePanel.shown = null; });
     await page.click("#as-snapshot");
-    await page.waitForFunction((k) => window.livePanel.shown?.key === k && window.livePanel.shown.levelFlight, key);
+    await page.waitFor((k) => window.livePanel.shown?.key === k && window.livePanel.shown.levelFlight, key);
   }
   return page.evaluate(() => document.getElementById("notes").textContent);
 }
 
+// A check on a page of its own, which ends with no error reported by the page.
 async function check(name, body) {
   let page;
-  try {
-    const opened = await openPreview();
-    page = opened.page;
+  await report.step(name, async () => {
+    page = await openPreview();
     await body(page);
-    assert.deepEqual(opened.errors, []);
-    console.log(`ok: ${name}`);
-  } catch (error) {
-    failures.push(name);
-    console.log(`FAILED: ${name}\n${error.stack}`);
-  } finally {
-    await page?.close();
-  }
+    assert.deepEqual(page.errors, []);
+  });
+  await page?.close();
 }
 
 await check("the designer's folder chosen, its windows are listed and the first with our gauges shown", async (page) => {
@@ -111,7 +99,7 @@ await check("each window, shown as snapshot draws it, is snapshot's picture of i
       fs.writeFileSync(path.join(workDir, `${key}.diff.png`), Buffer.from(r.diffUrl.split(",")[1], "base64"));
     }
     assert.ok(r.matches, `${line}; see ${workDir}`);
-    console.log(`  ${line}`);
+    report.note(line);
   }
 });
 
@@ -131,7 +119,7 @@ await check("a window of many thousand other makers' gauges is shown at once and
   assert.ok(first.parts > 2, `${first.parts} parts`);
   if (!first.complete) assert.match(first.status, /drawing what does not change, part \d+ of \d+/);
   await page.keyboard.press("0");
-  await page.waitForFunction(() => window.livePanel.layers.complete, null, { timeout: 60000 });
+  await page.waitFor(() => window.livePanel.layers.complete, null, { timeout: 60000 });
   await page.evaluate(() => window.livePanel.advance(1));
   const r = await page.evaluate(async ({ channel, textChannel, strayFraction }) => {
     const canvas = document.getElementById("panel");
@@ -227,9 +215,9 @@ await check("folders laid out as an aircraft's, spoiled, or without a panel file
     const got = await choose(page, c.folder());
     if (c.refusal) {
       assert.equal(got.refusal, c.refusal, c.name);
-      assert.equal(await page.isHidden("#live"), true, `${c.name}: no window shown`);
+      assert.equal(await page.hidden("#live"), true, `${c.name}: no window shown`);
       // Which file was refused stays said.
-      if (c.read) assert.equal(await page.textContent("#folder-name"), `read ${c.read}`, c.name);
+      if (c.read) assert.equal(await page.text("#folder-name"), `read ${c.read}`, c.name);
     } else {
       assert.equal(got.refusal, null, c.name);
       assert.equal(got.shown.key, c.shown, c.name);
@@ -244,11 +232,8 @@ await check("the screenshot: the designer's main window, live in a turn", async 
   for (let i = 0; i < 5; ++i) await page.keyboard.press("ArrowRight");
   await page.evaluate(() => window.livePanel.advance(18 * 30));
   await page.mouse.move(0, 0);
-  await page.screenshot({ path: screenshot });
+  await page.screenshot(screenshot);
 });
 
-await browser.close();
-if (failures.length > 0) {
-  console.log(`${failures.length} failed: ${failures.join("; ")}`);
-  process.exit(1);
-}
+await engine.close();
+report.finish();

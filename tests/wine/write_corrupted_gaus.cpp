@@ -6,7 +6,7 @@
 #include <iterator>
 #include <vector>
 
-#include "pe_corruptions.h"
+#include "tests/support/pe_corruptions.h"
 
 int main(int argc, char** argv) {
     if (argc != 3) {

@@ -10,7 +10,9 @@
   // A scenario sets its pace and variation; a recorded flight has neither.
   const facts = [report.file, report.updates + " updates"];
   if (report.updatesPerSecond !== null) facts.push(report.updatesPerSecond + " updates a second");
-  if (report.variation !== null) facts.push("variation " + report.variation + "°");
+  // As a chart names it: east positive, so -8 is 8° W.
+  const v = report.variation;
+  if (v !== null) facts.push("variation " + (v === 0 ? "0°" : `${Math.abs(v)}° ${v < 0 ? "W" : "E"}`));
   document.getElementById("scenario").textContent = facts.join(" · ");
   // Paragraphs as written; single line breaks of the scenario file are just spaces.
   document.getElementById("description").textContent =
@@ -259,7 +261,7 @@
       const background = given.background
         ? { name: bytes(given.backgroundName), bytes: bytes(given.background) } : null;
       live.create({ scenario: words(bytes(given.scenario)), panel: bytes(given.panel), window: bytes(given.window),
-                    background, play: true });
+                    background, play: true, limits: { updates: given.maxUpdates, presses: given.maxPresses } });
       let night = given.night;
       live.setNight(night);
       const layers = new LayeredDrawing(live, new CanvasExecutor(await decodeBitmaps(live.bitmaps())),

@@ -2,7 +2,8 @@
 // "Counter" shows how many updates its callback has seen (an icon of four frames,
 // the count modulo four) and, lit, that its window has been connected (service 14).
 // "DMK" shares its name with the compass's dial: a click anywhere on it lights it.
-#include "panels/gauge_records.h"
+#include "panels/gauge_header.h"
+#include "panels/record_builders.h"
 
 namespace {
 
@@ -39,55 +40,39 @@ extern GaugeHeader gNamesake;
 
 namespace {
 
-IconElement icon(uint32_t bitmap, int32_t x, int32_t frames, GaugeHeader& gauge,
-                 ElementCallback callback) {
-    return {.header = {.kind = ElementKind::Icon, .bitmapId = bitmap, .position = {x, 0},
-                       .gauge = &gauge},
-            .switchType = IconSwitch::SetCurrent,
-            .scale = 1.0,
-            .imageCount = frames,
-            .callback = callback};
-}
+// Plain images: none of the face flags.
+constinit IconElement gCount = icon(kBitmapCount, {0, 0}, 4, &gCounter, 0, countImage, nullptr);
+constinit IconElement gConnectedLamp =
+    icon(kBitmapLit, {32, 0}, 2, &gCounter, 0, connectedImage, nullptr);
+constinit ElementHeader* gCounterChildren[] = {&gCount.header, &gConnectedLamp.header, nullptr};
+constinit StaticImageElement gCounterBack = staticImage(kBitmapBack, &gCounter, 0, gCounterChildren);
+constinit ElementHeader* gCounterElements[] = {&gCounterBack.header, nullptr};
 
-IconElement gCount = icon(kBitmapCount, 0, 4, gCounter, countImage);
-IconElement gConnectedLamp = icon(kBitmapLit, 32, 2, gCounter, connectedImage);
-ElementHeader* gCounterChildren[] = {&gCount.header, &gConnectedLamp.header, nullptr};
-StaticImageElement gCounterBack = {.header = {.kind = ElementKind::StaticImage,
-                                              .bitmapId = kBitmapBack,
-                                              .gauge = &gCounter,
-                                              .children = gCounterChildren}};
-ElementHeader* gCounterElements[] = {&gCounterBack.header, nullptr};
+constinit IconElement gClickedLamp =
+    icon(kBitmapLit, {0, 0}, 2, &gNamesake, 0, clickedImage, nullptr);
+constinit ElementHeader* gNamesakeChildren[] = {&gClickedLamp.header, nullptr};
+constinit StaticImageElement gNamesakeBack =
+    staticImage(kBitmapBack, &gNamesake, 0, gNamesakeChildren);
+constinit ElementHeader* gNamesakeElements[] = {&gNamesakeBack.header, nullptr};
 
-IconElement gClickedLamp = icon(kBitmapLit, 0, 2, gNamesake, clickedImage);
-ElementHeader* gNamesakeChildren[] = {&gClickedLamp.header, nullptr};
-StaticImageElement gNamesakeBack = {.header = {.kind = ElementKind::StaticImage,
-                                               .bitmapId = kBitmapBack,
-                                               .gauge = &gNamesake,
-                                               .children = gNamesakeChildren}};
-ElementHeader* gNamesakeElements[] = {&gNamesakeBack.header, nullptr};
-
-MouseRect gNoMouse[] = {{.kind = MouseRectKind::EndOfList}};
-MouseRect gNamesakeMouse[] = {
-    {.kind = MouseRectKind::Parent},
-    {.kind = MouseRectKind::Child, .width = 64, .height = 32, .cursor = kCursorHand,
-     .trigger = kMouseLeftSingle, .handler = clickHandler},
-    {.kind = MouseRectKind::EndParent},
-    {.kind = MouseRectKind::EndOfList},
+constinit MouseRect gNoMouse[] = {endOfList()};
+constinit MouseRect gNamesakeMouse[] = {
+    parentArea(),
+    area(0, 0, 64, 32, kCursorHand, kMouseLeftSingle, clickHandler),
+    endParent(),
+    endOfList(),
 };
 
 }  // namespace
 
-GaugeHeader gCounter = {.version = kGaugeHeaderVersion, .name = "Counter",
-                        .elementList = gCounterElements, .mouseTable = gNoMouse,
-                        .callback = counterCallback};
-GaugeHeader gNamesake = {.version = kGaugeHeaderVersion, .name = "DMK",
-                         .elementList = gNamesakeElements, .mouseTable = gNamesakeMouse,
-                         .callback = quietCallback};
+// No size in millimetres: the panel line's, else the root bitmap's.
+constinit GaugeHeader gCounter = gaugeHeader<gCounterElements>("Counter", 0, gNoMouse, counterCallback);
+constinit GaugeHeader gNamesake = gaugeHeader<gNamesakeElements>("DMK", 0, gNamesakeMouse, quietCallback);
 
 extern "C" {
 GAUGE_EXPORT ImportEntry ImportTable[2] = {{.id = kPanelsModuleId}, {}};
 GAUGE_EXPORT ModuleLinkage<2> Linkage = {
-    .head = {.id = 0x13, .init = nothing, .deinit = nothing, .version = kModuleLinkVersion},
+    .head = gaugeModuleHead(nothing, nothing),
     .gauges = {&gCounter, &gNamesake, nullptr},
 };
 }

@@ -4,7 +4,7 @@
 // spoils one thing the host follows.
 #pragma once
 
-#include "panels/gauge_records.h"
+#include "panels/record_builders.h"
 
 namespace crafted {
 
@@ -15,10 +15,11 @@ using ChildList = decltype(ElementHeader::children);
 using ElementList = decltype(GaugeHeader::elementList);
 using MouseTable = decltype(GaugeHeader::mouseTable);
 
-inline MouseRect gEndOfMouseTable[] = {{.kind = MouseRectKind::EndOfList}};
+inline constinit MouseRect gEndOfMouseTable[] = {endOfList()};
 
+// No bitmap, no gauge to point back to.
 constexpr StaticImageElement image(ChildList children = nullptr) {
-    return {.header = {.kind = ElementKind::StaticImage, .bitmapId = kNoBitmap, .children = children}};
+    return staticImage(kNoBitmap, nullptr, 0, children);
 }
 
 constexpr GaugeHeader gauge(const char* name, ElementList elements,
@@ -36,12 +37,9 @@ constexpr ModuleHead kHead = {.id = 0x7E, .version = kModuleLinkVersion};
 
 // A module that spoils its import table declares its own.
 #ifndef CRAFTED_OWN_IMPORT_TABLE
+#include "panels/import_table.h"
+
 extern "C" {
 GAUGE_EXPORT ImportEntry ImportTable[2] = {{.id = kPanelsModuleId}, {}};
 }
-
-namespace crafted {
-// The services table the host wrote into the import table.
-inline const PanelServices* services() { return ImportTable[0].table; }
-}  // namespace crafted
 #endif

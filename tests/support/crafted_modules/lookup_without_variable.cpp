@@ -4,7 +4,7 @@
 
 namespace {
 void GAUGE_CALL lookUpNothing(GaugeHeader*, int32_t service, uint32_t) {
-    if (service == kServicePreUpdate) crafted::services()->lookup_var(nullptr);
+    if (service == kServicePreUpdate) hostServices()->lookup_var(nullptr);
 }
 
 StaticImageElement root = crafted::image();

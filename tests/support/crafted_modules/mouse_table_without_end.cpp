@@ -12,7 +12,7 @@ struct Areas {
 
 constexpr Areas parents() {
     Areas areas{};
-    for (MouseRect& r : areas.rects) r.kind = MouseRectKind::Parent;
+    for (MouseRect& r : areas.rects) r = parentArea();
     return areas;
 }
 

@@ -8,7 +8,7 @@ StaticImageElement stranger = {.header = {.kind = ElementKind::StaticImage,
                                               ~uintptr_t{0} - 64)}};
 
 void GAUGE_CALL updateStranger(GaugeHeader*, int32_t service, uint32_t) {
-    if (service == kServicePreUpdate) crafted::services()->element_list_update(&stranger.header);
+    if (service == kServicePreUpdate) hostServices()->element_list_update(&stranger.header);
 }
 
 StaticImageElement root = crafted::image();

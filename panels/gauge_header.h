@@ -1,11 +1,12 @@
 // A gauge's header as the version-800 layout has it, built at compile time.
 #pragma once
 
-#include "../module/exports.h"
+#include "panels/import_table.h"
 
 // Each gauge's element-list routines hand the host that gauge's own first element.
-// Before the host has written its services table they do nothing.
-template <ElementHeader** List>
+// Before the host has written its services table they do nothing. `BeforeKill`, if
+// any, is the gauge's own work before its list is killed.
+template <ElementHeader** List, void (*BeforeKill)() = nullptr>
 struct ElementListRoutines {
     static void GAUGE_CALL query() {
         if (const PanelServices* host = hostServices()) host->element_list_query(List[0]);
@@ -28,14 +29,15 @@ struct ElementListRoutines {
         if (const PanelServices* host = hostServices()) host->element_list_plot(List[0]);
     }
     static void GAUGE_CALL kill() {
+        if constexpr (BeforeKill != nullptr) BeforeKill();
         if (const PanelServices* host = hostServices()) host->element_list_kill(List[0]);
     }
 };
 
-template <ElementHeader** List>
+template <ElementHeader** List, void (*BeforeKill)() = nullptr>
 constexpr GaugeHeader gaugeHeader(const char* name, uint32_t widthMm, MouseRect* mouse,
                                   GaugeCallback callback) {
-    using R = ElementListRoutines<List>;
+    using R = ElementListRoutines<List, BeforeKill>;
     return {.version = kGaugeHeaderVersion,
             .name = name,
             .elementList = List,

@@ -29,9 +29,8 @@
 // mask or transparency left out, or the night's light not applied moves or
 // recolours from a hundred to a hundred thousand pixels by far more.
 export const kChannel = 10;
-// The browser's own flags the comparison assumes: colours as sRGB, and outlines
-// unhinted, as the Cairo executor sets its text.
-export const kPictureBrowserArgs = ["--force-color-profile=srgb", "--font-render-hinting=none"];
+// The browser is opened with `exactPictures` (tests/support/browser.mjs): colours as
+// sRGB, and outlines unhinted, as the Cairo executor sets its text.
 export const kTextChannel = 32;
 export const kStrayFraction = 0.0002;
 

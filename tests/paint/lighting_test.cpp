@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "drawn_panel.h"
+#include "support/drawn_panel.h"
 #include "host/paint/lighting.h"
 
 namespace {

@@ -23,6 +23,9 @@ struct BadFile {
 
 class FlyBadFiles : public CommandFixture, public testing::WithParamInterface<BadFile> {};
 
+// The fly command, run as a user runs it.
+struct Fly : CommandFixture {};
+
 TEST_P(FlyBadFiles, ClearErrorAndNoReport) {
     const fs::path scenario = write("bad.toml", GetParam().text);
     const fs::path out = dir / "report";
@@ -56,7 +59,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Flown again into the same folder: the earlier frames go, the user's files in the
 // frames folder stay, a folder there included.
-TEST_F(CommandFixture, FlyAgainReplacesOnlyItsOwnFrames) {
+TEST_F(Fly, AgainReplacesOnlyItsOwnFrames) {
     const fs::path scenario = write("short.toml", kGood);
     const fs::path out = dir / "report";
     fs::create_directories(out / "frames" / "album");
@@ -83,7 +86,7 @@ TEST_F(CommandFixture, FlyAgainReplacesOnlyItsOwnFrames) {
 
 // Which files a flight takes for an earlier flight's frames: the numbered frames in
 // frames/, and nothing else whatever its name or folder.
-TEST_F(CommandFixture, FlyTellsItsEarlierFramesByTheirWholeName) {
+TEST_F(Fly, TellsItsEarlierFramesByTheirWholeName) {
     struct Name {
         const char* path;
         bool ours;
@@ -114,7 +117,7 @@ TEST_F(CommandFixture, FlyTellsItsEarlierFramesByTheirWholeName) {
 
 // The report's page replays the flight on the compass built for WebAssembly beside the
 // host: a flight of another module's file has plots alone, and says so.
-TEST_F(CommandFixture, FlyOfAnotherModulesFileReportsWithoutAPlayer) {
+TEST_F(Fly, OfAnotherModulesFileReportsWithoutAPlayer) {
     const fs::path scenario = write("short.toml", kGood);
     const fs::path other = dir / "other.so";
     fs::copy_file(GAUGE_MODULE_PATH, other);
@@ -139,9 +142,32 @@ TEST_F(CommandFixture, FlyOfAnotherModulesFileReportsWithoutAPlayer) {
     EXPECT_NE(slurp(dir / "other" / "data.js").find("\"live\":null"), std::string::npos);
 }
 
+// The report's player flies the scenario again in the page, within the limits fly
+// flew it in (a limit raised holds there too), the updates at most what a page holds.
+TEST_F(CommandFixture, FlyHandsItsLimitsToTheReportsPlayer) {
+    if (!REPORT_HAS_PLAYER) GTEST_SKIP() << "built without the WebAssembly build";
+    const fs::path scenario = write("short.toml", kGood);
+    const struct {
+        std::string options;
+        std::string limits;
+    } cases[] = {
+        {"", "\"maxPresses\":1000000,\"maxUpdates\":200000"},
+        {" --max-updates 650000 --max-presses 7", "\"maxPresses\":7,\"maxUpdates\":650000"},
+        {" --max-updates 5000000", "\"maxPresses\":1000000,\"maxUpdates\":1000000"},
+        // The frames' limit is none of the page's.
+        {" --frames --frame-seconds 10 --max-frames 20", "\"maxPresses\":1000000,\"maxUpdates\":200000"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.options);
+        const CommandResult r = panelhost("fly " + scenario.string() + " --out " + (dir / "r").string() + c.options);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_NE(slurp(dir / "r" / "data.js").find(c.limits), std::string::npos) << slurp(dir / "r" / "data.js").substr(0, 300);
+    }
+}
+
 // The frames a flight would write are counted before any is drawn; the options that
 // raise the limits, and the frame interval, are checked as given.
-TEST_F(CommandFixture, FlyLimitsAndTheOptionsThatRaiseThem) {
+TEST_F(Fly, RefusesFlightsBeyondItsLimitsAndTakesTheOptionsThatRaiseThem) {
     const fs::path scenario = write("long.toml",
                                     "updates_per_second = 50\n[[legs]]\nkind = \"straight\"\n"
                                     "seconds = 100\n[start]\nlatitude = 50\nheading = 10\nspeed = 300\n");
@@ -191,7 +217,7 @@ TEST_F(CommandFixture, FlyLimitsAndTheOptionsThatRaiseThem) {
 
 // A second flight into the same folder that cannot finish (the disk full at its first
 // frame, as a limit on the size of files makes it) leaves the first one's report whole.
-TEST_F(CommandFixture, FlyThatCannotFinishLeavesTheEarlierReport) {
+TEST_F(Fly, ThatCannotFinishLeavesTheEarlierReport) {
     const fs::path scenario = write("short.toml", kGood);
     const fs::path out = dir / "report";
     ASSERT_EQ(panelhost("fly " + scenario.string() + " --out " + out.string() + " --frames").status, 0);
@@ -209,7 +235,7 @@ TEST_F(CommandFixture, FlyThatCannotFinishLeavesTheEarlierReport) {
     }
 }
 
-TEST_F(CommandFixture, FlyWithoutTheFile) {
+TEST_F(Fly, WithoutItsScenarioFileSaysItCannotOpenIt) {
     const CommandResult r = panelhost("fly " + (dir / "none.toml").string());
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("none.toml: cannot open the scenario"), std::string::npos) << r.err;
@@ -221,7 +247,7 @@ namespace {
 
 // What fly writes replays to the same trace, byte for byte: its inputs.csv holds
 // the raw values as served and every event (attach, knob and key clicks).
-TEST_F(CommandFixture, FlownInputsReplayToTheFlownTrace) {
+TEST_F(Fly, WritesInputsThatReplayToTheFlownTrace) {
     const fs::path scenario = write(
         "flown.toml",
         "start_tick = 4321\nvariation = -7\n"
@@ -231,7 +257,8 @@ TEST_F(CommandFixture, FlownInputsReplayToTheFlownTrace) {
         "[[actions]]\nat = 0\ndo = \"attach\"\n"
         "[[actions]]\nat = 1\ndo = \"click\"\ngauge = \"DMK\"\nknob = \"up\"\ntimes = 12\n"
         "[[actions]]\nat = 2\ndo = \"click\"\ngauge = \"DGMK\"\nknob = \"down\"\nhold = 1.5\n"
-        "[[actions]]\nat = 3\ndo = \"sync\"\nhold = 2\n"
+        // Held over the readout's press: two events on one row.
+        "[[actions]]\nat = 3\ndo = \"sync\"\nhold = 2.5\n"
         "[[actions]]\nat = 5\ndo = \"readout\"\ngauge = \"DGMK\"\n"
         "[start]\nlatitude = -35\nheading = 350\nspeed = 380\n");
     const fs::path out = dir / "flown";

@@ -56,7 +56,7 @@ TEST_F(ReplayCommand, TracesEveryUpdateToStandardOutput) {
 }
 
 // Trace numbers are printf's "%.17g", digit for digit, however they are made.
-TEST(TraceNumber, TheDigitsOfPrintf) {
+TEST(TraceNumber, HasTheDigitsOfPrintf) {
     std::vector<double> values = {0.0, -0.0, 1, -1, 270, 359, 0.1, -2.5, 1e15 - 1, 1e15, 1e16,
                                   1e17, 123456789012345678.0, 1e-300, 4.9e-324, -1e308,
                                   std::numeric_limits<double>::max(),
@@ -129,6 +129,11 @@ INSTANTIATE_TEST_SUITE_P(
                            ":2:2: unterminated quoted field"},
                     BadRun{"Binary", std::string("\x7f" "ELF\x02\x01\x01\0\0\xfe\xff\n\0\x03", 14),
                            ":1:1: unknown column \"\\x7FELF\\x02\\x01\\x01\\x00\\x00\\xFE\\xFF\""},
+                    // A scenario given where a flight goes: the command that takes it.
+                    BadRun{"Scenario", "name = \"Turns\"\n[start]\nlatitude = 50\n",
+                           ":1:1: a scenario (TOML), not a flight (CSV): panelhost fly "},
+                    BadRun{"ScenarioBeginningWithATable", "# turns\n[start]\n",
+                           ":1:1: a scenario (TOML), not a flight (CSV): panelhost fly "},
                     BadRun{"ClickBeyondThePixelRange", "tick,events\n1,click:DMK:99999999999:1\n",
                            ":2:2: malformed click \"click:DMK:99999999999:1\""}),
     [](const auto& param) { return std::string(param.param.name); });
@@ -167,7 +172,7 @@ INSTANTIATE_TEST_SUITE_P(
         StillTick{"OneRow", "tick,bank\n7,1\n", ""}),
     [](const auto& param) { return std::string(param.param.name); });
 
-TEST_F(ReplayCommand, MissingFilesAndModules) {
+TEST_F(ReplayCommand, MissingFilesAndModulesAreErrorsThatNameThem) {
     CommandResult r = run((dir / "none.csv").string());
     EXPECT_NE(r.status, 0);
     EXPECT_NE(r.err.find("none.csv: cannot open the flight file"), std::string::npos) << r.err;
@@ -223,7 +228,7 @@ TEST_F(ReplayCommand, TraceIsWrittenThroughFifosAndLinks) {
     }
 }
 
-TEST_F(ReplayCommand, TraceTargetsThatCannotTakeIt) {
+TEST_F(ReplayCommand, TraceTargetsThatCannotTakeItAreErrorsWithTheirReason) {
     const fs::path flight = write("level.csv", "tick\n1\n2\n");
     struct Case {
         fs::path target;

@@ -18,7 +18,7 @@
 namespace {
 
 // The list's one reader: ids in hexadecimal or decimal, a malformed line named.
-TEST(BitmapList, IdsInEitherBaseAndMalformedLinesNamed) {
+TEST(BitmapList, TakesIdsInEitherBaseAndNamesMalformedLines) {
     const std::filesystem::path path =
         std::filesystem::temp_directory_path() / ("bitmaps-" + std::to_string(getpid()) + ".list");
     auto read = [&path](const std::string& text) {
@@ -110,7 +110,7 @@ std::vector<uint8_t> bitmapFile(int width, int height, int bits, const std::vect
 
 uint32_t colour(uint32_t index) { return (index * 3) << 16 | (index * 2) << 8 | index; }
 
-TEST(BitmapDecoding, FourBitRowsBottomUpAndEightBitTopDown) {
+TEST(BitmapDecoding, ReadsFourBitRowsBottomUpAndEightBitTopDown) {
     // 3 x 2 at 4 bits: rows padded to 4 bytes, stored bottom row first, high nibble first.
     const Bitmap b4 = decodeBitmap(bitmapFile(3, 2, 4, {0x45, 0x60, 0, 0, 0x12, 0x30, 0, 0}), 1);
     EXPECT_EQ(b4.pixels, (std::vector<uint32_t>{colour(1), colour(2), colour(3), colour(4),

@@ -82,7 +82,7 @@ INSTANTIATE_TEST_SUITE_P(
         ConversionCase{kVarTimeSec, 12.5, &SimInputs::timeSec, 12.5},
         ConversionCase{kVarTurnRate, -384, &SimInputs::turnRateRaw, -384}));
 
-TEST(Conversion, OnlyTheDialsOwnVariables) {
+TEST(Conversion, TakesOnlyTheDialsOwnVariables) {
     SimInputs in{};
     convertInputs(in, allValues(50.0), kVarsDmk);
     EXPECT_EQ(in.tick, 50);

@@ -8,7 +8,7 @@
 
 namespace {
 
-TEST(FlightFile, ColumnsInAnyOrderAndAnySubset) {
+TEST(FlightFile, TakesColumnsInAnyOrderAndAnySubset) {
     const Flight f = parseFlight(
         "mag_heading,tick, events ,latitude\r\n"
         "90,1,attach,10001750\r\n"

@@ -1,6 +1,6 @@
 // Draws each panel state of CASES_DIR (written by write_canvas_cases: the drawing as
 // JSON, its bitmaps, and the Cairo executor's picture of the same drawing) with the
-// Canvas executor in headless Chromium, and compares the two pictures pixel by
+// Canvas executor in a headless browser (tests/support/browser.mjs), and compares the two pictures pixel by
 // pixel. Then draws them again with each of the executor's deliberate faults
 // (rotation, pivot, mask, transparency, lighting), each of which must fail the
 // comparison in some state. A picture that fails is written to FAILURES_DIR with a
@@ -9,12 +9,10 @@
 // Usage: node canvas_in_browser.mjs CASES_DIR FAILURES_DIR
 //
 // The tolerance is picture_comparison.mjs's.
-import { chromium } from "playwright-core";
-import { execFileSync } from "node:child_process";
-import { pathToFileURL } from "node:url";
 import fs from "node:fs";
 import path from "node:path";
-import { kChannel, kTextChannel, kStrayFraction, kPictureBrowserArgs, comparePictures } from "./picture_comparison.mjs";
+import { kChannel, kTextChannel, kStrayFraction, comparePictures } from "./picture_comparison.mjs";
+import { openEngine, Report } from "../../support/browser.mjs";
 
 // CANVAS_DIFFS=1 writes every state's pictures and diff, not only the failing ones'.
 const keepDiffs = process.env.CANVAS_DIFFS === "1";
@@ -24,8 +22,6 @@ if (!casesDir || !failuresDir) {
   console.error("usage: node canvas_in_browser.mjs CASES_DIR FAILURES_DIR");
   process.exit(2);
 }
-const executablePath = process.env.CHROMIUM ||
-  execFileSync("sh", ["-c", "command -v chromium || command -v chromium-browser"]).toString().trim();
 const page = path.join(path.dirname(new URL(import.meta.url).pathname), "canvas_page.html");
 
 const read = (name) => fs.readFileSync(path.join(casesDir, name));
@@ -66,21 +62,15 @@ function save(dir, name, url) {
   return file;
 }
 
-const browser = await chromium.launch({
-  executablePath,
-  // The page and the executor's module load from file://, with no server.
-  args: ["--allow-file-access-from-files", "--disable-gpu", "--disable-quic", "--no-first-run",
-         "--disable-background-networking", "--disable-component-update", "--disable-sync",
-         ...kPictureBrowserArgs],
-});
-let failed = false;
-try {
+// The page and the executor's module load from file://, with no server.
+const engine = await openEngine({ fileAccess: true, exactPictures: true });
+const report = new Report();
+await report.step(`the canvas page runs in ${engine.title} ${engine.version}`, async () => {
   fs.rmSync(failuresDir, { recursive: true, force: true });
-  const tab = await browser.newPage();
-  const errors = [];
-  tab.on("pageerror", (e) => errors.push(String(e)));
-  await tab.goto(pathToFileURL(page).href);
-  await tab.waitForFunction(() => window.drawOpsCanvas !== undefined, null, { timeout: 10000 });
+  const tab = await engine.newPage();
+  const errors = tab.exceptions;
+  await tab.open(page);
+  await tab.waitFor(() => window.drawOpsCanvas !== undefined, null, { timeout: 10000 });
   await tab.evaluate(`window.comparePictures = ${comparePictures}`);
   const faults = await tab.evaluate(() => window.drawOpsCanvas.FAULTS);
 
@@ -100,13 +90,12 @@ try {
       save(path.join(failuresDir, "all"), `${c.name}.diff.png`, r.diffUrl);
     }
     if (r.matches) {
-      console.log("ok - " + line);
+      report.ok(line);
     } else {
-      failed = true;
       const canvasFile = save(failuresDir, `${c.name}.canvas.png`, r.canvasUrl);
       const diffFile = save(failuresDir, `${c.name}.diff.png`, r.diffUrl);
       fs.copyFileSync(path.join(casesDir, c.cairo), path.join(failuresDir, `${c.name}.cairo.png`));
-      console.log(`not ok - ${line}; see ${canvasFile} and ${diffFile}`);
+      report.notOk(`${line}; see ${canvasFile} and ${diffFile}`);
     }
   }
 
@@ -121,19 +110,10 @@ try {
         save(path.join(failuresDir, "faults", fault), `${c.name}.diff.png`, r.diffUrl);
       }
     }
-    const line = `the ${fault} fault fails the comparison` +
-      (caught.length ? ` (pixels off: ${caught.join(", ")})` : " in no state");
-    if (caught.length === 0) failed = true;
-    console.log((caught.length ? "ok - " : "not ok - ") + line);
+    report.expect(caught.length > 0, `the ${fault} fault fails the comparison` +
+      (caught.length ? ` (pixels off: ${caught.join(", ")})` : " in no state"));
   }
-  if (errors.length) {
-    failed = true;
-    console.log("not ok - the page ran with errors: " + errors.join("; "));
-  }
-} catch (e) {
-  failed = true;
-  console.error("not ok - " + e.message);
-} finally {
-  await browser.close();
-}
-process.exit(failed ? 1 : 0);
+  if (errors.length) throw new Error("the page ran with errors: " + errors.join("; "));
+});
+await engine.close();
+report.finish();

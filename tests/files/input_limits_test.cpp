@@ -28,6 +28,8 @@ struct TooLarge {
 
 class InputTooLarge : public CommandFixture, public testing::WithParamInterface<TooLarge> {};
 
+struct InputLimits : CommandFixture {};
+
 TEST_P(InputTooLarge, IsRefusedNamingTheFileAndItsLimit) {
     const TooLarge& c = GetParam();
     std::string file = c.file;
@@ -75,7 +77,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A background's pixels are kept four bytes each: one of few bits a pixel whose
 // header promises more than a panel picture may have is refused before it is decoded.
-TEST_F(CommandFixture, BackgroundOfTooManyPixelsIsRefusedBeforeItIsDecoded) {
+TEST_F(InputLimits, BackgroundOfTooManyPixelsIsRefusedBeforeItIsDecoded) {
     std::string header(54, '\0');
     const auto put = [&](size_t at, uint32_t v) {
         for (size_t i = 0; i < 4; ++i) header[at + i] = char((v >> (8 * i)) & 0xFF);

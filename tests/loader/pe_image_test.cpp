@@ -10,7 +10,7 @@
 #include <iterator>
 #include <vector>
 
-#include "pe_corruptions.h"
+#include "tests/support/pe_corruptions.h"
 
 namespace {
 

@@ -173,7 +173,7 @@ TEST(PendulumTarget, AnUndefinedTurnAngleLeavesThePendulumWhereItWas) {
     EXPECT_DOUBLE_EQ(c.sensor.pendulum, (50.0 - 4.0) * 0.2 + 4.0);
 }
 
-TEST(Drift, EarthRateAtThePoleAndThePerStartRateAtTheEquator) {
+TEST(Drift, FollowsTheEarthRateAtThePoleAndThePerStartRateAtTheEquator) {
     for (const auto& [lat, rate, change] :
          {std::tuple{90.0, 0.0, -0.025}, std::tuple{0.0, 0.013, 0.013},
           std::tuple{-90.0, 0.0, 0.025}, std::tuple{30.0, -0.018, -0.0304992}}) {
@@ -243,7 +243,7 @@ struct SlewCase {
 
 class Slaving : public testing::TestWithParam<SlewCase> {};
 
-TEST_P(Slaving, SlowTermAlwaysFastTermOutsideOneDegree) {
+TEST_P(Slaving, TakesTheSlowTermAlwaysAndTheFastTermOutsideOneDegree) {
     const SlewCase s = GetParam();
     DgmkCompass c = running();
     c.heading = s.heading;

@@ -270,15 +270,34 @@ TEST_F(Commands, RenderPastItsPictureLimitWritesNothing) {
     EXPECT_EQ(files(out).size(), 3u);
 }
 
-TEST_F(Commands, BadPanelLineStopsTheRenderBeforeAnyOutput) {
-    const fs::path panel = write("panel.cfg", "gauge00=remote_compass!DMK, 0, 0\ngauge01=remote_compass!DGMK, x, 0\n");
-    const fs::path out = dir / "pictures";
-    const CommandResult r = run("render " SAMPLE_FLIGHT_PATH " --out " + out.string() + " --panel " +
-                         panel.string());
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "panelhost: error: " + panel.string() +
-                         ":2:30: x \"x\" is not a whole number of pixels\n");
-    EXPECT_FALSE(fs::exists(out));
+// A gauge line the host cannot read is left out, said, and the rest drawn; when it was
+// the only one, or its section is the one asked for, nothing is written.
+TEST_F(Commands, BadPanelLineCostsOnlyWhatItDescribes) {
+    const fs::path panel = write("panel.cfg", "[Window00]\r\ngauge00=remote_compass!DMK, 0, 0\r\n"
+                                              "gauge01=remote_compass!DGMK, x, 0\r\n"
+                                              "[Window01]\r\nsize_mm=10,10,10\r\ngauge00=remote_compass!DMK, 0, 0\r\n");
+    const fs::path png = dir / "s.png";
+    const CommandResult drawn = run("snapshot --out " + png.string() + " --panel " + panel.string());
+    EXPECT_EQ(drawn.status, 0) << drawn.err;
+    EXPECT_NE(drawn.err.find(panel.string() + ":3:30: x \"x\" is not a whole number of pixels: the gauge line is "
+                                              "left out\n"),
+              std::string::npos)
+        << drawn.err;
+    EXPECT_NE(drawn.err.find(panel.string() + ":5:9: 3 fields where the form is size_mm=W[, H]: [Window01] is left out\n"),
+              std::string::npos)
+        << drawn.err;
+    EXPECT_EQ(pngSize(png).width, 300 + 20) << "the DMK alone, and the margin beside it";
+    fs::remove(png);
+
+    const fs::path only = write("only.cfg", "gauge00=remote_compass!DGMK, x, 0\n");
+    for (const std::string& args : {"snapshot --out " + png.string() + " --panel " + only.string(),
+                                    "snapshot --out " + png.string() + " --panel " + panel.string() + " --window Window01"}) {
+        SCOPED_TRACE(args);
+        const CommandResult r = run(args);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find("panelhost: error: "), std::string::npos) << r.err;
+        EXPECT_FALSE(fs::exists(png));
+    }
 }
 
 // Each gauge line is in range, but together they would make a picture of gigabytes:
@@ -343,11 +362,15 @@ TEST_F(Commands, CommandLineMistakesAreToldPlainly) {
         {"replay x --trcae t", "panelhost replay: unknown option --trcae; did you mean --trace?"},
         {"replay x --x87-precision 32", "--x87-precision: must be 24, 53 or 64 bits, not 32"},
         {render + " --evry 3", "panelhost render: unknown option --evry; did you mean --every?"},
+        {"replay", "panelhost: error: FLIGHT is required (panelhost replay --help lists the options)"},
+        {"render " SAMPLE_FLIGHT_PATH, "panelhost: error: --out is required"},
+        {"replay x y", "panelhost: error: "},
     };
     for (const auto& [args, message] : cases) {
         SCOPED_TRACE(args);
         const CommandResult r = run(args);
-        EXPECT_NE(r.status, 0);
+        EXPECT_EQ(r.status, 2) << "a usage error";
+        EXPECT_EQ(r.err.rfind("panelhost", 0), 0u) << r.err;
         EXPECT_NE(r.err.find(message), std::string::npos) << r.err;
         EXPECT_EQ(r.err.find("17976931348623157"), std::string::npos) << r.err;
         EXPECT_EQ(r.err.find("->"), std::string::npos) << r.err;
@@ -364,7 +387,7 @@ TEST_F(Commands, CommandLineMistakesAreToldPlainly) {
 
 // A picture that cannot be written is an error with its reason; what stood at the
 // destination before stays as it was.
-TEST_F(Commands, SnapshotThatCannotBeWritten) {
+TEST_F(Commands, SnapshotThatCannotBeWrittenIsAnErrorWithItsReason) {
     fs::create_directory(dir / "folder");
     const std::pair<fs::path, std::string> cases[] = {
         {"/dev/full", "/dev/full: cannot write the picture (No space left on device)"},
@@ -465,6 +488,57 @@ TEST_F(Commands, PanelListsEachSectionAndWhoseGaugesItHolds) {
         EXPECT_NE(r.out.find(line), std::string::npos) << line << "\nin:\n" << r.out;
     }
     EXPECT_EQ(r.err, "") << "a sixth field is the gauge's parameters, not passed over";
+}
+
+// A real aircraft's panel file as a panel editor writes it, our gauges added by hand:
+// every section that can be read is listed, and each line left out is said by its line.
+TEST_F(Commands, PanelListsEverySectionItCanAndSaysWhatItLeftOut) {
+    const fs::path cfg = write("panel.cfg",
+                               "[Window Titles]\r\nWindow00=Main Panel\r\nWindow01=Radios\r\n\r\n"
+                               "[Window00]\r\nfile=missing.bmp\r\nsize_mm=1280\r\nwindow_size_ratio=1.000\r\n"
+                               "gauge00=remote_compass!DMK,\t 10, 40, 150\r\n"
+                               "gauge01=remote_compass!DGMK,  170,40,150,,1\r\n"
+                               "gauge02=172Things!Airspeed, 330, 40, 60 60\r\n"
+                               "gauge01=remote_compass!VykKorrLamp, 0, 0\r\n\r\n"
+                               "[Window01]\r\nsize_mm=16000,16000\r\ngauge00=remote_compass!DGMK_SoglKey, 0, 0\r\n"
+                               "[VCockpit01]\r\nsize_mm=512\r\npixel_size=512\r\ngauge00=remote_compass!DGMK, 0, 0, 256\r\n");
+    const CommandResult r = run("panel " + cfg.string());
+    ASSERT_EQ(r.status, 0) << r.err;
+    for (const char* line : {": 3 sections; drawn without --window: Window00\n",
+                             "\nWindow00 \"Main Panel\": 1280 x 235 pixels from size_mm's width and the gauges' height; "
+                             "background missing.bmp (not found beside the panel file)\n",
+                             "  gauge01 remote_compass!DGMK at 170, 40, 150 x 150: ours, drawn\n",
+                             "\nWindow01 \"Radios\": left out, its picture cannot be drawn\n",
+                             "\nVCockpit01: 512 x 512 pixels from pixel_size\n"}) {
+        EXPECT_NE(r.out.find(line), std::string::npos) << line << "\nin:\n" << r.out;
+    }
+    for (const std::string note :
+         {":11:38: width \"60 60\" is not a whole number of pixels: the gauge line is left out\n",
+          ":12:1: gauge01 is already given on line 10: this line is left out, the first holds\n",
+          ":7: size_mm gives [Window00] a width alone and no background bitmap gives its proportions",
+          ":14:1: [Window01]: its size from size_mm makes the picture 16000 by 16000 pixels, more than 25 "
+          "million: [Window01] is left out\n"}) {
+        EXPECT_NE(r.err.find(cfg.string() + note), std::string::npos) << note << "\nin:\n" << r.err;
+    }
+    // Drawn and flown as listed; the section left out, asked for, ends with its error.
+    const fs::path png = dir / "main.png";
+    const CommandResult drawn = run("snapshot --out " + png.string() + " --panel " + cfg.string());
+    ASSERT_EQ(drawn.status, 0) << drawn.err;
+    EXPECT_EQ(pngSize(png), (PngSize{1280, 235}));
+    const fs::path scenario = write("s.toml", "[[legs]]\nkind = \"straight\"\nseconds = 1\n"
+                                              "[start]\nlatitude = 50\nheading = 10\nspeed = 300\n");
+    const CommandResult flown = run("fly " + scenario.string() + " --out " + (dir / "vc").string() + " --panel " +
+                                    cfg.string() + " --window vcockpit01 --frames");
+    ASSERT_EQ(flown.status, 0) << flown.err;
+    EXPECT_EQ(pngSize(dir / "vc" / "frames" / "frame_000000.png"), (PngSize{512, 512}));
+    const CommandResult asked = run("snapshot --out " + (dir / "radios.png").string() + " --panel " + cfg.string() +
+                                    " --window Radios");
+    EXPECT_EQ(asked.status, 1);
+    EXPECT_NE(asked.err.find("panelhost: error: " + cfg.string() + ":14:1: [Window01]: its size from size_mm makes "
+                             "the picture 16000 by 16000 pixels"),
+              std::string::npos)
+        << asked.err;
+    EXPECT_FALSE(fs::exists(dir / "radios.png"));
 }
 
 TEST_F(Commands, SnapshotAndFlyDrawTheChosenWindow) {

@@ -4,14 +4,19 @@
 
 #include <array>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <unistd.h>
 
-#include "drawn_panel.h"
+#include "support/drawn_panel.h"
 #include "host/compass/default_layout.h"
 #include "host/files/files.h"
+#include "host/paint/panel_painting.h"
+#include "host/text.h"
 #include "host/render/panel_picture.h"
 
 namespace {
@@ -103,35 +108,114 @@ INSTANTIATE_TEST_SUITE_P(
                 "my.cfg:1:29: x \"- 5\" is not a whole number of pixels"},
         BadCase{"gauge00=remote_compass!DMK ; 10, 20", "my.cfg:1:9: 1 fields where the form is "
                                                        "gaugeNN=FILE!GAUGE, x, y[, w[, h]]"},
-        BadCase{"[VCockpit00]\npixel_size=512\ngauge00=remote_compass!DMK, 0, 0",
-                "my.cfg:2:12: 1 fields where the form is pixel_size=W, H"},
         BadCase{"[VCockpit00]\npixel_size=512, 0\ngauge00=remote_compass!DMK, 0, 0",
                 "my.cfg:2:17: height 0 is outside 1 to 16384"},
         BadCase{"gauge00=remote_compass!DMK, 10, 20, 0",
                 "my.cfg:1:37: width 0 is outside 1 to 16384"},
         BadCase{"gauge00=remote_compass!DMK, 10, 20, 30, 2.5",
                 "my.cfg:1:41: height \"2.5\" is not a whole number of pixels"},
-        BadCase{"gauge00=remote_compass!DMK, 0, 0\ngauge00=remote_compass!DGMK, 0, 0",
-                "my.cfg:2:1: gauge00 is already given on line 1"},
         BadCase{"gaugeA=remote_compass!DMK, 0, 0",
                 "my.cfg:1:1: \"gaugeA\" is not a gauge key; gauge lines are "
                 "gaugeNN=FILE!GAUGE, x, y[, w[, h]]"},
-        BadCase{"gauge00=remote_compass!DMK, 0, 0\n  remote_compass!DGMK, 0, 0",
-                "my.cfg:2:3: \"remote_compass!DGMK, 0, 0\" is neither a setting (key=value) nor a "
-                "section header"},
         BadCase{"[Window00\ngauge00=remote_compass!DMK, 0, 0",
                 "my.cfg:1:1: section header without its ']'"},
-        BadCase{"\xEF\xBB\xBF[Window00]\r\ngauge00=remote_compass!DMK, 0, 0\r\n[Window01]\r\n"
-                "gauge00=remote_compass!DMK, 0, 0\r\n[window00]\r\n",
-                "my.cfg:5:1: [window00] is already given on line 1"},
-        BadCase{"[Window00]\nsize_mm=800\ngauge00=remote_compass!DMK, 0, 0",
-                "my.cfg:2:9: 1 fields where the form is size_mm=W, H"},
         BadCase{"[Window00]\nbackground_color=20, 300, 40\ngauge00=remote_compass!DMK, 0, 0",
                 "my.cfg:2:22: green 300 is outside 0 to 255"},
+        BadCase{"[Window00]\nsize_mm=800, 400, 3\ngauge00=remote_compass!DMK, 0, 0",
+                "my.cfg:2:9: 3 fields where the form is size_mm=W[, H]"},
+        // The only gauge line unread: its error, not "no gauge lines".
+        BadCase{"[Window00]\ngauge00=remote_compass!DMK, 0\n[Window01]\nsize_mm=10\n",
+                "my.cfg:2:9: 2 fields where the form is gaugeNN=FILE!GAUGE, x, y[, w[, h]]"},
         BadCase{"[Views]\ngauge00=remote_compass!DMK, 0, 0\n",
                 "my.cfg: no gauge lines (gaugeNN=FILE!GAUGE, x, y[, w[, h]])"},
         BadCase{"[Window00]\nsize_mm=800,400\n",
                 "my.cfg: no gauge lines (gaugeNN=FILE!GAUGE, x, y[, w[, h]])"}));
+
+// A line the host cannot read costs what it describes, a key or section given again
+// the later one; each is a note naming the file and line, and the rest is read.
+struct LeftOutCase {
+    std::string text;
+    std::vector<std::string> notes;
+    std::string sections;  // each section's key and its gauge lines' keys
+};
+
+class LeftOut : public testing::TestWithParam<LeftOutCase> {};
+
+// However many lines are left out, the notes are a few: the rest counted.
+TEST(LeftOutLines, AreNotedUpToTwentyAndTheRestCounted) {
+    std::string text = "[Window00]\r\ngauge00=remote_compass!DMK, 0, 0\r\n";
+    for (int i = 0; i < 25000; ++i) text += "[Window01\r\n";
+    const PanelFile file = parsePanelFile(text, "my.cfg");
+    const std::vector<std::string> notes = panelFileNotes(file);
+    ASSERT_EQ(notes.size(), kNotedLeftOut + 1);
+    EXPECT_EQ(notes.back(), "my.cfg: and 24980 more lines left out or given again");
+    EXPECT_LE(file.leftOutSections.size(), 256u);
+}
+
+TEST_P(LeftOut, CostsOnlyWhatItDescribesWithANote) {
+    const PanelFile file = parsePanelFile(GetParam().text, "my.cfg");
+    EXPECT_EQ(file.leftOut, GetParam().notes);
+    std::string sections;
+    for (const PanelSection& s : file.sections) {
+        sections += "[" + s.key + "]";
+        for (const PanelGaugeLine& g : s.gauges) sections += " " + g.key;
+        sections += ";";
+    }
+    EXPECT_EQ(sections, GetParam().sections);
+}
+
+// As a panel editor writes them: CRLF, spaces around the signs, tabs.
+const std::string kGoodWindow = "[Window00]\r\nsize_mm = 640, 480\r\ngauge00 = remote_compass!DMK,\t0, 0\r\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, LeftOut,
+    testing::Values(
+        LeftOutCase{kGoodWindow + "gauge01=remote_compass!DGMK, x, 0\r\ngauge02=remote_compass!VykKorrLamp, 5, 5\r\n",
+                    {"my.cfg:4:30: x \"x\" is not a whole number of pixels: the gauge line is left out"},
+                    "[Window00] gauge00 gauge02;"},
+        LeftOutCase{kGoodWindow + "gauge01=DGMK, 0, 0\r\ngaugeA=remote_compass!DGMK, 0, 0\r\n",
+                    {"my.cfg:4:9: \"DGMK\" is not FILE!GAUGE: the gauge line is left out",
+                     "my.cfg:5:1: \"gaugeA\" is not a gauge key; gauge lines are gaugeNN=FILE!GAUGE, x, y[, w[, h]]: "
+                     "the gauge line is left out"},
+                    "[Window00] gauge00;"},
+        LeftOutCase{kGoodWindow + "  remote_compass!DGMK, 0, 0\r\n",
+                    {"my.cfg:4:3: \"remote_compass!DGMK, 0, 0\" is neither a setting (key=value) nor a section "
+                     "header: the line is left out"},
+                    "[Window00] gauge00;"},
+        // A section whose own size or colour cannot be read is left out whole.
+        LeftOutCase{kGoodWindow + "[Window01]\r\nbackground_color=20, 300, 40\r\ngauge00=remote_compass!DGMK, 0, 0\r\n"
+                                  "[Window02]\r\ngauge00=remote_compass!DGMK, 0, 0\r\n",
+                    {"my.cfg:5:22: green 300 is outside 0 to 255: [Window01] is left out"},
+                    "[Window00] gauge00;[Window02] gauge00;"},
+        LeftOutCase{kGoodWindow + "[Window01\r\ngauge00=remote_compass!DGMK, 0, 0\r\n[Window02]\r\n"
+                                  "gauge00=remote_compass!DGMK, 0, 0\r\n",
+                    {"my.cfg:4:1: section header without its ']': its lines are left out, up to the next section"},
+                    "[Window00] gauge00;[Window02] gauge00;"},
+        // Given twice: the first holds, as Windows reads such files.
+        LeftOutCase{kGoodWindow + "gauge00=remote_compass!DGMK, 0, 0\r\nSIZE_MM=10, 10\r\n",
+                    {"my.cfg:4:1: gauge00 is already given on line 3: this line is left out, the first holds",
+                     "my.cfg:5:1: SIZE_MM is already given on line 2: this line is left out, the first holds"},
+                    "[Window00] gauge00;"},
+        LeftOutCase{"\xEF\xBB\xBF" + kGoodWindow + "[Window01]\r\ngauge00=remote_compass!DMK, 0, 0\r\n[window00]\r\n"
+                    "gauge05=remote_compass!DGMK, 0, 0\r\n",
+                    {"my.cfg:6:1: [window00] is already given on line 1: this one is left out, the first holds"},
+                    "[Window00] gauge00;[Window01] gauge00;"}));
+
+// Real panels give a section's size as one number: a virtual cockpit's texture is then
+// square, a window's height follows its background bitmap.
+TEST(PanelFileSizes, OneNumberIsAWidth) {
+    const PanelFile file = parsePanelFile("[VCockpit01]\r\npixel_size=1024\r\nsize_mm=512\r\n"
+                                          "gauge00=remote_compass!DMK, 0, 0\r\n"
+                                          "[Window00]\r\nsize_mm=1280\r\ngauge00=remote_compass!DMK, 0, 0\r\n",
+                                          "my.cfg");
+    EXPECT_TRUE(file.leftOut.empty());
+    ASSERT_EQ(file.sections.size(), 2u);
+    EXPECT_EQ(file.sections[0].pixelSize[0], 1024);
+    EXPECT_EQ(file.sections[0].pixelSize[1], 1024);
+    EXPECT_EQ(file.sections[0].sizeMm[1], 512);
+    EXPECT_EQ(file.sections[1].sizeMm[0], 1280);
+    EXPECT_EQ(file.sections[1].sizeMm[1], std::nullopt) << "placed by the background bitmap";
+}
 
 struct Placing : DrawnPanel, testing::Test {
     std::string module = panel.module().path().stem().string();
@@ -245,7 +329,7 @@ TEST_F(Placing, NotesSayWhatTheWindowCutsOrLacks) {
 
 // Another file's gauge is an outline at its box; a gauge of the module's own file
 // that the module lacks is an error of its line.
-TEST_F(Placing, GaugesOfAnotherFileAreOutlinesUnknownOnesErrors) {
+TEST_F(Placing, GaugesOfAnotherFileAndUnknownOnesAreOutlines) {
     const PanelLayout layout =
         place("gauge00=" + module + "!DMK, 0, 0\ngauge01=other!ASI, 310, 5, 80\ngauge02=other!ALT, 400, 0");
     ASSERT_EQ(layout.gauges.size(), 3u);
@@ -254,13 +338,89 @@ TEST_F(Placing, GaugesOfAnotherFileAreOutlinesUnknownOnesErrors) {
     EXPECT_EQ(layout.gauges[1].width, 80);
     EXPECT_EQ(layout.gauges[1].height, 80);
     EXPECT_EQ(layout.gauges[2].width, kOtherGaugePixels);
-    try {
-        place("\ngauge00=" + module + "!HSI, 0, 0");
-        FAIL();
-    } catch (const InputError& e) {
-        EXPECT_EQ(std::string(e.what()),
-                  "my.cfg:2:" + std::to_string(10 + module.size()) + ": no gauge \"HSI\" in " +
-                      module + " (it has: DMK DGMK DGMK_SoglKey VykKorrLamp)");
+    // A gauge the module lacks is an outline too, and said.
+    const PanelLayout unknown = place("gauge00=" + module + "!DMK, 0, 0\ngauge01=" + module + "!HSI, 310, 0");
+    ASSERT_EQ(unknown.gauges.size(), 2u);
+    EXPECT_EQ(unknown.gauges[1].gauge, nullptr);
+    EXPECT_EQ(unknown.gauges[1].width, kOtherGaugePixels);
+    EXPECT_EQ(unknown.notes, (std::vector<std::string>{
+                                 "my.cfg:2:" + std::to_string(10 + module.size()) + ": no gauge \"HSI\" in " +
+                                 module + " (it has: DMK DGMK DGMK_SoglKey VykKorrLamp): drawn as an outline"}));
+}
+
+// A size given as one number: a window's height from its background bitmap's
+// proportions, else as far as its gauges reach (and said); a virtual cockpit's square.
+TEST_F(Placing, SizeAsOneNumberTakesItsHeightFromTheBitmapOrTheGauges) {
+    const std::string gauge = "gauge00=" + module + "!DMK, 0, 0, 100, 100\r\n";
+    const struct {
+        std::string section;
+        int width, height;
+        std::string from;
+        std::vector<std::string> notes;
+    } cases[] = {
+        {"[Window00]\r\nsize_mm=1280\r\nfile=panel_main.bmp\r\n", 1280, 704,
+         "size_mm's width and the background bitmap's proportions", {}},
+        {"[Window00]\r\nsize_mm=1280\r\n", 1280, 100 + kPanelMargin, "size_mm's width and the gauges' height",
+         {"my.cfg:2: size_mm gives [Window00] a width alone and no background bitmap gives its proportions: 120 "
+          "pixels high, as far as its gauges reach"}},
+        {"[VCockpit00]\r\nsize_mm=512\r\npixel_size=1024\r\n", 1024, 1024, "pixel_size", {}},
+        {"[VCockpit00]\r\npixel_size=256\r\n", 256, 256, "pixel_size", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.section);
+        const PanelLayout l = placeGauges(parsePanelFile(c.section + gauge, "my.cfg", DESIGNER_PANEL_DIR), panel);
+        EXPECT_EQ(l.width, c.width);
+        EXPECT_EQ(l.height, c.height);
+        EXPECT_EQ(l.sizeFrom, c.from);
+        EXPECT_EQ(l.notes, c.notes);
+    }
+}
+
+// Most real panels keep other makers' gauges in cabinets of XML gauges beside .gau
+// files: an outline of one names the cabinet as it is, and one note says so; an
+// outline of a file not there keeps its name.
+TEST(ShownPanelOutlines, NameTheCabinetOfXmlGaugesTheirFileIs) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("panelhost-cab-" + std::to_string(getpid()));
+    fs::create_directories(dir / "Gauges");
+    std::ofstream(dir / "Gauges" / "172Things.CAB") << "MSCF";
+    const std::unique_ptr<GaugeModule> module = loadFreshModule();
+    std::ofstream(dir / "panel.cfg") << "[Window00]\r\ngauge00=" + module->fileName() + "!DMK, 0, 0\r\n"
+                                        "gauge01=172things!Airspeed, 310, 0, 60, 60\r\n"
+                                        "gauge02=172Things!Altimeter, 380, 0, 60, 60\r\n"
+                                        "gauge03=other_maker!Clock, 450, 0, 60, 60\r\n";
+    std::ostringstream notes;
+    ShownPanel shown(*module, {dir / "panel.cfg", "", dir / "Gauges"}, defaultLayout, notes);
+    std::vector<std::string> labels;
+    for (const DrawOp& op : paintPanel(shown.panel(), shown.layout(), Lighting::Day).ops) {
+        if (const auto* label = std::get_if<LabelOp>(&op)) labels.push_back(label->text);
+    }
+    EXPECT_EQ(labels, (std::vector<std::string>{"Airspeed", "XML gauges in 172Things.CAB, not run here", "Altimeter",
+                                                "XML gauges in 172Things.CAB, not run here", "Clock",
+                                                "other_maker.gau"}));
+    EXPECT_EQ(notes.str(), shownName((dir / "panel.cfg").string()) + ":3: 172things is a cabinet of XML gauges, " +
+                               shownName((dir / "Gauges" / "172Things.CAB").string()) +
+                               ", which the host does not run: its gauges are drawn as outlines\n");
+    fs::remove_all(dir);
+}
+
+// A window asked for that was left out for a line the host cannot read ends with that
+// line's error; without one asked, the others are drawn.
+TEST_F(Placing, SectionLeftOutIsAnErrorOnlyWhenAskedFor) {
+    const PanelFile file = parsePanelFile("[Window Titles]\r\nWindow00=Main Panel\r\n"
+                                          "[Window00]\r\nsize_mm=10, x\r\ngauge00=" + module +
+                                              "!DMK, 0, 0\r\n[Window01]\r\ngauge00=" + module + "!DMK, 0, 0\r\n",
+                                          "my.cfg");
+    EXPECT_EQ(placeGauges(file, panel).gauges.size(), 1u);
+    EXPECT_EQ(chooseSection(file, "", panel.module()).key, "Window01");
+    for (const char* asked : {"window00", "main panel"}) {
+        SCOPED_TRACE(asked);
+        try {
+            placeGauges(file, panel, asked);
+            FAIL();
+        } catch (const InputError& e) {
+            EXPECT_STREQ(e.what(), "my.cfg:4:13: height \"x\" is not a whole number of pixels");
+        }
     }
 }
 

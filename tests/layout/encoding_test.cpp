@@ -90,6 +90,9 @@ std::string tinyBitmap() {
     return file;
 }
 
+// Files named in any bytes, as other makers' and users' files are.
+struct FileNames : CommandFixture {};
+
 struct PanelInCodePage : CommandFixture {
     // Another maker's altimeter beside the compass, and a background, in Windows-1252.
     fs::path panelFile() {
@@ -125,7 +128,7 @@ TEST_F(PanelInCodePage, IsListedAndDrawnWithItsBackgroundNamedEitherWay) {
 
 // A module of another maker's, its file named in either encoding, is found in the
 // gauges folder and served: its gauge is drawn, not outlined.
-TEST_F(CommandFixture, GaugeFileNamedInTheCodePageIsServed) {
+TEST_F(FileNames, AGaugeFileNamedInTheCodePageIsServed) {
     for (const std::string module : {"z\xE4hler.so", "Z\xC3\xA4hler.so"}) {
         const fs::path gauges = dir / "gauges";
         fs::remove_all(gauges);
@@ -143,7 +146,7 @@ TEST_F(CommandFixture, GaugeFileNamedInTheCodePageIsServed) {
 
 // A scenario whose file's name is not UTF-8 flies, and its report names it escaped:
 // the report's data is text.
-TEST_F(CommandFixture, ScenarioNamedInAnyBytesFliesAndItsReportIsText) {
+TEST_F(FileNames, AScenarioNamedInAnyBytesFliesAndItsReportIsText) {
     const fs::path scenario = write("dr\xE9" "ft.toml", "[[legs]]\nkind = \"straight\"\nseconds = 1\n"
                                                       "[start]\nlatitude = 50\nheading = 10\nspeed = 300\n");
     const fs::path out = dir / "out";
