@@ -86,7 +86,7 @@ void checkRecords(const uint8_t* data, size_t size) {
         int count = 0;
         for (ElementHeader* const* root = g->elementList; *root != nullptr; ++root) walk(*root, 0, count);
         int rects = 0;
-        for (const MouseRect* r = g->mouseTable; r->kind != MouseRectKind::EndOfList; ++r) {
+        for (const MouseRect* r = g->mouseTable; r != nullptr && r->kind != MouseRectKind::EndOfList; ++r) {
             if (++rects > kMaxMouseRects) found("a mouse table longer than the bound");
         }
     }

@@ -3,7 +3,7 @@
 
 #include <CLI/CLI.hpp>
 
-#include "host/layout/panel_layout.h"
+#include "host/shown/shown_panel.h"
 #include "host/paint/lighting.h"
 
 // --lighting: day (the default) or night, in any case.

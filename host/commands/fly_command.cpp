@@ -22,6 +22,7 @@
 #include "host/render/panel_picture.h"
 #include "host/report/report.h"
 #include "host/scenario/pilot.h"
+#include "host/shown/shown_panel.h"
 #include "host/text.h"
 #include "progress.h"
 #include "subcommands.h"
@@ -125,7 +126,7 @@ fs::path flyAndReport(const FlyOptions& options) {
     }
     limit.presses = options.maxPresses;
     limit.pressesText = std::to_string(options.maxPresses) + " presses (--max-presses raises the limit)";
-    const ScenarioFlight flown = flyScenario(scenario, panel, limit);
+    const ScenarioFlight flown = flyScenario(scenario, panel, limit, windowPoints(layout, panel));
     // The page flies the scenario again, within the same limits, as far as its memory goes.
     if (replay) {
         const long updates = static_cast<long>(flown.flight.rows.size());
@@ -148,7 +149,7 @@ fs::path flyAndReport(const FlyOptions& options) {
     ProgressBar progress(stderr, static_cast<long>(flown.flight.rows.size()), "updates");
     long update = 0;
     std::ostringstream trace;
-    const TraceColumns columns = compassTrace(module);
+    const TraceColumns columns = moduleTrace(module);
     TraceWriter tracer(columns, trace);
     const std::vector<UpdateRecord> records =
         recordFlight(flown, panel, [&](const FlightRow&, const Panel& shown) {

@@ -1,4 +1,4 @@
-// fly SCENARIO --trace OUT, where nothing is drawn (WebAssembly): the scenario flown
+// fly SCENARIO --trace OUT, where nothing is drawn (Windows, WebAssembly): the scenario flown
 // through the panel as `fly` flies it, and the trace of what the gauges showed, the
 // bytes `fly` writes to its folder's trace.csv.
 #include <iostream>
@@ -6,9 +6,12 @@
 #include <string>
 
 #include "command_line.h"
+#include "drawing_options.h"
 #include "host/compass/compass_trace.h"
+#include "host/compass/default_layout.h"
 #include "host/files/files.h"
 #include "host/scenario/pilot.h"
+#include "host/shown/shown_panel.h"
 #include "host/text.h"
 #include "subcommands.h"
 
@@ -20,6 +23,7 @@ struct FlyTraceOptions {
     fs::path scenario;
     std::string trace;
     fs::path module;
+    PanelChoice panel;  // the window whose gauges the scenario flies
     long maxUpdates = UpdateLimit::kDefaultMaxUpdates;
 };
 
@@ -28,11 +32,12 @@ int runFlyTrace(const FlyTraceOptions& o) {
     checkFileCanBeWritten(o.trace, "the trace");
     const Scenario scenario = readScenario(o.scenario);
     GaugeModule module = commandModule(o.module);
-    Panel panel(module);
+    ShownPanel window(module, o.panel, defaultLayout, std::cerr);
+    Panel& panel = window.panel();
     const UpdateLimit limit{o.maxUpdates,
                             counted(o.maxUpdates, "update") + " (--max-updates raises the limit)"};
-    const ScenarioFlight flown = flyScenario(scenario, panel, limit);
-    const TraceColumns columns = compassTrace(module);
+    const ScenarioFlight flown = flyScenario(scenario, panel, limit, windowPoints(window.layout(), panel));
+    const TraceColumns columns = moduleTrace(module);
     int updates = 0;
     writeFileAtomically(o.trace, "the trace", [&](std::ostream& out) {
         updates = replayFlight(flown.flight, panel, out, columns);
@@ -55,5 +60,6 @@ Subcommand addFlyTraceCommand(CLI::App& app) {
         ->capture_default_str()
         ->check(wholeNumberOf("updates"));
     addModuleOption(fly, o->module);
+    addPanelOptions(fly, o->panel);
     return {fly, [o] { return runFlyTrace(*o); }};
 }

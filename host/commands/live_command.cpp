@@ -17,10 +17,10 @@
 #include "host/files/data_folder.h"
 #include "host/files/files.h"
 #include "output_owners.h"
-#include "host/layout/panel_layout.h"
 #include "host/paint/draw_ops_json.h"
 #include "host/report/page_scripts.h"
 #include "host/scenario/pilot.h"
+#include "host/shown/shown_panel.h"
 #include "subcommands.h"
 
 namespace fs = std::filesystem;
@@ -45,6 +45,13 @@ constexpr const char* kPageFile = "index.html";
 constexpr const char* kPreviewFile = "preview.html";
 constexpr std::string_view kScriptMark = "<!-- LIVE_SCRIPT -->";
 
+// The modules the host could not serve, said on the page as on standard error.
+std::string scriptStrings(const std::vector<std::string>& texts) {
+    std::string list = "[";
+    for (const std::string& t : texts) list += (list.size() > 1 ? ", " : "") + scriptString(t);
+    return list + "]";
+}
+
 fs::path writeLivePage(LiveOptions o) {
     if (o.out.empty()) o.out = defaultFolder(o);
     const char* pageFile = o.preview ? kPreviewFile : kPageFile;
@@ -61,7 +68,7 @@ fs::path writeLivePage(LiveOptions o) {
     ShownPanel window(module, o.panel, defaultLayout, std::cerr);
     // Made (and locked) before the flight: a folder that cannot be written stops the run first.
     OutputFolder output(o.out, [](const fs::path&) { return false; });
-    if (play) flyScenario(scenario, window.panel());
+    if (play) flyScenario(scenario, window.panel(), {}, windowPoints(window.layout(), window.panel()));
 
     // The panel file and the window's background bitmap go in as their files' bytes,
     // for the page's own reader.
@@ -85,6 +92,7 @@ fs::path writeLivePage(LiveOptions o) {
                          ",\n  panel: \"" + base64(given.panel) + "\"" +
                          ",\n  window: " + scriptString(o.panel.window) +
                          ",\n  background: " + background +
+                         ",\n  notes: " + scriptStrings(window.unservedNotes()) +
                          ",\n  wasm: \"" + base64(wasm) + "\"\n};\n";
     script += liveModuleScripts(web);
     script += pagePart(web, "live_page.js");

@@ -21,8 +21,13 @@ int main(int argc, char** argv) {
     commands.push_back(addSnapshotCommand(app));
     commands.push_back(addPanelCommand(app));
     commands.push_back(addLiveCommand(app));
-#elif defined(PANELHOST_LINKED_COMPASS)
+#else
+#if defined(PANELHOST_FLY_TRACE)
     commands.push_back(addFlyTraceCommand(app));
+#endif
+#if defined(PANELHOST_PANEL_LISTING)
+    commands.push_back(addPanelCommand(app));
+#endif
 #endif
 
     if (const int status = parseCommandLine(app, argc, argv); status >= 0) return status;

@@ -6,6 +6,7 @@
 
 #include "command_line.h"
 #include "host/layout/panel_layout.h"
+#include "host/shown/gauge_files.h"
 #include "subcommands.h"
 
 namespace fs = std::filesystem;
@@ -18,13 +19,18 @@ int runPanel(const fs::path& panelPath, const fs::path& modulePath, const fs::pa
     // Every section's gauge files, as they are found in the gauges folder.
     std::vector<const PanelSection*> sections;
     for (const PanelSection& s : file.sections) sections.push_back(&s);
-    const std::vector<std::unique_ptr<GaugeModule>> others =
-        loadNamedModules(sections, module, gaugesDir);
-    std::vector<GaugeModule*> served = {&module};
-    for (const auto& m : others) served.push_back(m.get());
-    Panel panel(std::move(served));
-    describePanel(file, panel, std::cout, std::cerr);
+    std::vector<UnservedModule> unserved;
+    std::vector<std::unique_ptr<GaugeModule>> others =
+        loadNamedModules(sections, module, gaugesDir, unserved);
+    const std::unique_ptr<Panel> panel = servePanel(module, others, unserved);
+    describePanel(file, *panel, std::cout, std::cerr);
     for (const std::string& note : panelFileNotes(file)) std::cerr << note << "\n";
+    // A file not found is listed as another file's; one found and refused is said.
+    for (const UnservedModule& u : unserved) {
+        if (u.missing) continue;
+        std::cerr << file.source << ": " << u.file << " is not served (" << u.why
+                  << "): its gauges are outlines\n";
+    }
     return 0;
 }
 

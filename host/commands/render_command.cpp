@@ -19,6 +19,7 @@
 #include "host/flight/replay.h"
 #include "host/render/panel_picture.h"
 #include "host/report/report.h"
+#include "host/shown/shown_panel.h"
 #include "host/text.h"
 #include "progress.h"
 #include "subcommands.h"
@@ -72,7 +73,7 @@ int runRender(const RenderOptions& o) {
     noteRecordingsUnused(o.recordings, panel, std::cerr);
     ElementPainter painter(panel, o.lighting);
     const PanelLayout& layout = shown.layout();
-    const TraceColumns columns = compassTrace(module);
+    const TraceColumns columns = moduleTrace(module);
 
     OutputFolder out(o.out, [](const fs::path& earlier) { return isNumberedPicture(kPicturePrefix, earlier.string()); });
     int pictures = 0;

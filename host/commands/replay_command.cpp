@@ -16,6 +16,7 @@
 #include "host/flight/gauge_trace.h"
 #include "host/files/files.h"
 #include "host/flight/replay.h"
+#include "host/shown/shown_panel.h"
 #include "host/text.h"
 #include "subcommands.h"
 
@@ -49,7 +50,7 @@ int runReplay(const ReplayOptions& o) {
     Panel& panel = shown.panel();
     noteRecordingsUnused(o.recordings, panel, std::cerr);
     panel.setModuleX87Precision(o.x87Precision);
-    const TraceColumns columns = joinTrace(compassTrace(module), otherGaugesTrace(panel, &module));
+    const TraceColumns columns = joinTrace(moduleTrace(module), otherGaugesTrace(panel, &module));
     if (o.trace.empty()) {
 #if defined(_WIN32)
         _setmode(_fileno(stdout), _O_BINARY);  // the same bytes as elsewhere: no CR

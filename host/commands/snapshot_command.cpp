@@ -15,6 +15,7 @@
 #include "host/flight/replay.h"
 #include "host/render/fonts.h"
 #include "host/render/panel_picture.h"
+#include "host/shown/shown_panel.h"
 #include "subcommands.h"
 
 namespace fs = std::filesystem;

@@ -13,11 +13,12 @@ struct Subcommand {
 };
 
 Subcommand addReplayCommand(CLI::App& app);
-// The drawing commands need Cairo: the native host's only.
+// The drawing commands need Cairo: the native host's only (panel: and Windows').
 Subcommand addFlyCommand(CLI::App& app);
 Subcommand addRenderCommand(CLI::App& app);
 Subcommand addSnapshotCommand(CLI::App& app);
 Subcommand addPanelCommand(CLI::App& app);
 Subcommand addLiveCommand(CLI::App& app);
-// Where nothing is drawn (WebAssembly): fly SCENARIO --trace OUT, the scenario's trace only.
+// Where nothing is drawn (Windows, WebAssembly): fly SCENARIO --trace OUT, the
+// scenario's trace only.
 Subcommand addFlyTraceCommand(CLI::App& app);

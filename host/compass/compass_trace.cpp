@@ -62,3 +62,15 @@ TraceColumns compassTrace(const GaugeModule& module) {
                 line.number(r.lamp);
             }};
 }
+
+bool holdsCompass(const GaugeModule& module) {
+    for (const char* name : {"DMK", "DGMK", "DGMK_SoglKey", "VykKorrLamp"}) {
+        if (module.findGauge(name) == nullptr) return false;
+    }
+    return true;
+}
+
+TraceColumns moduleTrace(const GaugeModule& module) {
+    if (holdsCompass(module)) return compassTrace(module);
+    return {"", [](const Panel&, TraceLine&) {}};
+}

@@ -51,3 +51,10 @@ private:
 // dmk_readout_visible dgmk_card dgmk_needle dgmk_readout dgmk_readout_visible
 // lamp_image`. Throws ModuleError as PanelReader does.
 TraceColumns compassTrace(const GaugeModule& module);
+
+// Whether the module holds the compass's four gauges, whose columns a trace shows.
+bool holdsCompass(const GaugeModule& module);
+
+// The trace's columns for the module a command loads: the compass's for the compass,
+// none for another module's gauges.
+TraceColumns moduleTrace(const GaugeModule& module);

@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #include "gauge/model/dgmk_compass.h"
 #include "gauge/model/dmk_compass.h"
@@ -52,12 +53,18 @@ double served(const FlightRow& row) {
 // showed, read from the panel, beside what the reference model sensed of the row.
 class UpdateRecorder {
 public:
-    explicit UpdateRecorder(const Panel& panel) : reader_(panel.module()) {}
+    // Another module than the compass has no dials to read: its records hold the
+    // aircraft and the reference model's senses alone.
+    explicit UpdateRecorder(const Panel& panel) {
+        if (holdsCompass(panel.module())) reader_.emplace(panel.module());
+    }
 
     UpdateRecord record(const FlightRow& row, const Panel& panel, const AircraftState& aircraft,
                         double magHeadingDeg, bool syncPressed) {
         probe_.update(row);
-        const PanelReading r = reader_.read(panel);
+        PanelReading r;
+        r.lamp = -1;  // none shown
+        if (reader_) r = reader_->read(panel);
         UpdateRecord u;
         u.aircraft = aircraft;
         u.magHeadingDeg = magHeadingDeg;
@@ -80,7 +87,7 @@ public:
     }
 
 private:
-    const PanelReader reader_;
+    std::optional<PanelReader> reader_;
     SensorProbe probe_;
 };
 

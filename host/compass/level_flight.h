@@ -9,8 +9,8 @@
 // north, one update per tick. The DGMK is attached at a tick that starts its gyro
 // aligned; the DMK's course knob is held up for the first 30 updates and the DGMK's
 // down for the first 20, each clicked where its mouse table puts that knob half, so
-// at the end the DMK shows its readout and the DGMK's has gone. Throws ModuleError
-// when the module lacks a dial or its knob.
+// at the end the DMK shows its readout and the DGMK's has gone. A module without
+// those dials or their knobs (another maker's) flies the same flight unclicked.
 Flight levelFlight(const GaugeModule& module);
 
 inline constexpr int kLevelFlightUpdates = 100;

@@ -105,7 +105,7 @@ void TraceLine::text(std::string_view shown) {
 
 TraceWriter::TraceWriter(const TraceColumns& columns, std::ostream& out)
     : columns_(columns), out_(out) {
-    out_ << "row," << columns_.header << '\n';
+    out_ << "row" << (columns_.header.empty() ? "" : ",") << columns_.header << '\n';
 }
 
 void TraceWriter::row(const Panel& panel) {

@@ -4,7 +4,6 @@
 #include "host/text.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -54,26 +53,6 @@ bool holdsGaugesOf(const PanelSection& section, const GaugeModule& module) {
 
 std::string sectionName(const PanelSection& s) {
     return s.key.empty() ? "(the lines before any section)" : s.key;
-}
-
-// The file of that name in the folder; the simulator's file system ignores case.
-std::optional<fs::path> findBeside(const fs::path& folder, const std::string& name) {
-    if (name.empty()) return std::nullopt;
-    std::string relative = name;
-    std::replace(relative.begin(), relative.end(), '\\', '/');
-    const fs::path wanted = folder / relative;
-    std::error_code ec;
-    if (fs::is_regular_file(wanted, ec)) return wanted;
-    const fs::path parent = wanted.parent_path();
-    if (!fs::is_directory(parent, ec)) return std::nullopt;
-    // Names read as the panel file's text is: what is not UTF-8 is the Windows code page.
-    const std::string leaf = lowerCase(wanted.filename().string());
-    for (const auto& entry : fs::directory_iterator(parent, ec)) {
-        if (lowerCase(panelText(entry.path().filename().string())) == leaf && entry.is_regular_file(ec)) {
-            return entry.path();
-        }
-    }
-    return std::nullopt;
 }
 
 Bitmap readBackground(const fs::path& path) {
@@ -159,7 +138,7 @@ PanelLayout placeSection(const PanelFile& file, const PanelSection& section, con
                                    served->fileName() + " (it has: " + served->gaugeNames() +
                                    "): drawn as an outline");
         }
-        PlacedGauge placed{gauge, line.file, line.gauge, line.x, line.y, 0, 0, {}, line.parameters};
+        PlacedGauge placed{gauge, line.file, line.gauge, line.x, line.y, 0, 0, {}, line.line, {}, line.parameters};
         if (gauge == nullptr) {
             placed.width = line.width.value_or(kOtherGaugePixels);
             placed.height = line.height.value_or(placed.width);
@@ -315,6 +294,67 @@ const PanelSection& chooseSection(const PanelFile& file, const std::string& wind
                      " (sections: " + sections + ")");
 }
 
+std::optional<fs::path> findBeside(const fs::path& folder, const std::string& name) {
+    // The name's parts, `.` dropped and `..` taken back, never above the folder.
+    std::vector<std::string> parts;
+    for (size_t begin = 0; begin <= name.size();) {
+        const size_t end = std::min(name.find_first_of("\\/", begin), name.size());
+        const std::string part = name.substr(begin, end - begin);
+        begin = end + 1;
+        if (part.empty() || part == ".") continue;
+        if (part != "..") {
+            parts.push_back(part);
+        } else if (parts.empty()) {
+            return std::nullopt;  // outside the folder
+        } else {
+            parts.pop_back();
+        }
+    }
+    if (parts.empty()) return std::nullopt;
+    // Each part as written, else the one entry of its folder that matches it in any
+    // case, names read as the panel file's text is (what is not UTF-8 is the Windows
+    // code page): the simulator's file system ignores case.
+    fs::path at = folder;
+    std::error_code ec;
+    for (size_t i = 0; i < parts.size(); ++i) {
+        const bool last = i + 1 == parts.size();
+        const auto fits = [&](const fs::path& p) {
+            return last ? fs::is_regular_file(p, ec) : fs::is_directory(p, ec);
+        };
+        if (fits(at / parts[i])) {
+            at /= parts[i];
+            continue;
+        }
+        const std::string wanted = lowerCase(parts[i]);
+        std::optional<fs::path> found;
+        for (const auto& entry : fs::directory_iterator(at, ec)) {
+            if (lowerCase(panelText(entry.path().filename().string())) == wanted && fits(entry.path())) {
+                found = entry.path();
+                break;
+            }
+        }
+        if (!found) return std::nullopt;
+        at = *found;
+    }
+    return at;
+}
+
+std::optional<WindowHit> gaugeAt(const PanelLayout& layout, const Panel& panel, double x, double y) {
+    for (auto g = layout.gauges.rbegin(); g != layout.gauges.rend(); ++g) {
+        if (g->gauge == nullptr || !(x >= g->x && y >= g->y && x < g->x + g->width && y < g->y + g->height)) {
+            continue;
+        }
+        const Panel::ElementImages* root = panel.images(g->gauge->elementList[0]);
+        if (root == nullptr) continue;
+        const auto own = [](double offset, int placed, int32_t size) {
+            return static_cast<int32_t>(std::floor(offset * size / placed));
+        };
+        return WindowHit{&*g, {own(x - g->x, g->width, root->image.width),
+                               own(y - g->y, g->height, root->image.height)}};
+    }
+    return std::nullopt;
+}
+
 PanelLayout placeGauges(const PanelFile& file, const Panel& panel, const std::string& window) {
     return placeSection(file, chooseSection(file, window, panel.module()), panel, false);
 }
@@ -375,113 +415,4 @@ void describePanel(const PanelFile& file, const Panel& panel, std::ostream& out,
             out << "\n";
         }
     }
-}
-
-std::optional<fs::path> findGaugeFile(const fs::path& gaugesDir, const std::string& file) {
-    if (gaugesDir.empty()) return std::nullopt;
-#if defined(_WIN32)
-    constexpr const char* kGaugeFileExtension = ".gau";
-#else
-    constexpr const char* kGaugeFileExtension = ".so";
-#endif
-    const bool named = fs::path(file).has_extension();
-    return findBeside(gaugesDir, named ? file : file + kGaugeFileExtension);
-}
-
-std::vector<std::unique_ptr<GaugeModule>> loadNamedModules(
-    const std::vector<const PanelSection*>& sections, const GaugeModule& loaded,
-    const fs::path& gaugesDir) {
-    std::error_code ec;
-    if (!gaugesDir.empty() && !fs::is_directory(gaugesDir, ec)) {
-        throw InputError(gaugesDir.string() + ": no such gauges folder");
-    }
-    std::vector<std::unique_ptr<GaugeModule>> modules;
-    std::vector<std::string> looked;  // the files looked for, in lower case
-    for (const PanelSection* section : sections) {
-        for (const PanelGaugeLine& line : section->gauges) {
-            if (isOurs(line, loaded)) continue;
-            const std::string name = lowerCase(fs::path(line.file).stem().string());
-            if (std::find(looked.begin(), looked.end(), name) != looked.end()) continue;
-            looked.push_back(name);
-            if (const auto path = findGaugeFile(gaugesDir, line.file)) {
-                modules.push_back(std::make_unique<GaugeModule>(*path));
-            }
-        }
-    }
-    return modules;
-}
-
-namespace {
-
-// The outlines of a file that is a cabinet of XML gauges in the gauges folder (most real
-// panels keep their gauges so, beside .gau files): named by it, and noted once a file.
-void nameXmlGauges(const PanelFile& file, const PanelSection& section, const fs::path& gaugesDir,
-                   PanelLayout& layout) {
-    if (gaugesDir.empty()) return;
-    std::vector<std::string> noted;  // stems in lower case
-    for (size_t i = 0; i < layout.gauges.size(); ++i) {
-        PlacedGauge& g = layout.gauges[i];
-        if (g.gauge != nullptr || fs::path(g.file).has_extension() || findGaugeFile(gaugesDir, g.file)) continue;
-        const auto cabinet = findBeside(gaugesDir, g.file + ".cab");
-        if (!cabinet) continue;
-        g.fileShown = "XML gauges in " + cabinet->filename().string() + ", not run here";
-        if (std::find(noted.begin(), noted.end(), lowerCase(g.file)) != noted.end()) continue;
-        noted.push_back(lowerCase(g.file));
-        layout.notes.push_back(file.source + ":" + std::to_string(section.gauges[i].line) + ": " + g.file +
-                               " is a cabinet of XML gauges, " + shownName(cabinet->string()) +
-                               ", which the host does not run: its gauges are drawn as outlines");
-    }
-}
-
-// The number the window services name a window by: its ident= when that is a whole
-// number, else 0 (a named ident, as the platform's own windows have, is no number a
-// gauge of ours could know).
-uint32_t windowIdent(const PanelSection& section) {
-    uint32_t ident = 0;
-    const char* begin = section.ident.data();
-    const char* end = begin + section.ident.size();
-    const auto [ptr, ec] = std::from_chars(begin, end, ident);
-    return ec == std::errc() && ptr == end ? ident : 0;
-}
-
-}  // namespace
-
-ShownPanel::ShownPanel(GaugeModule& loaded, const PanelChoice& choice, Fallback fallback,
-                       std::ostream& notes) {
-    uint32_t ident = 0;
-    if (choice.file.empty()) {
-        if (!choice.window.empty()) throw InputError("--window " + choice.window + " needs --panel");
-        panel_ = std::make_unique<Panel>(loaded);
-        layout_ = fallback(*panel_);
-    } else {
-        fileText_ = readTextFile(choice.file, "panel file", {kMaxPanelFileBytes, ""});
-        const PanelFile file =
-            parsePanelFile(fileText_, shownName(choice.file.string()), choice.file.parent_path());
-        const PanelSection& section = chooseSection(file, choice.window, loaded);
-        ident = windowIdent(section);
-        backgroundName_ = section.background;
-        modules_ = loadNamedModules({&section}, loaded, choice.gaugesDir);
-        std::vector<GaugeModule*> served = {&loaded};
-        for (const auto& m : modules_) served.push_back(m.get());
-        panel_ = std::make_unique<Panel>(std::move(served));
-        layout_ = placeSection(file, section, *panel_, false);
-        nameXmlGauges(file, section, choice.gaugesDir, layout_);
-        for (const std::string& note : panelFileNotes(file)) notes << note << "\n";
-        for (const std::string& note : layout_.notes) notes << note << "\n";
-    }
-    std::vector<GaugeHeader*> window;
-    for (const PlacedGauge& g : layout_.gauges) {
-        if (g.gauge != nullptr) window.push_back(g.gauge);
-    }
-    panel_->showWindow(std::move(window), ident);
-    for (const PlacedGauge& g : layout_.gauges) {
-        if (g.gauge != nullptr) panel_->place(g.gauge, {g.x, g.y}, {g.width, g.height}, g.parameters);
-    }
-}
-
-std::vector<RunInput> ShownPanel::filesRead() const {
-    std::vector<RunInput> files;
-    for (const auto& m : modules_) files.push_back({m->path(), "gauge module"});
-    if (!layout_.backgroundFile.empty()) files.push_back({layout_.backgroundFile, "background bitmap"});
-    return files;
 }

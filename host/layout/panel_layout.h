@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "host/files/files.h"
 #include "host/loader/bitmap.h"
 #include "host/errors.h"
 #include "host/panel/panel.h"
@@ -35,6 +34,12 @@ inline constexpr int kPanelMargin = 20;
 // wide, and as tall when no height is given either.
 inline constexpr int kOtherGaugePixels = 64;
 
+// The file `name` (a path relative to `folder`, `\\` or `/` between its parts) names,
+// as the simulator's file system finds it: every part in any case, `..` taken back
+// but never above `folder`; nullopt when there is none.
+std::optional<std::filesystem::path> findBeside(const std::filesystem::path& folder,
+                                                const std::string& name);
+
 // A background bitmap file's bytes decoded, refused with a message naming `name` when
 // it is larger than kMaxBackgroundBitmapBytes or its picture than kMaxPicturePixels.
 Bitmap decodeBackground(std::span<const uint8_t> bytes, const std::string& name);
@@ -50,6 +55,9 @@ struct PlacedGauge {
     // What an outline names as its gauge's file, when not FILE.gau: what the gauges
     // folder holds instead ("XML gauges in 172Things.CAB, not run here").
     std::string fileShown = {};
+    int line = 0;  // of the panel file, 0 for the default layout
+    // Of an outline whose module is missing, no gauge module or refused: why.
+    std::string unserved = {};
     std::string parameters = {};  // its gauge line's sixth field, which the gauge's header is given
 };
 
@@ -70,6 +78,15 @@ struct PanelLayout {
     std::vector<std::string> notes;
 };
 
+// Where a point of the window falls: the topmost served gauge drawn there, and the
+// point in that gauge's own pixels (its mouse table's, its root bitmap's), the
+// gauge's box being drawn stretched to its placed size. nullopt on no served gauge.
+struct WindowHit {
+    const PlacedGauge* placed;
+    PixelPoint at;
+};
+std::optional<WindowHit> gaugeAt(const PanelLayout& layout, const Panel& panel, double x, double y);
+
 // The gauge line names the module's file, with or without its extension, in any case.
 bool isOurs(const PanelGaugeLine& line, const GaugeModule& module);
 
@@ -89,55 +106,3 @@ PanelLayout placeGauges(const PanelFile& file, const Panel& panel, const std::st
 // module's and which of no module served. The sections' notes go to `notes`.
 void describePanel(const PanelFile& file, const Panel& panel, std::ostream& out,
                    std::ostream& notes);
-
-// The gauge file a panel line's FILE names in the gauges folder, as the simulator
-// looks in its Gauges folder: FILE with the platform's extension for gauge modules
-// (or FILE as given when it has one), in any case; nullopt when there is none.
-std::optional<std::filesystem::path> findGaugeFile(const std::filesystem::path& gaugesDir,
-                                                   const std::string& file);
-
-// The modules the sections' gauge lines name, besides `loaded`, found in the gauges
-// folder and loaded, each once. A file not found there is no module: its gauges are
-// outlines. Throws ModuleError when a file found is no gauge module, InputError when
-// the folder is not there.
-std::vector<std::unique_ptr<GaugeModule>> loadNamedModules(
-    const std::vector<const PanelSection*>& sections, const GaugeModule& loaded,
-    const std::filesystem::path& gaugesDir);
-
-// The panel a drawing command draws: a panel file and the window of it, or, with
-// no file, the default layout; and where the files its lines name are looked for.
-struct PanelChoice {
-    std::filesystem::path file;
-    std::string window;
-    std::filesystem::path gaugesDir;
-};
-
-// A window of gauges being shown: the modules its lines name beside the loaded one,
-// one panel serving them all, and where each gauge stands. The panel's window is
-// the gauges placed, in the order drawn.
-class ShownPanel {
-public:
-    // The layout without a panel file.
-    using Fallback = PanelLayout (*)(const Panel& panel);
-    // What the panel file passed over and the layout's notes are said once on
-    // `notes`. Throws InputError for
-    // a bad panel file or window, ModuleError for a module that cannot be served.
-    ShownPanel(GaugeModule& loaded, const PanelChoice& choice, Fallback fallback,
-               std::ostream& notes);
-    Panel& panel() { return *panel_; }
-    const PanelLayout& layout() const { return layout_; }
-    // The files read for it beyond the panel file: the modules its lines named and
-    // the background bitmap, for a command to keep its outputs off them.
-    std::vector<RunInput> filesRead() const;
-    // The panel file's bytes as read, and the window's background bitmap as its
-    // section names it: a page's own reader takes them. Empty without a panel file.
-    const std::string& panelFileText() const { return fileText_; }
-    const std::string& backgroundName() const { return backgroundName_; }
-
-private:
-    std::vector<std::unique_ptr<GaugeModule>> modules_;  // outlive the panel serving them
-    std::unique_ptr<Panel> panel_;
-    PanelLayout layout_;
-    std::string fileText_;
-    std::string backgroundName_;
-};

@@ -17,13 +17,16 @@ struct Bitmap {
     }
 };
 
-// Decodes an uncompressed 4- or 8-bit palettised bitmap file. Throws ModuleError
-// naming the resource id when the data is not such a bitmap.
+// Decodes a bitmap file in any form a Windows bitmap takes: 1, 4 or 8 bits with a
+// palette, uncompressed or (8 and 4 bits) run-length encoded; 16, 24 or 32 bits of
+// colour, at 16 and 32 bits with or without colour masks (a fourth byte, alpha or
+// none, not read); rows bottom up or top down; after an info header of 40 bytes or
+// more, or the OS/2 core header of 12. Throws ModuleError naming the resource id
+// when the data is not such a bitmap.
 Bitmap decodeBitmap(std::span<const uint8_t> file, uint32_t id);
 
-// Decodes a panel's background bitmap file: uncompressed, 4, 8, 24 or 32 bits (a
-// 32-bit one's fourth byte, alpha or none, not read). Throws InputError naming
-// `source` when it is not such a bitmap.
+// Decodes a panel's background bitmap file, in the same forms. Throws InputError
+// naming `source` when it is not such a bitmap.
 Bitmap decodePanelBitmap(std::span<const uint8_t> file, const std::string& source);
 
 // The bitmap file of a packed device-independent bitmap, as a Windows bitmap

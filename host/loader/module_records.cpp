@@ -115,7 +115,6 @@ public:
         const GaugeHeader header = *image_.read<GaugeHeader>(at);
         where_ = "gauge " + std::to_string(index) + ": ";  // until its name is known
         where_ = "gauge " + std::to_string(index) + " (" + name(header.name) + "): ";
-        if (header.callback == nullptr) fail("it has no gauge callback");
         code(routine("gauge callback", header.callback), "");
         elementList(header.elementList);
         mouseTable(header.mouseTable);
@@ -296,7 +295,7 @@ private:
     }
 
     void mouseTable(const MouseRect* table) const {
-        if (table == nullptr) fail("it has no mouse table");
+        if (table == nullptr) return;  // no areas to click
         if (!aligned<MouseRect>(table)) fail("its mouse table is misaligned");
         for (int i = 0;; ++i) {
             const std::optional<MouseRect> rect = image_.read<MouseRect>(table + i);

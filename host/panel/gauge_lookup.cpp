@@ -29,7 +29,8 @@ ElementHeader* findElement(const GaugeHeader* gauge, ElementKind kind) {
 }
 
 std::optional<PixelPoint> clickPointWithCursor(const GaugeHeader* gauge, int32_t cursor) {
-    for (const MouseRect* r = gauge->mouseTable; r->kind != MouseRectKind::EndOfList; ++r) {
+    for (const MouseRect* r = gauge->mouseTable; r != nullptr && r->kind != MouseRectKind::EndOfList;
+         ++r) {
         if (r->kind == MouseRectKind::Child && r->cursor == cursor) {
             return PixelPoint{r->left + r->width / 2, r->top + r->height / 2};
         }

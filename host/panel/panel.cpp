@@ -51,6 +51,17 @@ Panel::Panel(std::vector<GaugeModule*> modules) : modules_(std::move(modules)) {
     }
     showWindow(std::move(all));
     for (GaugeModule* module : modules_) module->importTable()[0].table = &kServices;
+    // Every tree's bitmaps first, before any code of a module runs: a module refused
+    // for them has had none of its code called.
+    for (const ServedGauge& g : gauges_) {
+        install(g.gauge->elementList[0], kResourceHandle);
+        if (!installError_.empty()) {
+            const std::string why = g.module->path().string() + ": gauge " + g.gauge->name + ": " +
+                                    installError_;
+            killTrees();
+            throw ModuleRefused(why, g.module);
+        }
+    }
     // As the panel system loads a panel: each module's own init once, then each gauge
     // queried, installed with the module's resources and initialized, each step told
     // before and after; once all are, the panel is open.
@@ -60,13 +71,6 @@ Panel::Panel(std::vector<GaugeModule*> modules) : modules_(std::move(modules)) {
         send(g, kServicePreQuery);
         send(g, kServicePostQuery);
         send(g, kServicePreInstall, handle);
-        install(g.gauge->elementList[0], kResourceHandle);
-        if (!installError_.empty()) {
-            const std::string why = g.module->path().string() + ": gauge " + g.gauge->name + ": " +
-                                    installError_;
-            release();
-            throw ModuleError(why);
-        }
         send(g, kServicePostInstall, handle);
         send(g, kServicePreInitialize);
         initialize(g.gauge->elementList[0]);
@@ -94,21 +98,32 @@ void Panel::release() {
         send(g, kServicePostKill);
     }
     for (GaugeModule* module : modules_) runModuleRoutine(*module, false);
-    for (GaugeModule* module : modules_) module->importTable()[0].table = nullptr;
+    killTrees();
     noteKeyEventCounts();
     opened_ = false;
 }
 
+// The trees killed and the services taken back, no module's code called.
+void Panel::killTrees() {
+    for (const ServedGauge& g : gauges_) kill(g.gauge->elementList[0]);
+    for (GaugeModule* module : modules_) module->importTable()[0].table = nullptr;
+}
+
+bool Panel::isRefused(const GaugeModule* module) const {
+    return !refused_.empty() && std::find(refused_.begin(), refused_.end(), module) != refused_.end();
+}
+
 void Panel::runModuleRoutine(GaugeModule& module, bool init) {
     void(GAUGE_CALL* routine)() = init ? module.linkage()->init : module.linkage()->deinit;
-    if (routine == nullptr) return;
+    if (routine == nullptr || isRefused(&module)) return;
     const ModuleCall call(*this, &module, nullptr, init ? "its init routine" : "its deinit routine",
                           moduleX87Precision_);
     routine();
 }
 
 void Panel::send(const ServedGauge& g, int32_t service, uint32_t extra) {
-    if (g.gauge->callback == nullptr) return;  // the platform's "no callback"
+    // The platform's "no callback"; a refused module is called no more.
+    if (g.gauge->callback == nullptr || isRefused(g.module)) return;
     const ModuleCall call(*this, g.module, &g, "its gauge callback", moduleX87Precision_);
     g.gauge->callback(g.instance, service, extra);
 }
@@ -155,6 +170,8 @@ const ServedGauge* Panel::servedGauge(const GaugeHeader* gauge) const {
 void Panel::refuseCall(const std::string& why) {
     if (!callError_.empty()) return;
     callError_ = why;
+    const CurrentCall& now = currentCall();
+    if (now.panel == this) callErrorModule_ = now.module;
     if (const ServedGauge* calling = callingGauge()) {
         const auto index = static_cast<size_t>(calling - gauges_.data());
         size_t inModule = 0;  // the gauge's place in its own module's linkage
@@ -181,8 +198,12 @@ bool Panel::acceptsElement(const char* service, const ElementHeader* element) {
 void Panel::throwIfInstallFailed() {
     if (!callError_.empty()) {
         const std::string why = callError_;
+        const GaugeModule* module = callErrorModule_;
         callError_.clear();
-        throw ModuleError(why);
+        callErrorModule_ = nullptr;
+        if (module == nullptr) throw ModuleError(why);
+        refused_.push_back(module);
+        throw ModuleRefused(why, module);
     }
     if (installError_.empty()) return;
     std::string why = installError_;
@@ -193,9 +214,12 @@ void Panel::throwIfInstallFailed() {
                    : std::string()) +
               why;
     }
+    const GaugeModule* module = installFailedAt_ != nullptr ? &moduleOf(installFailedAt_) : nullptr;
     installError_.clear();
     installFailedAt_ = nullptr;
-    throw ModuleError(why);
+    if (module == nullptr) throw ModuleError(why);
+    refused_.push_back(module);
+    throw ModuleRefused(why, module);
 }
 
 // The module of an element of the served trees; the first module for any other.
@@ -265,6 +289,7 @@ void Panel::update() {
     }
     for (const ServedGauge* g : openGauges_) {
         if (!callError_.empty()) break;
+        if (isRefused(g->module)) continue;
         const ModuleCall call(*this, g->module, g, "an element callback", moduleX87Precision_);
         updateElements(g->gauge->elementList[0]);
     }
@@ -290,6 +315,9 @@ void Panel::drawFrame(const std::function<void()>& draw) {
 }
 
 bool Panel::click(GaugeHeader* gauge, int32_t x, int32_t y) {
+    if (const ServedGauge* served = servedGauge(gauge); served != nullptr && isRefused(served->module)) {
+        return false;
+    }
     const MouseRect* r = clickAreaAt(gauge, x, y);
     if (r == nullptr) return false;
     const PixelPoint point = {x, y};

@@ -24,6 +24,14 @@
 // The exit status of a host that a gauge called through a trapped service slot.
 inline constexpr int kTrappedServiceExit = 70;
 
+// A module the panel refused for what it holds or did, and which one: none of its code
+// is called after.
+struct ModuleRefused : ModuleError {
+    ModuleRefused(const std::string& why, const GaugeModule* refused)
+        : ModuleError(why), module(refused) {}
+    const GaugeModule* module;
+};
+
 // A gauge the panel serves, and the module it comes from.
 struct ServedGauge {
     GaugeModule* module = nullptr;
@@ -52,7 +60,8 @@ public:
     // installs and initializes every gauge's element tree itself, as the panel system
     // does for version-800 headers, taking their bitmaps from each gauge's own
     // module. One panel serves all its modules at once. Throws ModuleError when a
-    // bitmap is missing or malformed.
+    // bitmap is missing or malformed (a ModuleRefused naming the module), having
+    // called no code of any module.
     explicit Panel(std::vector<GaugeModule*> modules);
     // A panel serving one module.
     explicit Panel(GaugeModule& module) : Panel(std::vector<GaugeModule*>{&module}) {}
@@ -145,7 +154,9 @@ public:
     // lacks or a handle it was not given, or any service with a null pointer or an
     // element none of the panel's gauges has. Such a call does nothing: the service
     // cannot throw through the module, so the panel says so once the module has
-    // returned, and calls no other gauge before.
+    // returned, and calls no other gauge before. The error is a ModuleRefused when the
+    // module is known: the panel calls none of its code again, in updates, attaches,
+    // clicks, frames or as it closes.
 
     // The x87 precision (24, 53 or 64 bits) the panel leaves the module in while it
     // attaches, updates and clicks, as a Direct3D host leaves the unit; 0, the
@@ -211,6 +222,8 @@ public:
 
 private:
     void release();
+    void killTrees();
+    bool isRefused(const GaugeModule* module) const;
     void throwIfInstallFailed();
     // A service called wrongly is noted, naming the service and the calling gauge,
     // for throwIfInstallFailed to refuse the module with.
@@ -267,6 +280,8 @@ private:
     std::string installError_;  // the first failure while installing, if any
     const ElementHeader* installFailedAt_ = nullptr;  // the tree it was installing
     std::string callError_;  // the first service called wrongly, if any, whole
+    const GaugeModule* callErrorModule_ = nullptr;  // the module of callError_, if known
+    std::vector<const GaugeModule*> refused_;       // called no more
     // Each gauge header and each element of the served trees, by the index in
     // gauges_ of the gauge that holds it: found at once, however many gauges there are.
     std::unordered_map<const GaugeHeader*, size_t> gaugeIndex_;

@@ -21,19 +21,41 @@ struct Press {
 // The gauge an action names (GAUGE, or FILE!GAUGE), or why there is none.
 using FindGauge = std::function<Panel::GaugeLookup(const std::string& name)>;
 
-Press pressFor(const ScenarioAction& a, const FindGauge& find, const std::string& source) {
+// The middle of the gauge's nth area that takes left clicks, from 1.
+std::optional<PixelPoint> nthArea(const GaugeHeader* gauge, int n) {
+    for (const MouseRect* r = gauge->mouseTable; r != nullptr && r->kind != MouseRectKind::EndOfList;
+         ++r) {
+        if (r->kind == MouseRectKind::Child && (r->trigger & kMouseLeftSingle) != 0 && --n == 0) {
+            return PixelPoint{r->left + r->width / 2, r->top + r->height / 2};
+        }
+    }
+    return std::nullopt;
+}
+
+Press pressFor(const ScenarioAction& a, const FindGauge& find, const FindWindowPoint& window,
+               const std::string& source) {
+    const std::string where = source + ":" + std::to_string(a.line) + ": ";
+    if (a.point) {
+        if (!window) throw InputError(where + "a click on a point of the window needs a panel window");
+        WindowPress press = window(*a.point);
+        if (press.gauge.empty()) {
+            throw InputError(where + "no gauge of a served module at " + std::to_string(a.point->x) + ", " +
+                             std::to_string(a.point->y) + " of the window");
+        }
+        return {std::move(press.gauge), press.at};
+    }
     std::string gauge = a.kind == ScenarioAction::Kind::Sync ? "DGMK_SoglKey" : a.gauge;
     const Panel::GaugeLookup found = find(gauge);
-    if (found.gauge == nullptr) {
-        throw InputError(source + ":" + std::to_string(a.line) + ": " + found.problem);
-    }
+    if (found.gauge == nullptr) throw InputError(where + found.problem);
     const GaugeHeader* header = found.gauge;
     int32_t cursor = kCursorHand;
     if (a.kind == ScenarioAction::Kind::Click) cursor = a.knob == "up" ? kCursorUpArrow : kCursorDownArrow;
-    const std::optional<PixelPoint> at = clickPointWithCursor(header, cursor);
+    const std::optional<PixelPoint> at =
+        a.area > 0 ? nthArea(header, a.area) : clickPointWithCursor(header, cursor);
     if (!at) {
-        throw InputError(source + ":" + std::to_string(a.line) + ": the module's " + gauge +
-                         " has no such area to click");
+        throw InputError(where + "the module's " + gauge +
+                         (a.area > 0 ? " has no area " + std::to_string(a.area) + " taking clicks"
+                                     : std::string(" has no such area to click")));
     }
     return {gauge, *at};
 }
@@ -118,7 +140,7 @@ private:
 };
 
 ScenarioFlight flyScenario(const Scenario& scenario, const FindGauge& find,
-                           const UpdateLimit& limit) {
+                           const FindWindowPoint& window, const UpdateLimit& limit) {
     ScenarioFlight out;
     out.flight.source = scenario.source;
     out.variationDeg = scenario.variationDeg;
@@ -133,7 +155,7 @@ ScenarioFlight flyScenario(const Scenario& scenario, const FindGauge& find,
     std::vector<Pending> pending;
     for (const ScenarioAction& a : scenario.actions) {
         Pending p{&a, {}, a.times, -1};
-        if (a.kind != ScenarioAction::Kind::Attach) p.press = pressFor(a, find, scenario.source);
+        if (a.kind != ScenarioAction::Kind::Attach) p.press = pressFor(a, find, window, scenario.source);
         if (a.holdSeconds > 0) p.until = a.at + a.holdSeconds;
         pending.push_back(p);
     }
@@ -237,10 +259,19 @@ ScenarioFlight flyScenario(const Scenario& scenario, const GaugeModule& module,
             return {nullptr, "unknown gauge \"" + name + "\" (the module has: " +
                                  module.gaugeNames() + ")"};
         },
-        limit);
+        {}, limit);
 }
 
-ScenarioFlight flyScenario(const Scenario& scenario, const Panel& panel, const UpdateLimit& limit) {
+ScenarioFlight flyScenario(const Scenario& scenario, const Panel& panel, const UpdateLimit& limit,
+                           const FindWindowPoint& window) {
     return flyScenario(
-        scenario, [&panel](const std::string& name) { return panel.lookUpGauge(name); }, limit);
+        scenario, [&panel](const std::string& name) { return panel.lookUpGauge(name); }, window, limit);
+}
+
+FindWindowPoint windowPoints(const PanelLayout& layout, const Panel& panel) {
+    return [&layout, &panel](PixelPoint point) -> WindowPress {
+        const std::optional<WindowHit> hit = gaugeAt(layout, panel, point.x, point.y);
+        if (!hit) return {};
+        return {hit->placed->file + "!" + hit->placed->name, hit->at};
+    };
 }

@@ -3,9 +3,11 @@
 // flight like a recorded one, plus the aircraft's state at each update.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "host/layout/panel_layout.h"
 #include "host/panel/panel.h"
 #include "scenario.h"
 
@@ -38,7 +40,17 @@ inline constexpr int kMaxEventsPerUpdate = 1000;
 // (naming the leg's line) or of presses, and when one update would take more than
 // kMaxEventsPerUpdate events (naming the action's line). The actions name the module's gauges, or the panel's
 // (GAUGE, or FILE!GAUGE where two modules share the name).
+// A click on a point of the window goes to the gauge `window` finds there: a flight
+// without a window (`window` empty) refuses such an action.
+struct WindowPress {
+    std::string gauge;  // as an action names it, FILE!GAUGE; empty when none is there
+    PixelPoint at;      // in the gauge's own pixels
+};
+using FindWindowPoint = std::function<WindowPress(PixelPoint point)>;
 ScenarioFlight flyScenario(const Scenario& scenario, const GaugeModule& module,
                            const UpdateLimit& limit = {});
 ScenarioFlight flyScenario(const Scenario& scenario, const Panel& panel,
-                           const UpdateLimit& limit = {});
+                           const UpdateLimit& limit = {}, const FindWindowPoint& window = {});
+
+// The gauges of a panel's window by their places on it.
+FindWindowPoint windowPoints(const PanelLayout& layout, const Panel& panel);

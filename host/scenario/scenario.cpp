@@ -5,6 +5,7 @@
 #include <toml++/toml.h>
 
 #include "host/files/files.h"
+#include "host/loader/module_records.h"
 
 #include <algorithm>
 #include <cmath>
@@ -255,7 +256,7 @@ ScenarioAction readAction(const Reader& r, const toml::table& t, int index) {
         a.kind = ScenarioAction::Kind::Attach;
     } else if (*kind == "click") {
         a.kind = ScenarioAction::Kind::Click;
-        keys.insert({"gauge", "knob", "times", "hold"});
+        keys.insert({"gauge", "knob", "area", "x", "y", "times", "hold"});
     } else if (*kind == "sync") {
         a.kind = ScenarioAction::Kind::Sync;
         keys.insert({"times", "hold"});
@@ -269,7 +270,21 @@ ScenarioAction readAction(const Reader& r, const toml::table& t, int index) {
     }
     r.onlyKeys(t, keys, where);
     a.at = r.number(t, "at", 0, 1e6, t);
-    if (a.kind == ScenarioAction::Kind::Click || a.kind == ScenarioAction::Kind::Readout) {
+    // A click on a point of the window names no gauge: the window's gauge there takes it.
+    if (a.kind == ScenarioAction::Kind::Click && (t.contains("x") || t.contains("y"))) {
+        for (const char* other : {"gauge", "knob", "area"}) {
+            if (t.contains(other)) r.fail(*t.get(other), std::string("give 'x' and 'y' or '") + other + "', not both");
+        }
+        const auto x = r.number(t, "x");
+        const auto y = r.number(t, "y");
+        if (!x || !y) r.fail(t, "a click on the window needs both 'x' and 'y' in " + where);
+        r.inRange(t, "x", *x, 0, 16384);
+        r.inRange(t, "y", *y, 0, 16384);
+        if (*x != std::floor(*x) || *y != std::floor(*y)) {
+            r.fail(*t.get(*x != std::floor(*x) ? "x" : "y"), "keys 'x' and 'y' must be whole pixels");
+        }
+        a.point = PixelPoint{static_cast<int32_t>(*x), static_cast<int32_t>(*y)};
+    } else if (a.kind == ScenarioAction::Kind::Click || a.kind == ScenarioAction::Kind::Readout) {
         const auto gauge = r.text(t, "gauge");
         if (!gauge) r.fail(t, "missing key 'gauge' in " + where);
         // The panel's gauges are known when the scenario is flown.
@@ -280,13 +295,20 @@ ScenarioAction readAction(const Reader& r, const toml::table& t, int index) {
         }
         a.gauge = *gauge;
     }
-    if (a.kind == ScenarioAction::Kind::Click) {
+    if (a.kind == ScenarioAction::Kind::Click && !a.point) {
         const auto knob = r.text(t, "knob");
-        if (!knob) r.fail(t, "missing key 'knob' in " + where);
-        if (*knob != "up" && *knob != "down") {
+        const auto area = r.number(t, "area");
+        if (knob && area) r.fail(*t.get("area"), "give 'knob' or 'area', not both");
+        if (!knob && !area) r.fail(t, "missing key 'knob' or 'area' in " + where);
+        if (knob && *knob != "up" && *knob != "down") {
             r.fail(*t.get("knob"), "key 'knob' must be \"up\" or \"down\"");
         }
-        a.knob = *knob;
+        if (area) {
+            r.inRange(t, "area", *area, 1, kMaxMouseRects);
+            if (*area != std::floor(*area)) r.fail(*t.get("area"), "key 'area' must be a whole number");
+            a.area = static_cast<int>(*area);
+        }
+        if (knob) a.knob = *knob;
     }
     if (keys.count("times")) {
         const auto times = r.number(t, "times");

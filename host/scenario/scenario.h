@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "flight_model.h"
+#include "panels/gauge_records.h"
 
 struct ScenarioLeg {
     enum class Kind { Straight, Turn, Accelerate, North } kind = Kind::Straight;
@@ -28,7 +29,9 @@ struct ScenarioAction {
     int line = 0;
     double at = 0;            // seconds from the start
     std::string gauge;        // click and readout
-    std::string knob;         // click: "up" or "down"
+    std::string knob;         // click: "up" or "down", on the compass's dials
+    int area = 0;             // click: or the gauge's nth area taking left clicks, from 1
+    std::optional<PixelPoint> point;  // click: or a point of the window, no gauge named
     int times = 1;            // clicks on consecutive updates
     double holdSeconds = 0;   // or held for this long
 };

@@ -60,10 +60,10 @@ LIVE_EXPORT(live_click) int liveClick(uint32_t gauge, int32_t x, int32_t y) {
     int taken = 0;
     const int failed = guarded([&] {
         Live& l = live();
-        if (gauge >= l.layout.gauges.size() || l.layout.gauges[gauge].gauge == nullptr) {
+        if (gauge >= l.layout().gauges.size() || l.layout().gauges[gauge].gauge == nullptr) {
             throw std::runtime_error("no gauge of the module at that place");
         }
-        taken = l.panel->click(l.layout.gauges[gauge].gauge, x, y) ? 1 : 0;
+        taken = l.panel->click(l.layout().gauges[gauge].gauge, x, y) ? 1 : 0;
     });
     return failed != 0 ? -1 : taken;
 }
@@ -75,24 +75,16 @@ LIVE_EXPORT(live_click) int liveClick(uint32_t gauge, int32_t x, int32_t y) {
 LIVE_EXPORT(live_hit) int liveHit(double x, double y) {
     return answered([&]() -> std::string {
         const Live& l = live();
-        const std::vector<PlacedGauge>& gauges = l.layout.gauges;
-        for (size_t i = gauges.size(); i-- > 0;) {
-            const PlacedGauge& g = gauges[i];
-            if (g.gauge == nullptr || !(x >= g.x && y >= g.y && x < g.x + g.width && y < g.y + g.height)) {
-                continue;
-            }
-            const PixelSize own = gaugeSize(*l.panel, g.gauge);
-            const auto gx = static_cast<int32_t>(std::floor((x - g.x) * own.width / g.width));
-            const auto gy = static_cast<int32_t>(std::floor((y - g.y) * own.height / g.height));
-            const MouseRect* area = clickAreaAt(g.gauge, gx, gy);
-            if (area == nullptr) return "null";
-            JsonWriter j;
-            j.raw("{").key("gauge").number(i).key("x").number(gx).key("y").number(gy);
-            j.key("cursor").number(area->cursor);
-            j.key("repeats").boolean((area->trigger & kMouseLeftRepeat) == kMouseLeftRepeat).raw("}");
-            return std::move(j.text);
-        }
-        return "null";
+        const std::optional<WindowHit> hit = gaugeAt(l.layout(), *l.panel, x, y);
+        if (!hit) return "null";
+        const MouseRect* area = clickAreaAt(hit->placed->gauge, hit->at.x, hit->at.y);
+        if (area == nullptr) return "null";
+        JsonWriter j;
+        j.raw("{").key("gauge").number(static_cast<size_t>(hit->placed - l.layout().gauges.data()));
+        j.key("x").number(hit->at.x).key("y").number(hit->at.y);
+        j.key("cursor").number(area->cursor);
+        j.key("repeats").boolean((area->trigger & kMouseLeftRepeat) == kMouseLeftRepeat).raw("}");
+        return std::move(j.text);
     });
 }
 

@@ -26,14 +26,16 @@
 #include "host/paint/lighting.h"
 #include "host/paint/panel_painting.h"
 #include "host/scenario/pilot.h"
+#include "host/shown/shown_panel.h"
 
 #define LIVE_EXPORT(name) extern "C" __attribute__((export_name(#name)))
 
 // The one panel of an instance: the module's state is its globals, zero at load only.
 struct Live {
     GaugeModule module = linkedCompass();
-    std::unique_ptr<Panel> panel;
-    PanelLayout layout;
+    std::unique_ptr<ShownPanel> shown;  // the window, set up as every command sets it up
+    Panel* panel = nullptr;             // the shown window's
+    const PanelLayout& layout() const { return shown->layout(); }
     std::vector<DrawingLayer> layers;  // of each gauge placed
     std::unique_ptr<PanelReader> reader;
     Scenario scenario;

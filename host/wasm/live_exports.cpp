@@ -10,7 +10,7 @@
 LIVE_EXPORT(live_drawing) int liveDrawing() {
     return answered([] {
         Live& l = live();
-        return drawingJson(paintPanel(*l.panel, l.layout, l.lighting));
+        return drawingJson(paintPanel(*l.panel, l.layout(), l.lighting));
     });
 }
 
@@ -20,7 +20,7 @@ LIVE_EXPORT(live_drawing) int liveDrawing() {
 LIVE_EXPORT(live_drawing_moving) int liveDrawingMoving() {
     return answered([] {
         Live& l = live();
-        return drawingJson(paintPanelLayer(*l.panel, l.layout, l.lighting, l.layers, DrawingLayer::Moving));
+        return drawingJson(paintPanelLayer(*l.panel, l.layout(), l.lighting, l.layers, DrawingLayer::Moving));
     });
 }
 
@@ -29,14 +29,14 @@ LIVE_EXPORT(live_drawing_still) int liveDrawingStill(int layer, uint32_t first, 
         Live& l = live();
         if (layer != 0 && layer != 1) throw std::runtime_error("a layer drawn once is 0, under, or 1, over");
         const DrawingLayer which = layer == 0 ? DrawingLayer::Under : DrawingLayer::Above;
-        return drawingJson(paintPanelLayer(*l.panel, l.layout, l.lighting, l.layers, which, first, count));
+        return drawingJson(paintPanelLayer(*l.panel, l.layout(), l.lighting, l.layers, which, first, count));
     });
 }
 
 LIVE_EXPORT(live_bitmaps) int liveBitmaps() {
     return answered([] {
         Live& l = live();
-        return bitmapsJson(*l.panel, l.layout.background.get());
+        return bitmapsJson(*l.panel, l.layout().background.get());
     });
 }
 
@@ -47,10 +47,10 @@ LIVE_EXPORT(live_layout) int liveLayout() {
     return answered([] {
         Live& l = live();
         JsonWriter j;
-        j.raw("{").key("width").number(l.layout.width).key("height").number(l.layout.height);
+        j.raw("{").key("width").number(l.layout().width).key("height").number(l.layout().height);
         j.key("gauges").raw("[");
-        for (const PlacedGauge& g : l.layout.gauges) {
-            if (&g != l.layout.gauges.data()) j.raw(",");
+        for (const PlacedGauge& g : l.layout().gauges) {
+            if (&g != l.layout().gauges.data()) j.raw(",");
             j.raw("{").key("name").string(g.gauge != nullptr ? std::string(g.gauge->name) : g.name);
             j.key("ours").boolean(g.gauge != nullptr);
             j.key("x").number(g.x).key("y").number(g.y).key("width").number(g.width).key("height").number(g.height);

@@ -2,6 +2,7 @@
 // its background bitmap handed over by the page.
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <span>
 
 #include "host/compass/default_layout.h"
@@ -51,34 +52,28 @@ int liveCreate(uint32_t scenarioBytes, uint32_t panelBytes, uint32_t windowBytes
         if (gLive) throw std::runtime_error("the live panel is made once an instance");
         auto l = std::make_unique<Live>();
         l->scenario = parseScenario(gInput.substr(0, scenarioBytes), "scenario");
-        l->panel = std::make_unique<Panel>(l->module);
-        if (panelBytes == 0) {
-            l->layout = defaultLayout(*l->panel);
-        } else {
-            PanelFile file = parsePanelFile(gInput.substr(scenarioBytes, panelBytes), "panel.cfg");
+        std::optional<GivenPanel> given;
+        if (panelBytes > 0) {
+            given.emplace();
+            given->text = gInput.substr(scenarioBytes, panelBytes);
+            given->window = gInput.substr(scenarioBytes + panelBytes, windowBytes);
             if (backgroundBytes > 0) {
                 const size_t name = size_t{scenarioBytes} + panelBytes + windowBytes;
-                file.givenBackgroundName = gInput.substr(name, backgroundNameBytes);
+                given->backgroundName = gInput.substr(name, backgroundNameBytes);
                 const std::span bytes(reinterpret_cast<const uint8_t*>(gInput.data()) + name +
                                           backgroundNameBytes,
                                       backgroundBytes);
-                file.givenBackground = std::make_shared<const Bitmap>(
-                    decodeBackground(bytes, file.givenBackgroundName));
+                given->background = std::make_shared<const Bitmap>(
+                    decodeBackground(bytes, given->backgroundName));
             }
-            l->layout = placeGauges(file, *l->panel, gInput.substr(scenarioBytes + panelBytes, windowBytes));
-            const std::vector<std::string> notes = panelFileNotes(file);
-            l->layout.notes.insert(l->layout.notes.begin(), notes.begin(), notes.end());
         }
-        std::vector<GaugeHeader*> window;
-        for (const PlacedGauge& g : l->layout.gauges) {
-            if (g.gauge != nullptr) window.push_back(g.gauge);
-        }
-        l->panel->showWindow(std::move(window));
-        l->layers = drawingLayers(l->layout);
+        l->shown = std::make_unique<ShownPanel>(l->module, given ? &*given : nullptr, defaultLayout);
+        l->panel = &l->shown->panel();
+        l->layers = drawingLayers(l->layout());
         l->reader = std::make_unique<PanelReader>(l->module);
         l->variationDeg = l->scenario.variationDeg;
         if (play != 0) {
-            l->flown = flyScenario(l->scenario, *l->panel, gLimit);
+            l->flown = flyScenario(l->scenario, *l->panel, gLimit, windowPoints(l->layout(), *l->panel));
         } else {
             takeOver(*l);
         }
@@ -86,6 +81,6 @@ int liveCreate(uint32_t scenarioBytes, uint32_t panelBytes, uint32_t windowBytes
                                                          : l->model->state();
         gLive = std::move(l);
         gResult.clear();
-        for (const std::string& note : gLive->layout.notes) gResult += note + "\n";
+        for (const std::string& note : gLive->layout().notes) gResult += note + "\n";
     });
 }

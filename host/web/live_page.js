@@ -90,7 +90,9 @@
 
     // A window made in a fresh instance of the module, whose state is its globals,
     // zero at load only; its first update done, or the snapshot's level flight.
-    const begin = async ({ panel, window: name, background, play, levelFlight = false }) => {
+    // `hostNotes`: what the host that wrote the page said of the panel beside the
+    // page's own notes (the modules it could not serve).
+    const begin = async ({ panel, window: name, background, play, levelFlight = false, hostNotes = [] }) => {
       const next = await openLive(wasm);
       const notes = next.create({ scenario: LIVE.scenario, panel, window: name, background, play });
       if (levelFlight) {
@@ -107,7 +109,7 @@
       Object.assign(state, { live, layers, layout: nextLayout, held: null, bankDeg: 0, accelKmhPerSec: 0,
                              updatesDone: live.numbers().update });
       due = 0;
-      $("notes").textContent = notes.join("\n");
+      $("notes").textContent = [...notes, ...hostNotes].join("\n");
       show();
     };
 
@@ -241,7 +243,8 @@
     } else {
       const background = LIVE.background && { name: LIVE.background.name, bytes: fromBase64(LIVE.background.bytes) };
       // The panel file's bytes as read: it may be in any code page.
-      await begin({ panel: fromBase64(LIVE.panel), window: LIVE.window, background, play: LIVE.play });
+      await begin({ panel: fromBase64(LIVE.panel), window: LIVE.window, background, play: LIVE.play,
+                    hostNotes: LIVE.notes ?? [] });
       canvas.focus();
     }
     state.ready = true;

@@ -12,10 +12,13 @@
 #include <string>
 #include <unistd.h>
 
+#include "support/command_fixture.h"
 #include "support/drawn_panel.h"
 #include "host/compass/default_layout.h"
 #include "host/files/files.h"
+#include "host/layout/panel_layout.h"
 #include "host/paint/panel_painting.h"
+#include "host/shown/shown_panel.h"
 #include "host/text.h"
 #include "host/render/panel_picture.h"
 
@@ -398,9 +401,13 @@ TEST(ShownPanelOutlines, NameTheCabinetOfXmlGaugesTheirFileIs) {
     EXPECT_EQ(labels, (std::vector<std::string>{"Airspeed", "XML gauges in 172Things.CAB, not run here", "Altimeter",
                                                 "XML gauges in 172Things.CAB, not run here", "Clock",
                                                 "other_maker.gau"}));
+    // The cabinet's note instead of "not served"; a file not there at all has its own.
     EXPECT_EQ(notes.str(), shownName((dir / "panel.cfg").string()) + ":3: 172things is a cabinet of XML gauges, " +
                                shownName((dir / "Gauges" / "172Things.CAB").string()) +
-                               ", which the host does not run: its gauges are drawn as outlines\n");
+                               ", which the host does not run: its gauges are drawn as outlines\n" +
+                               shownName((dir / "panel.cfg").string()) +
+                               ":5: other_maker is not served (not in the gauges folder " +
+                               shownName((dir / "Gauges").string()) + "): Clock is drawn as an outline\n");
     fs::remove_all(dir);
 }
 
@@ -735,3 +742,45 @@ TEST_F(Placing, ReadmeClickAreasAreTheMouseTablesAtTheDefaultSizes) {
 }
 
 }  // namespace
+
+namespace {
+
+struct BesideCase {
+    const char* name;
+    const char* found;  // relative to the panel's folder, or "" when none is
+};
+
+class FileBesidePanel : public CommandFixture, public testing::WithParamInterface<BesideCase> {};
+
+}  // namespace
+
+// A panel folder of mixed case, as real ones are: Panel/Bitmaps/Main.BMP and a file
+// one level above it, which no name may reach.
+TEST_P(FileBesidePanel, IsFoundWithEveryPartInAnyCaseAndNeverAboveThePanelsFolder) {
+    std::filesystem::create_directories(dir / "Panel" / "Bitmaps");
+    write("Panel/Bitmaps/Main.BMP", "bitmap");
+    write("Panel/panel.cfg", "[Window00]");
+    write("Outside.bmp", "not the panel's");
+    const auto found = findBeside(dir / "Panel", GetParam().name);
+    if (std::string(GetParam().found).empty()) {
+        EXPECT_FALSE(found) << *found;
+    } else {
+        ASSERT_TRUE(found);
+        EXPECT_EQ(*found, dir / "Panel" / GetParam().found);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, FileBesidePanel,
+    testing::Values(BesideCase{"Bitmaps\\Main.BMP", "Bitmaps/Main.BMP"},
+                    BesideCase{"bitmaps\\main.bmp", "Bitmaps/Main.BMP"},
+                    BesideCase{"BITMAPS/MAIN.bmp", "Bitmaps/Main.BMP"},
+                    BesideCase{".\\bitmaps\\.\\Main.bmp", "Bitmaps/Main.BMP"},
+                    BesideCase{"bitmaps\\..\\Bitmaps\\main.bmp", "Bitmaps/Main.BMP"},
+                    BesideCase{"PANEL.CFG", "panel.cfg"},
+                    BesideCase{"..\\Outside.bmp", ""},
+                    BesideCase{"bitmaps\\..\\..\\outside.bmp", ""},
+                    BesideCase{"/Outside.bmp", ""},
+                    BesideCase{"Bitmaps", ""},
+                    BesideCase{"Bitmaps\\Main.BMP\\x", ""},
+                    BesideCase{"", ""}));

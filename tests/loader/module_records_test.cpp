@@ -157,6 +157,25 @@ TEST(ModuleRecords, ASoundModuleIsAcceptedAndDriven) {
     EXPECT_TRUE(panel.click(module.gauge(0), 5, 5));
 }
 
+// A null gauge callback, mouse table or element callback is the platform's "none".
+TEST(ModuleRecords, WhatThePlatformTakesAsNoneIsAcceptedAndDrivenAsNone) {
+    const Module m;
+    m.r->key.callback = nullptr;
+    m.r->dial.callback = nullptr;
+    m.r->dial.mouseTable = nullptr;
+    m.r->needle.callback = nullptr;
+    m.r->readout.callback = nullptr;
+    m.r->card.rotationCallback = nullptr;
+    m.r->lamp.callback = nullptr;
+    GaugeModule module = m.load();
+    Panel panel(module);
+    panel.attachWindow();
+    panel.update();
+    EXPECT_FALSE(panel.click(module.gauge(0), 5, 5)) << "no areas";
+    EXPECT_EQ(clickPointWithCursor(module.gauge(0), kCursorHand), std::nullopt);
+    EXPECT_EQ(panel.elementValue(&m.r->needle.header), 0.0) << "its variable, read as 0";
+}
+
 TEST(ModuleRecords, EachWayARecordLeadsAstrayIsRefusedSayingWhatAndWhere) {
     struct Case {
         const char* what;
@@ -193,8 +212,6 @@ TEST(ModuleRecords, EachWayARecordLeadsAstrayIsRefusedSayingWhatAndWhere) {
         {"name with a control character",
          [](Module& m) { m.r->keyName[1] = '\x1b'; },
          "gauge 1: its name holds byte 0x1B, which is not printable text"},
-        {"no gauge callback", [](Module& m) { m.r->key.callback = nullptr; },
-         "gauge 1 (Key): it has no gauge callback"},
         {"gauge callback in data",
          [](Module& m) {
              m.r->key.callback = reinterpret_cast<GaugeCallback>(static_cast<void*>(m.r->longName));
@@ -298,8 +315,6 @@ TEST(ModuleRecords, EachWayARecordLeadsAstrayIsRefusedSayingWhatAndWhere) {
              m.r->chain[0].header.children = m.r->longList + 65;
          },
          "gauge 1 (Key): its element trees hold more than 4096 elements"},
-        {"no mouse table", [](Module& m) { m.r->key.mouseTable = nullptr; },
-         "gauge 1 (Key): it has no mouse table"},
         {"mouse table outside", [](Module& m) { m.r->key.mouseTable = outside<MouseRect>(); },
          "gauge 1 (Key): its mouse table points outside the module's image"},
         {"mouse table cut by the image's end",

@@ -266,6 +266,45 @@ TEST_F(TwoModuleCommands, FlyRunsTheGaugesOfBothModulesAndClicksEitherByFileAndN
     EXPECT_FALSE(fs::exists(dir / "no"));
 }
 
+// Any gauge's areas: by its name and the area's number, or by a point of the window,
+// taken by the gauge drawn there in its own pixels.
+TEST_F(TwoModuleCommands, ScenariosPressAnyGaugesAreasByNameAndNumberOrByAPointOfTheWindow) {
+    const std::string start = "name = \"areas\"\n[start]\nlatitude = 50\nheading = 90\nspeed = 400\n"
+                              "[[legs]]\nkind = \"straight\"\nseconds = 1\n";
+    const struct {
+        const char* what;
+        std::string click;
+        std::string event;
+    } cases[] = {
+        {"area 1 of the namesake", "gauge = \"tick_counter!DMK\"\narea = 1\n", "click:tick_counter!DMK:32:16"},
+        {"a point on the namesake", "x = 650\ny = 55\n", "click:tick_counter!DMK:30:15"},
+        {"a point on the compass's DMK", "x = 150\ny = 20\n", "click:remote_compass!DMK:150:20"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path scenario =
+            write("areas.toml", start + "[[actions]]\nat = 0\ndo = \"click\"\n" + c.click);
+        const fs::path out = dir / "areas";
+        const CommandResult r = panelhost("fly " + scenario.string() + " --out " + out.string() +
+                                          " --panel " + panelFile().string() + gauges());
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_NE(slurp(out / "inputs.csv").find(c.event), std::string::npos) << slurp(out / "inputs.csv");
+    }
+    const fs::path nowhere =
+        write("nowhere.toml", start + "[[actions]]\nat = 0\ndo = \"click\"\nx = 900\ny = 300\n");
+    const CommandResult r = panelhost("fly " + nowhere.string() + " --out " + (dir / "no").string() +
+                                      " --panel " + panelFile().string() + gauges());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "panelhost: error: " + nowhere.string() +
+                         ":9: no gauge of a served module at 900, 300 of the window\n");
+    const fs::path noArea =
+        write("no_area.toml", start + "[[actions]]\nat = 0\ndo = \"click\"\ngauge = \"Counter\"\narea = 1\n");
+    const CommandResult none = panelhost("fly " + noArea.string() + " --out " + (dir / "no").string() +
+                                         " --panel " + panelFile().string() + gauges());
+    EXPECT_EQ(none.status, 1);
+    EXPECT_NE(none.err.find("the module's Counter has no area 1 taking clicks"), std::string::npos) << none.err;
+}
+
 TEST_F(TwoModuleCommands, PanelListsTheOtherModulesGaugesAsDrawnFromTheGaugesFolder) {
     const CommandResult r = panelhost("panel " + panelFile().string() + gauges());
     ASSERT_EQ(r.status, 0) << r.err;

@@ -115,6 +115,22 @@ INSTANTIATE_TEST_SUITE_P(
         BadScenario{withStart(kLeg + "[[actions]]\nat = 1\ndo = \"click\"\ngauge = \"DMK\"\n"
                                      "knob = \"left\"\n"),
                     "bad.toml:8: key 'knob' must be \"up\" or \"down\""},
+        BadScenario{withStart(kLeg + "[[actions]]\nat = 1\ndo = \"click\"\ngauge = \"DMK\"\n"),
+                    "bad.toml:4: missing key 'knob' or 'area' in action 1"},
+        BadScenario{withStart(kLeg + "[[actions]]\nat = 1\ndo = \"click\"\ngauge = \"DMK\"\n"
+                                     "knob = \"up\"\narea = 2\n"),
+                    "bad.toml:9: give 'knob' or 'area', not both"},
+        BadScenario{withStart(kLeg + "[[actions]]\nat = 1\ndo = \"click\"\ngauge = \"DMK\"\narea = 0\n"),
+                    "bad.toml:8: key 'area' must be from 1 to 256, not 0"},
+        BadScenario{withStart(kLeg + "[[actions]]\nat = 1\ndo = \"click\"\ngauge = \"DMK\"\narea = 1.5\n"),
+                    "bad.toml:8: key 'area' must be a whole number"},
+        BadScenario{withStart(kLeg + "[[actions]]\nat = 1\ndo = \"click\"\nx = 10\n"),
+                    "bad.toml:4: a click on the window needs both 'x' and 'y' in action 1"},
+        BadScenario{withStart(kLeg + "[[actions]]\nat = 1\ndo = \"click\"\nx = 10\ny = 10\n"
+                                     "gauge = \"DMK\"\n"),
+                    "bad.toml:9: give 'x' and 'y' or 'gauge', not both"},
+        BadScenario{withStart(kLeg + "[[actions]]\nat = 1\ndo = \"click\"\nx = 10.5\ny = 10\n"),
+                    "bad.toml:7: keys 'x' and 'y' must be whole pixels"},
         BadScenario{withStart(kLeg + "[[actions]]\nat = 1\ndo = \"sync\"\ntimes = 3\nhold = 2\n"),
                     "bad.toml:8: give 'times' or 'hold', not both"},
         BadScenario{withStart(kLeg + "[[actions]]\nat = 1\ndo = \"sync\"\ntimes = 1.5\n"),

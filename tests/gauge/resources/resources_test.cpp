@@ -175,12 +175,11 @@ TEST(BitmapDecoding, PanelBitmapsOf24And32BitsGiveTheirColoursAlphaPassedOver) {
         std::vector<uint8_t> file;
         const char* error;
     } bad[] = {
-        {"16 bits", trueColourFile(16, 0, 40, {}, {0, 0, 0, 0}),
-         "back.bmp: 16 bits per pixel (4, 8, 24 or 32 expected)"},
-        {"masks of 5 bits", trueColourFile(32, 3, 40, {0x7C00, 0x3E0, 0x1F}, std::vector<uint8_t>(8)),
-         "back.bmp: colour masks not of 8 bits each"},
+        {"masks of scattered bits", trueColourFile(32, 3, 40, {0xFF0000, 0xFF00, 0xF0F}, std::vector<uint8_t>(8)),
+         "back.bmp: colour masks not one run of bits each within the pixel"},
         {"24 bits with masks", trueColourFile(24, 3, 40, {0xFF0000, 0xFF00, 0xFF}, std::vector<uint8_t>(8)),
-         "back.bmp: compressed (uncompressed expected)"},
+         "back.bmp: compression 3 at 24 bits per pixel (uncompressed, colour masks at 16 or 32 "
+         "bits, RLE8 or RLE4 expected)"},
         {"32 bits cut short", trueColourFile(32, 0, 40, {}, std::vector<uint8_t>(7)),
          "back.bmp: truncated pixel data"},
     };
@@ -192,8 +191,125 @@ TEST(BitmapDecoding, PanelBitmapsOf24And32BitsGiveTheirColoursAlphaPassedOver) {
             EXPECT_STREQ(e.what(), c.error) << c.what;
         }
     }
-    // A module's own bitmaps stay palettised.
-    EXPECT_THROW(decodeBitmap(cases[1].file, 0x1000), ModuleError);
+    // A module's own bitmaps are read alike.
+    EXPECT_EQ(decodeBitmap(cases[1].file, 0x1000).pixels, twoPixels);
+}
+
+// A bitmap file as a resource compiler keeps one: `bits` per pixel, `compression`
+// (0, 1 RLE8, 2 RLE4, 3 colour masks), the masks after a 40-byte header or inside a
+// 108-byte one, a palette, and the pixel data as given (rows padded by the caller).
+std::vector<uint8_t> anyBitmapFile(int width, int height, int bits, uint32_t compression,
+                                   const std::vector<uint32_t>& palette,
+                                   const std::vector<uint8_t>& pixels,
+                                   const std::vector<uint32_t>& masks = {}, uint32_t infoSize = 40) {
+    const uint32_t afterHeader = infoSize == 40 ? uint32_t(masks.size()) * 4 : 0;
+    const uint32_t offset = 14 + infoSize + afterHeader + uint32_t(palette.size()) * 4;
+    std::vector<uint8_t> f(offset);
+    auto put32 = [&f](size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i) f[at + size_t(i)] = uint8_t(v >> (8 * i));
+    };
+    f[0] = 'B';
+    f[1] = 'M';
+    put32(2, offset + uint32_t(pixels.size()));
+    put32(10, offset);
+    put32(14, infoSize);
+    put32(18, uint32_t(width));
+    put32(22, uint32_t(height));
+    f[26] = 1;
+    f[28] = uint8_t(bits);
+    put32(30, compression);
+    put32(46, uint32_t(palette.size()));
+    for (size_t i = 0; i < masks.size(); ++i) put32(54 + 4 * i, masks[i]);
+    for (size_t i = 0; i < palette.size(); ++i) put32(14 + infoSize + afterHeader + 4 * i, palette[i]);
+    f.insert(f.end(), pixels.begin(), pixels.end());
+    return f;
+}
+
+// The same with the OS/2 core header of 12 bytes: 16-bit sizes, 3-byte palette entries.
+std::vector<uint8_t> coreBitmapFile(int width, int height, int bits, const std::vector<uint32_t>& palette,
+                                    const std::vector<uint8_t>& pixels) {
+    const uint32_t offset = 14 + 12 + uint32_t(palette.size()) * 3;
+    std::vector<uint8_t> f(offset);
+    auto put = [&f](size_t at, uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i) f[at + size_t(i)] = uint8_t(v >> (8 * i));
+    };
+    f[0] = 'B';
+    f[1] = 'M';
+    put(2, offset + uint32_t(pixels.size()), 4);
+    put(10, offset, 4);
+    put(14, 12, 4);
+    put(18, uint32_t(width), 2);
+    put(20, uint32_t(height), 2);
+    put(22, 1, 2);
+    put(24, uint32_t(bits), 2);
+    for (size_t i = 0; i < palette.size(); ++i) put(26 + 3 * i, palette[i], 3);
+    f.insert(f.end(), pixels.begin(), pixels.end());
+    return f;
+}
+
+// Red, green, blue over white, black, magenta: 3 x 2, as every form below stores it.
+constexpr uint32_t kR = 0xFF0000, kG = 0x00FF00, kB = 0x0000FF, kW = 0xFFFFFF, kK = 0, kM = 0xFF00FF;
+const std::vector<uint32_t> kSixColours = {kR, kG, kB, kW, kK, kM};
+
+TEST(BitmapDecoding, EveryDepthAndFormOfAWindowsBitmapGivesItsPicture) {
+    const struct {
+        const char* what;
+        std::vector<uint8_t> file;
+        std::vector<uint32_t> picture;  // top row first
+    } cases[] = {
+        // Bits from the high end of each byte; the bottom row first.
+        {"1 bit", anyBitmapFile(3, 2, 1, 0, {kK, kW}, {0b0100'0000, 0, 0, 0, 0b1010'0000, 0, 0, 0}),
+         {kW, kK, kW, kK, kW, kK}},
+        {"4 bits, top down", anyBitmapFile(3, -2, 4, 0, kSixColours, {0x01, 0x20, 0, 0, 0x34, 0x50, 0, 0}),
+         kSixColours},
+        {"8 bits", anyBitmapFile(3, 2, 8, 0, kSixColours, {3, 4, 5, 0, 0, 1, 2, 0}), kSixColours},
+        {"4 bits, OS/2 core header", [] {
+             std::vector<uint32_t> sixteen = kSixColours;
+             sixteen.resize(16);
+             return coreBitmapFile(3, 2, 4, sixteen, {0x34, 0x50, 0, 0, 0x01, 0x20, 0, 0});
+         }(),
+         kSixColours},
+        // RLE8: a run of one, a move right over black, a run; then three as they are.
+        {"8 bits, RLE8", anyBitmapFile(3, 2, 8, 1, kSixColours,
+                                       {1, 3, 0, 2, 1, 0, 1, 5, 0, 0, 0, 3, 0, 1, 2, 0, 0, 1}),
+         kSixColours},
+        // RLE4: three as they are; then a run alternating two, a run of one.
+        {"4 bits, RLE4", anyBitmapFile(3, 2, 4, 2, kSixColours, {0, 3, 0x34, 0x50, 0, 0, 2, 0x01, 1, 0x20, 0, 1}),
+         kSixColours},
+        // 16 bits: 5 each of red, green and blue unless masks say 5, 6 and 5.
+        {"16 bits", anyBitmapFile(3, 2, 16, 0, {}, {0xFF, 0x7F, 0, 0, 0x1F, 0x7C, 0, 0,
+                                                    0x00, 0x7C, 0xE0, 0x03, 0x1F, 0, 0, 0}),
+         kSixColours},
+        {"16 bits, masks 5-6-5", anyBitmapFile(3, 2, 16, 3, {}, {0xFF, 0xFF, 0, 0, 0x1F, 0xF8, 0, 0,
+                                                                  0x00, 0xF8, 0xE0, 0x07, 0x1F, 0, 0, 0},
+                                               {0xF800, 0x07E0, 0x001F}),
+         kSixColours},
+        {"24 bits, OS/2 core header", coreBitmapFile(3, 2, 24, {}, {0xFF, 0xFF, 0xFF, 0, 0, 0, 0xFF, 0, 0xFF, 0, 0, 0,
+                                                                     0, 0, 0xFF, 0, 0xFF, 0, 0xFF, 0, 0, 0, 0, 0}),
+         kSixColours},
+        {"24 bits, top down", anyBitmapFile(3, -2, 24, 0, {}, {0, 0, 0xFF, 0, 0xFF, 0, 0xFF, 0, 0, 0, 0, 0,
+                                                               0xFF, 0xFF, 0xFF, 0, 0, 0, 0xFF, 0, 0xFF, 0, 0, 0}),
+         kSixColours},
+        {"32 bits", anyBitmapFile(3, 2, 32, 0, {}, {0xFF, 0xFF, 0xFF, 0x80, 0, 0, 0, 0, 0xFF, 0, 0xFF, 0,
+                                                    0, 0, 0xFF, 0, 0, 0xFF, 0, 0, 0xFF, 0, 0, 0xFF}),
+         kSixColours},
+        {"32 bits, masks in a V4 header", anyBitmapFile(3, 2, 32, 3, {},
+                                                        {0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0xFF, 0, 0xFF, 0,
+                                                         0xFF, 0, 0, 0, 0, 0xFF, 0, 0, 0, 0, 0xFF, 0},
+                                                        {0xFF, 0xFF00, 0xFF0000, 0xFF000000}, 108),
+         kSixColours},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Bitmap b = decodeBitmap(c.file, 0x1020);
+        EXPECT_EQ(b.width, 3);
+        EXPECT_EQ(b.height, 2);
+        EXPECT_EQ(b.pixels, c.picture);
+        EXPECT_EQ(decodePanelBitmap(c.file, "back.bmp").pixels, c.picture);
+        // As a resource holds it: without its file header.
+        const std::vector<uint8_t> dib(c.file.begin() + 14, c.file.end());
+        EXPECT_EQ(decodeBitmap(bitmapFileFromDib(dib), 0x1020).pixels, c.picture);
+    }
 }
 
 struct Malformed {
@@ -220,8 +336,25 @@ TEST(BitmapDecoding, MalformedDataIsAnErrorNamingTheId) {
         {"info header of 4 GB", with32(14, 0xFFFFFFF0u), "bitmap 0x1020: truncated palette"},
         {"pixels 4 GB in", with32(10, 0xFFFFFFF8u), "bitmap 0x1020: truncated pixel data"},
         {"not BM", with(0, 'X'), "bitmap 0x1020: not a bitmap file"},
-        {"24 bits", with(28, 24), "bitmap 0x1020: 24 bits per pixel (4 or 8 expected)"},
-        {"compressed", with(30, 1), "bitmap 0x1020: compressed (uncompressed expected)"},
+        {"2 bits", with(28, 2), "bitmap 0x1020: 2 bits per pixel (1, 4, 8, 16, 24 or 32 expected)"},
+        {"JPEG", with(30, 4),
+         "bitmap 0x1020: compression 4 at 8 bits per pixel (uncompressed, colour masks at 16 or "
+         "32 bits, RLE8 or RLE4 expected)"},
+        {"RLE4 at 8 bits", with(30, 2),
+         "bitmap 0x1020: compression 2 at 8 bits per pixel (uncompressed, colour masks at 16 or "
+         "32 bits, RLE8 or RLE4 expected)"},
+        {"RLE8 from the top", [&] {
+             std::vector<uint8_t> f = with(30, 1);
+             for (size_t i = 0; i < 4; ++i) f[22 + i] = uint8_t(uint32_t(-2) >> (8 * i));
+             return f;
+         }(),
+         "bitmap 0x1020: run-length data from the top row (bottom up expected)"},
+        {"RLE8 cut in an absolute run", [] {
+             std::vector<uint8_t> f = bitmapFile(2, 2, 8, {0, 2, 1});
+             f[30] = 1;
+             return f;
+         }(),
+         "bitmap 0x1020: truncated run-length data"},
         {"no width", with(18, 0), "bitmap 0x1020: impossible size 0 x 2"},
         {"truncated", std::vector<uint8_t>(good.begin(), good.end() - 3),
          "bitmap 0x1020: truncated pixel data"},

@@ -1,4 +1,5 @@
-// A gauge header whose gauge callback is null: the host would call address 0.
+// A gauge header whose gauge callback is null, as the platform's header macros make
+// one: no service is sent to it.
 #include "crafted.h"
 
 namespace {

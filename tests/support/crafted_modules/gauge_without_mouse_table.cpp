@@ -1,4 +1,5 @@
-// A gauge header whose mouse table is null.
+// A gauge header whose mouse table is null, as the platform's header macros make
+// one: it has no areas to click.
 #include "crafted.h"
 
 namespace {

@@ -17,6 +17,7 @@
 #include "host/paint/draw_ops_json.h"
 #include "host/paint/panel_painting.h"
 #include "host/render/panel_picture.h"
+#include "host/shown/shown_panel.h"
 
 namespace fs = std::filesystem;
 

@@ -1,0 +1,122 @@
+#include "shown_panel.h"
+
+#include <algorithm>
+#include <charconv>
+
+#include "gauge_files.h"
+#include "host/errors.h"
+#include "host/text.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The number the window services name a window by: its ident= when that is a whole
+// number, else 0 (a named ident, as the platform's own windows have, is no number a
+// gauge of ours could know).
+uint32_t windowIdent(const PanelSection& section) {
+    uint32_t ident = 0;
+    const char* begin = section.ident.data();
+    const char* end = begin + section.ident.size();
+    const auto [ptr, ec] = std::from_chars(begin, end, ident);
+    return ec == std::errc() && ptr == end ? ident : 0;
+}
+
+}  // namespace
+
+ShownPanel::ShownPanel(GaugeModule& loaded, const PanelChoice& choice, Fallback fallback,
+                       std::ostream& notes) {
+    if (choice.file.empty()) {
+        if (!choice.window.empty()) throw InputError("--window " + choice.window + " needs --panel");
+        setUpFallback(loaded, fallback);
+        return;
+    }
+    fileText_ = readTextFile(choice.file, "panel file", {kMaxPanelFileBytes, ""});
+    setUp(loaded, parsePanelFile(fileText_, shownName(choice.file.string()), choice.file.parent_path()),
+          choice.window, choice.gaugesDir);
+    for (const std::string& note : layout_.notes) notes << note << "\n";
+}
+
+ShownPanel::ShownPanel(GaugeModule& loaded, const GivenPanel* given, Fallback fallback) {
+    if (given == nullptr) {
+        setUpFallback(loaded, fallback);
+        return;
+    }
+    fileText_ = given->text;
+    PanelFile file = parsePanelFile(fileText_, "panel.cfg");
+    file.givenBackgroundName = given->backgroundName;
+    file.givenBackground = given->background;
+    setUp(loaded, file, given->window, {});
+}
+
+void ShownPanel::setUpFallback(GaugeModule& loaded, Fallback fallback) {
+    panel_ = std::make_unique<Panel>(loaded);
+    layout_ = fallback(*panel_);
+    showPlaced();
+}
+
+void ShownPanel::setUp(GaugeModule& loaded, const PanelFile& file, const std::string& window,
+                       const fs::path& gaugesDir) {
+    const PanelSection& section = chooseSection(file, window, loaded);
+    backgroundName_ = section.background;
+    source_ = file.source;
+    ident_ = windowIdent(section);
+    std::vector<UnservedModule> unserved;
+    modules_ = loadNamedModules({&section}, loaded, gaugesDir, unserved);
+    panel_ = servePanel(loaded, modules_, unserved);
+    layout_ = placeGauges(file, *panel_, window);
+    nameXmlGauges(file, section, gaugesDir, layout_);
+    const std::vector<std::string> fileNotes = panelFileNotes(file);
+    layout_.notes.insert(layout_.notes.begin(), fileNotes.begin(), fileNotes.end());
+    for (const UnservedModule& u : unserved) {
+        // A file not found that is a cabinet of XML gauges has had its note.
+        const bool xml = u.missing && std::any_of(layout_.gauges.begin(), layout_.gauges.end(), [&](const PlacedGauge& g) {
+            return moduleKey(g.file) == u.file && !g.fileShown.empty();
+        });
+        if (!xml) dropModule(u.file, u.why);
+    }
+    showPlaced();
+}
+
+std::string ShownPanel::dropModule(const std::string& file, const std::string& why) {
+    const std::string key = moduleKey(file);
+    std::vector<std::string> gauges;  // its gauges placed, by name
+    int line = 0;
+    for (PlacedGauge& g : layout_.gauges) {
+        if (moduleKey(g.file) != key) continue;
+        g.gauge = nullptr;
+        g.unserved = why;
+        gauges.push_back(g.name);
+        if (line == 0) line = g.line;
+    }
+    if (gauges.empty()) return {};
+    std::string names;
+    for (size_t i = 0; i < gauges.size(); ++i) {
+        names += (i == 0 ? "" : i + 1 == gauges.size() ? " and " : ", ") + gauges[i];
+    }
+    const std::string note = source_ + ":" + std::to_string(line) + ": " + file + " is not served (" +
+                             why + "): " + names +
+                             (gauges.size() == 1 ? " is drawn as an outline" : " are drawn as outlines");
+    layout_.notes.push_back(note);
+    unservedNotes_.push_back(note);
+    if (panel_) showPlaced();
+    return note;
+}
+
+void ShownPanel::showPlaced() {
+    std::vector<GaugeHeader*> window;
+    for (const PlacedGauge& g : layout_.gauges) {
+        if (g.gauge != nullptr) window.push_back(g.gauge);
+    }
+    panel_->showWindow(std::move(window), ident_);
+    for (const PlacedGauge& g : layout_.gauges) {
+        if (g.gauge != nullptr) panel_->place(g.gauge, {g.x, g.y}, {g.width, g.height}, g.parameters);
+    }
+}
+
+std::vector<RunInput> ShownPanel::filesRead() const {
+    std::vector<RunInput> files;
+    for (const auto& m : modules_) files.push_back({m->path(), "gauge module"});
+    if (!layout_.backgroundFile.empty()) files.push_back({layout_.backgroundFile, "background bitmap"});
+    return files;
+}
