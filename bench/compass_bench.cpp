@@ -52,6 +52,9 @@ struct FlownModule {
     Panel panel{module};
     GaugeHeader* dmk = module.findGauge("DMK");
     GaugeHeader* dgmk = module.findGauge("DGMK");
+    // As the panel calls them: inside its guard, which names the panel their services act on.
+    const ServedGauge* dmkServed = panel.servedGauge(dmk);
+    const ServedGauge* dgmkServed = panel.servedGauge(dgmk);
 
     explicit FlownModule(const char* path) : module(path) {
         const auto& rows = sampleFlight().rows;
@@ -62,8 +65,8 @@ struct FlownModule {
 
     void updateDials(const FlightRow& row) {
         storeRowValues(panel, row);
-        dmk->callback(dmk, kServicePreUpdate, 0);
-        dgmk->callback(dgmk, kServicePreUpdate, 0);
+        panel.send(*dmkServed, kServicePreUpdate);
+        panel.send(*dgmkServed, kServicePreUpdate);
     }
 
     double needle(GaugeHeader* dial) const {
@@ -104,10 +107,10 @@ void recordMathCalls() {
         for (const FlightRow& row : sampleFlight().rows) {
             storeRowValues(recording.panel, row);
             log = {};
-            recording.dmk->callback(recording.dmk, kServicePreUpdate, 0);
+            recording.panel.send(*recording.dmkServed, kServicePreUpdate);
             gDmkCalls.add(log);
             log = {};
-            recording.dgmk->callback(recording.dgmk, kServicePreUpdate, 0);
+            recording.panel.send(*recording.dgmkServed, kServicePreUpdate);
             gDgmkCalls.add(log);
             needles.push_back(recording.needle(recording.dmk));
             needles.push_back(recording.needle(recording.dgmk));
@@ -214,18 +217,18 @@ void BM_ServeRow(benchmark::State& state) {
     }
 }
 
-void dialUpdate(benchmark::State& state, GaugeHeader* dial) {
+void dialUpdate(benchmark::State& state, const ServedGauge* dial) {
     const auto& rows = sampleFlight().rows;
     size_t i = 0;
     for (auto _ : state) {
         storeRowValues(gFlown->panel, rows[i]);
-        dial->callback(dial, kServicePreUpdate, 0);
+        gFlown->panel.send(*dial, kServicePreUpdate);
         if (++i == rows.size()) i = 0;
     }
 }
 
-void BM_DmkUpdate(benchmark::State& state) { dialUpdate(state, gFlown->dmk); }
-void BM_DgmkUpdate(benchmark::State& state) { dialUpdate(state, gFlown->dgmk); }
+void BM_DmkUpdate(benchmark::State& state) { dialUpdate(state, gFlown->dmkServed); }
+void BM_DgmkUpdate(benchmark::State& state) { dialUpdate(state, gFlown->dgmkServed); }
 
 // Card, needle and readout of both dials and the lamp: what the host asks of the
 // module for one update's drawing.

@@ -59,22 +59,24 @@ int run(int argc, char** argv) {
     Panel panel(module);
     GaugeHeader* dmk = module.findGauge("DMK");
     GaugeHeader* dgmk = module.findGauge("DGMK");
+    const ServedGauge* dmkServed = panel.servedGauge(dmk);
+    const ServedGauge* dgmkServed = panel.servedGauge(dgmk);
     // The gyro seeded at the first row and both dials flown once through the flight:
     // the state the measured updates keep the module in.
     serveRow(panel, flight.rows[0]);
     panel.attach(dgmk);
     for (const FlightRow& row : flight.rows) {
         serveRow(panel, row);
-        dmk->callback(dmk, kServicePreUpdate, 0);
-        dgmk->callback(dgmk, kServicePreUpdate, 0);
+        panel.send(*dmkServed, kServicePreUpdate);
+        panel.send(*dgmkServed, kServicePreUpdate);
     }
 
     Least serve, dmkUpdate, dgmkUpdate;
-    const auto pass = [&](Least& least, GaugeHeader* dial) {
+    const auto pass = [&](Least& least, const ServedGauge* dial) {
         const auto start = Clock::now();
         for (const FlightRow& row : flight.rows) {
             serveRow(panel, row);
-            if (dial != nullptr) dial->callback(dial, kServicePreUpdate, 0);
+            if (dial != nullptr) panel.send(*dial, kServicePreUpdate);
         }
         least.take(Clock::now() - start, flight.rows.size());
     };
@@ -83,8 +85,8 @@ int run(int argc, char** argv) {
                                         std::chrono::duration<double>(seconds));
     do {
         pass(serve, nullptr);
-        pass(dmkUpdate, dmk);
-        pass(dgmkUpdate, dgmk);
+        pass(dmkUpdate, dmkServed);
+        pass(dgmkUpdate, dgmkServed);
     } while (Clock::now() < end);
     std::printf("serve_row_ns %.2f\ndmk_update_ns %.2f\ndgmk_update_ns %.2f\n", serve.ns,
                 dmkUpdate.ns, dgmkUpdate.ns);

@@ -29,6 +29,10 @@ inline constexpr std::array<FlightVariable, 9> kFlightVariables = {{
 inline constexpr const char* kFlightEventsColumn = "events";
 inline constexpr const char* kFlightAttachEvent = "attach";
 
+// The recorder module's gauge, by its name: the host's trace of other modules' gauges
+// passes over it, as it does over the compass's, both being this project's own.
+inline constexpr const char* kRecorderGaugeName = "FlightRecorder";
+
 // The environment variable through which a host names the folder where recorder
 // modules it loads write their recordings; the simulator sets none, and a module
 // then takes its platform's default.

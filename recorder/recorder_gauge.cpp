@@ -11,6 +11,7 @@
 #include "panels/gauge_header.h"
 #include "panels/record_builders.h"
 #include "recording_clock.h"
+#include "recorded_tokens.h"
 #include "recording_file.h"
 #include "recording_rows.h"
 
@@ -47,6 +48,8 @@ constexpr auto servedVariables(std::index_sequence<I...>) {
 }
 constinit std::array<ModuleVar, kFlightColumnCount> gVariables =
     servedVariables(std::make_index_sequence<kFlightColumnCount>());
+// Those the gauge's parameters name beside them, read when its window is connected.
+constinit OtherTokens gOthers{};
 
 }  // namespace
 
@@ -78,7 +81,7 @@ void startRecording() {
     Recorder& r = gRecorder;
     r.failed = false;
     r.rows.used = 0;
-    if (!openRecording(r.file, r.connected) || !appendHeader(r.rows)) {
+    if (!openRecording(r.file, r.connected) || !appendHeader(r.rows, gOthers.columns)) {
         closeRecording(r.file);
         r.failed = true;
         return;
@@ -96,17 +99,24 @@ void recordRow() {
         if (const PanelServices* host = hostServices()) host->lookup_var(&gVariables[i]);
         values[i] = gVariables[i].value;
     }
+    double others[kMaxOtherTokens];
+    for (size_t i = 0; i < gOthers.columns.count; ++i) {
+        if (const PanelServices* host = hostServices()) host->lookup_var(&gOthers.vars[i]);
+        others[i] = gOthers.vars[i].value;
+    }
     // A row always fits: the buffer is written as soon as the next one might not.
-    appendRow(r.rows, values, r.attachPending);
+    appendRow(r.rows, values, r.attachPending, others, gOthers.columns.count);
     r.attachPending = false;
     if (!hasRoomForRow(r.rows) || monotonicMilliseconds() - r.lastWriteMs >= kWriteEveryMs)
         writeBuffer();
 }
 
-void GAUGE_CALL recorderCallback(GaugeHeader*, int32_t service, uint32_t) {
+void GAUGE_CALL recorderCallback(GaugeHeader* gauge, int32_t service, uint32_t) {
     Recorder& r = gRecorder;
     switch (service) {
         case kServiceConnectToWindow:
+            // A recording under way keeps its columns.
+            if (!r.recording) readOtherTokens(gauge->parameters, gOthers);
             r.connected = true;
             r.attachPending = r.recording;
             break;
@@ -174,7 +184,7 @@ void stopRecordingOnKill() { stopRecording(false); }
 }  // namespace
 
 constinit GaugeHeader gFlightRecorder =
-    gaugeHeader<gElements, stopRecordingOnKill>("FlightRecorder", 25, gMouse, recorderCallback);
+    gaugeHeader<gElements, stopRecordingOnKill>(kRecorderGaugeName, 25, gMouse, recorderCallback);
 
 extern "C" {
 GAUGE_EXPORT constinit ImportEntry ImportTable[2] = {{.id = kPanelsModuleId}, {}};

@@ -209,22 +209,29 @@ bool appendNumber(char*& at, char* end, double value) {
 }
 
 
-bool appendHeader(RowBuffer& buffer) {
+bool appendHeader(RowBuffer& buffer, const OtherColumns& others) {
     char* at = buffer.bytes + buffer.used;
     char* const end = buffer.bytes + RowBuffer::kCapacity;
     for (const FlightVariable& v : kFlightVariables) {
         if (!appendText(at, end, v.column) || !appendText(at, end, ",")) return false;
+    }
+    for (size_t i = 0; i < others.count && i < kMaxOtherTokens; ++i) {
+        if (!appendText(at, end, others.names[i]) || !appendText(at, end, ",")) return false;
     }
     if (!appendText(at, end, kFlightEventsColumn) || !appendText(at, end, "\n")) return false;
     buffer.used = static_cast<size_t>(at - buffer.bytes);
     return true;
 }
 
-bool appendRow(RowBuffer& buffer, const double (&values)[kFlightColumnCount], bool attach) {
+bool appendRow(RowBuffer& buffer, const double (&values)[kFlightColumnCount], bool attach,
+               const double* others, size_t otherCount) {
     char* at = buffer.bytes + buffer.used;
     char* const end = buffer.bytes + RowBuffer::kCapacity;
     for (const double value : values) {
         if (!appendNumber(at, end, value) || !appendText(at, end, ",")) return false;
+    }
+    for (size_t i = 0; i < otherCount && i < kMaxOtherTokens; ++i) {
+        if (!appendNumber(at, end, others[i]) || !appendText(at, end, ",")) return false;
     }
     if (attach && !appendText(at, end, kFlightAttachEvent)) return false;
     if (!appendText(at, end, "\n")) return false;

@@ -99,7 +99,7 @@ int runRender(const RenderOptions& o) {
                                      " (--max-pictures raises the limit, --every spaces them)");
                 }
                 const std::string name = numberedPicture(kPicturePrefix, updates);
-                writePng(drawPanel(painter, layout).get(), out.path() / name);
+                writePng(drawPanelFrame(panel, painter, layout).get(), out.path() / name);
                 if (o.report) frames.push_back({row.values[flightColumnOf(kTokenTimeSec)], name});
                 ++pictures;
             }

@@ -13,6 +13,7 @@
 #include "drawing_options.h"
 #include "host/compass/compass_trace.h"
 #include "host/compass/default_layout.h"
+#include "host/flight/gauge_trace.h"
 #include "host/files/files.h"
 #include "host/flight/replay.h"
 #include "host/shown/shown_panel.h"
@@ -49,7 +50,7 @@ int runReplay(const ReplayOptions& o) {
     Panel& panel = shown.panel();
     noteRecordingsUnused(o.recordings, panel, std::cerr);
     panel.setModuleX87Precision(o.x87Precision);
-    const TraceColumns columns = moduleTrace(module);
+    const TraceColumns columns = joinTrace(moduleTrace(module), otherGaugesTrace(panel, &module));
     if (o.trace.empty()) {
 #if defined(_WIN32)
         _setmode(_fileno(stdout), _O_BINARY);  // the same bytes as elsewhere: no CR

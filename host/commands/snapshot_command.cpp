@@ -112,9 +112,9 @@ int runSnapshot(const SnapshotOptions& o) {
     const PanelLayout& layout = shown.layout();
     const Flight flight = levelFlight(module);
     // The panel at load only for --compare, which shows it.
-    const Surface atLoad = o.compare ? drawPanel(painter, layout) : Surface();
+    const Surface atLoad = o.compare ? drawPanelFrame(shown.panel(), painter, layout) : Surface();
     driveFlight(flight, shown.panel(), [](const FlightRow&, const Panel&) {});
-    const Surface afterFlight = drawPanel(painter, layout);
+    const Surface afterFlight = drawPanelFrame(shown.panel(), painter, layout);
     if (!o.compare) {
         writePng(afterFlight.get(), o.out);
         std::cerr << "panel written to " << o.out.string() << "\n";

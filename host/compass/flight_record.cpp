@@ -82,6 +82,7 @@ public:
         u.cutoutCount = probe_.dgmk().cutoutCount;
         u.syncPressed = syncPressed;
         u.events = row.events;
+        u.keyEvents = panel.keyEventsOfUpdate();
         return u;
     }
 

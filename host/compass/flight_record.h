@@ -28,6 +28,7 @@ struct UpdateRecord {
     int cutoutCount = 0;    // the gyro's turn count, by the host's reference model
     bool syncPressed = false;
     std::vector<FlightEvent> events;  // what the row did beside serving: attach, presses
+    std::vector<TriggeredKeyEvent> keyEvents;  // what the update's gauges triggered
 };
 
 // Drives the scenario's flight through the panel, calling `frame` after every

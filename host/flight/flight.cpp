@@ -1,18 +1,20 @@
 #include "flight.h"
 
-#include "host/text.h"
-
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <set>
 #include <sstream>
 #include <string_view>
 
+#include "host/panel/platform_tables.h"
+#include "host/text.h"
 
 namespace {
 
 constexpr const char* kEventsColumn = kFlightEventsColumn;
 constexpr int kEvents = -1;  // the slot of the events column
+constexpr int kFirstOtherToken = 100;  // the slot of the first column of another token
 static_assert(kFlightVariables[0].token == kTokenTick, "the tick is the first variable");
 
 // Quoted fields' text views their own string, once the vector holding them is done growing.
@@ -100,7 +102,7 @@ bool parseInt(const std::string& text, int32_t& out) {
 std::string knownColumns() {
     std::string list;
     for (const auto& v : kFlightVariables) list += std::string(v.column) + " ";
-    return list + kEventsColumn;
+    return list + kEventsColumn + ", or a token's name, such as PLANE_ALTITUDE";
 }
 
 FlightEvent parseEvent(const std::string& word, const std::string& source, int line, int column) {
@@ -145,16 +147,29 @@ FlightReader::FlightReader(std::istream& in, std::string source)
             if (line_.starts_with(kByteOrderMark)) line_.remove_prefix(kByteOrderMark.size());
         }
         if (trim(line_).empty()) continue;
-        std::vector<bool> seen(kFlightVariables.size() + 1, false);
+        std::set<int64_t> seen;  // the tokens given, and the events as -1
         const size_t count = splitRecord(line_, source_, lineNo_, fields_);
         for (size_t k = 0; k < count; ++k) {
             const CsvField& f = fields_[k];
             const std::string name(trim(f.text));
             int slot = -2;
+            int64_t token = -1;
             for (size_t i = 0; i < kFlightVariables.size(); ++i) {
                 if (name == kFlightVariables[i].column) slot = static_cast<int>(i);
             }
             if (name == kEventsColumn) slot = kEvents;
+            // Any token by its name; one of the nine is that variable's column.
+            if (slot == -2) {
+                if (const std::optional<uint32_t> t = tokenByName(name); t && *t != 0) {
+                    for (size_t i = 0; i < kFlightVariables.size(); ++i) {
+                        if (kFlightVariables[i].token == *t) slot = static_cast<int>(i);
+                    }
+                    if (slot == -2) {
+                        slot = kFirstOtherToken + static_cast<int>(otherTokens_.size());
+                        otherTokens_.push_back(*t);
+                    }
+                }
+            }
             if (slot == -2 && k == 0 && looksLikeScenario(trim(line_))) {
                 throw inputError(source_, lineNo_, 1,
                                  "a scenario (TOML), not a flight (CSV): panelhost fly " + source_ +
@@ -165,12 +180,15 @@ FlightReader::FlightReader(std::istream& in, std::string source)
                                  "unknown column " + quotedInput(name) +
                                      " (known: " + knownColumns() + ")");
             }
-            const size_t seenIndex = slot == kEvents ? kFlightVariables.size() : size_t(slot);
-            if (seen[seenIndex]) {
+            if (slot >= kFirstOtherToken) {
+                token = otherTokens_.back();
+            } else if (slot >= 0) {
+                token = kFlightVariables[static_cast<size_t>(slot)].token;
+            }
+            if (!seen.insert(token).second) {
                 throw inputError(source_, lineNo_, f.column,
                                  "column " + quotedInput(name) + " given twice");
             }
-            seen[seenIndex] = true;
             slotOf_.push_back(slot);
         }
     }
@@ -243,6 +261,8 @@ bool FlightReader::next(FlightRow& row) {
         row.line = lineNo_;
         row.values.fill(0.0);
         row.events.clear();
+        row.otherTokens.resize(otherTokens_.size());
+        for (size_t i = 0; i < otherTokens_.size(); ++i) row.otherTokens[i] = {otherTokens_[i], 0.0};
         for (size_t k = 0; k < count; ++k) {
             const CsvField& f = fields_[k];
             const int slot = slotOf_[k];
@@ -259,11 +279,18 @@ bool FlightReader::next(FlightRow& row) {
             }
             double number = 0.0;
             if (!parseNumber(value, number)) {
+                const char* column = slot >= kFirstOtherToken
+                                         ? tokenName(otherTokens_[static_cast<size_t>(slot - kFirstOtherToken)])
+                                         : kFlightVariables[static_cast<size_t>(slot)].column;
                 throw inputError(source_, lineNo_, f.column,
                                  quotedInput(std::string(value)) + " is not a number (column " +
-                                     kFlightVariables[static_cast<size_t>(slot)].column + ")");
+                                     column + ")");
             }
-            row.values[static_cast<size_t>(slot)] = number;
+            if (slot >= kFirstOtherToken) {
+                row.otherTokens[static_cast<size_t>(slot - kFirstOtherToken)].value = number;
+            } else {
+                row.values[static_cast<size_t>(slot)] = number;
+            }
         }
         const double tick = row.values[0];
         if (rowsRead_ == 0) {

@@ -32,9 +32,16 @@ struct FlightEvent {
     int column = 0;  // where it was written, for messages
 };
 
+// A value of a token other than the nine, which a column names by the token's name.
+struct TokenValue {
+    uint32_t token = 0;
+    double value = 0.0;
+};
+
 struct FlightRow {
     int line = 0;
     std::array<double, kFlightVariables.size()> values{};  // missing columns are 0
+    std::vector<TokenValue> otherTokens;  // in the order of their columns
     std::vector<FlightEvent> events;
 };
 
@@ -75,6 +82,7 @@ private:
     std::istream& in_;
     std::string source_;
     std::vector<int> slotOf_;  // the variable, or the events, each field holds
+    std::vector<uint32_t> otherTokens_;  // the tokens of the columns beyond the nine
     int lineNo_ = 0;
     long long rowsRead_ = 0;
     double firstTick_ = 0.0;

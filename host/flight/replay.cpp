@@ -32,6 +32,7 @@ void serveRow(Panel& panel, const FlightRow& row) {
     for (size_t i = 0; i < kFlightVariables.size(); ++i) {
         panel.setVariable(kFlightVariables[i].token, row.values[i]);
     }
+    for (const TokenValue& t : row.otherTokens) panel.setVariable(t.token, t.value);
     for (const FlightEvent& e : row.events) {
         if (e.kind == FlightEvent::Kind::Attach) {
             panel.attachWindow();

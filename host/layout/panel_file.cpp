@@ -96,15 +96,14 @@ struct LineReader {
         return fields;
     }
 
-    PanelGaugeLine gaugeLine(const std::string& text, const std::string& key, size_t valueAt,
-                             std::vector<std::string>& passedOver) const {
+    PanelGaugeLine gaugeLine(const std::string& text, const std::string& key, size_t valueAt) const {
         const std::vector<Field> fields = splitFields(text, valueAt);
-        // A sixth field carries the maker's own parameter for the gauge.
-        if (fields.size() < 3 || fields.size() > 6) {
+        // The rest of the line from a sixth field on, commas and all, is the maker's own
+        // parameters for the gauge: its header's.
+        if (fields.size() < 3) {
             fail(static_cast<int>(valueAt) + 1, std::to_string(fields.size()) +
                                                     " fields where the form is " + kGaugeLineForm);
         }
-        if (fields.size() == 6) passedOver.push_back("a sixth field (line " + std::to_string(line) + ")");
         const Field& name = fields[0];
         const size_t bang = name.text.find('!');
         if (bang == std::string::npos || bang == 0 || bang + 1 == name.text.size()) {
@@ -122,6 +121,9 @@ struct LineReader {
         g.y = pixels(fields[2], "y", -kMaxPanelPixels);
         if (fields.size() > 3 && !fields[3].text.empty()) g.width = pixels(fields[3], "width", 1);
         if (fields.size() > 4 && !fields[4].text.empty()) g.height = pixels(fields[4], "height", 1);
+        if (fields.size() > 5) {
+            g.parameters = trimmed(text, static_cast<size_t>(fields[5].column - 1), text.size()).text;
+        }
         return g;
     }
 };
@@ -282,7 +284,7 @@ PanelFile parsePanelFile(const std::string& bytes, const std::string& source,
                     reader.fail(key.column, "\"" + key.text + "\" is not a gauge key; gauge lines are " +
                                                 kGaugeLineForm);
                 }
-                section.gauges.push_back(reader.gaugeLine(line, key.text, equals + 1, file.passedOver));
+                section.gauges.push_back(reader.gaugeLine(line, key.text, equals + 1));
             } catch (const InputError& e) {
                 leaveOut(e, "the gauge line is left out");
             }

@@ -33,6 +33,7 @@ struct PanelGaugeLine {
     int y = 0;
     std::optional<int> width;
     std::optional<int> height;
+    std::string parameters = {};  // the sixth field on, the maker's own for the gauge; empty when none
 };
 
 // A window of the panel: a 2D window ([WindowNN]) or a virtual cockpit's

@@ -138,7 +138,7 @@ PanelLayout placeSection(const PanelFile& file, const PanelSection& section, con
                                    served->fileName() + " (it has: " + served->gaugeNames() +
                                    "): drawn as an outline");
         }
-        PlacedGauge placed{gauge, line.file, line.gauge, line.x, line.y, 0, 0, {}, line.line, {}};
+        PlacedGauge placed{gauge, line.file, line.gauge, line.x, line.y, 0, 0, {}, line.line, {}, line.parameters};
         if (gauge == nullptr) {
             placed.width = line.width.value_or(kOtherGaugePixels);
             placed.height = line.height.value_or(placed.width);

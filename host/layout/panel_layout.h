@@ -58,6 +58,7 @@ struct PlacedGauge {
     int line = 0;  // of the panel file, 0 for the default layout
     // Of an outline whose module is missing, no gauge module or refused: why.
     std::string unserved = {};
+    std::string parameters = {};  // its gauge line's sixth field, which the gauge's header is given
 };
 
 struct PanelLayout {

@@ -1,8 +1,19 @@
-// Modules and gauges found by the names panel lines, flights and scenarios give them.
+// Modules and gauges found by the names panel lines, flights and scenarios give them,
+// and the places of their mouse tables.
 #include <filesystem>
 
 #include "host/text.h"
 #include "panel.h"
+
+std::optional<PixelPoint> clickPointWithCursor(const GaugeHeader* gauge, int32_t cursor) {
+    for (const MouseRect* r = gauge->mouseTable; r != nullptr && r->kind != MouseRectKind::EndOfList;
+         ++r) {
+        if (r->kind == MouseRectKind::Child && r->cursor == cursor) {
+            return PixelPoint{r->left + r->width / 2, r->top + r->height / 2};
+        }
+    }
+    return std::nullopt;
+}
 
 GaugeModule* Panel::findModule(const std::string& file) const {
     const std::string wanted = lowerCase(file);
@@ -10,6 +21,14 @@ GaugeModule* Panel::findModule(const std::string& file) const {
     for (GaugeModule* module : modules_) {
         const std::string name = lowerCase(module->fileName());
         if (name == wanted || name == wantedStem) return module;
+    }
+    return nullptr;
+}
+
+const MouseRect* clickAreaAt(const GaugeHeader* gauge, int32_t x, int32_t y) {
+    for (const MouseRect* r = gauge->mouseTable; r != nullptr && r->kind != MouseRectKind::EndOfList; ++r) {
+        if (r->kind != MouseRectKind::Child || (r->trigger & kMouseLeftSingle) == 0) continue;
+        if (x >= r->left && x < r->left + r->width && y >= r->top && y < r->top + r->height) return r;
     }
     return nullptr;
 }

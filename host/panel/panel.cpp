@@ -2,34 +2,27 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <utility>
 
-#include "host/files/files.h"
-#include "host/text.h"
 #include "call_watchdog.h"
-#include "x87_mode.h"
+#include "module_call.h"
+#include "served_panel.h"
 
 namespace {
 
-// The module's services carry no context: they act on the panel being served, which
-// serves all its modules at once.
-Panel* gServed = nullptr;
-
-template <typename Element>
-Element* as(ElementHeader* element) {
-    return reinterpret_cast<Element*>(element);
+// Each service by its id, as the call watchdog names a call that has not returned.
+const char* serviceCallName(int32_t service) {
+    static const char* const kNames[] = {
+        "service 0 (pre query)",     "service 1 (post query)",      "service 2 (pre install)",
+        "service 3 (post install)",  "service 4 (pre initialize)",  "service 5 (post initialize)",
+        "service 6 (pre update)",    "service 7 (post update)",     "service 8 (pre generate)",
+        "service 9 (post generate)", "service 10 (pre draw)",       "service 11 (post draw)",
+        "service 12 (pre kill)",     "service 13 (post kill)",      "service 14 (connect to window)",
+        "service 15 (disconnect)",   "service 16 (panel open)",     "service 17 (panel close)",
+    };
+    return service >= 0 && service < static_cast<int32_t>(std::size(kNames)) ? kNames[service]
+                                                                          : "its gauge callback";
 }
-
-// The resource handle the host passes when it installs a gauge's elements.
-void* const kResourceHandle = reinterpret_cast<void*>(uintptr_t{1});
-
-// No system maps memory in the lowest 64 KiB: a pointer there is null, or a field
-// of a null record.
-constexpr uintptr_t kNullRegionBytes = 0x10000;
-
-bool nullish(const void* p) { return reinterpret_cast<uintptr_t>(p) < kNullRegionBytes; }
 
 std::string address(const void* p) {
     char text[24];
@@ -38,96 +31,7 @@ std::string address(const void* p) {
     return text;
 }
 
-// Names of the slots of the panel system's table, by their offset in its 32-bit form.
-struct SlotName {
-    uint32_t offset;
-    const char* name;
-};
-constexpr SlotName kSlotNames[] = {
-    {44, "is_panel_window_visible_ident"}, {48, "tooltip_units_getset"},
-    {96, "element_list_query"},             {100, "element_list_install"},
-    {104, "element_list_initialize"},       {108, "element_list_update"},
-    {112, "element_list_generate"},         {116, "element_list_plot"},
-    {120, "element_list_erase"},            {124, "element_list_kill"},
-    {128, "mouse_list_install"},            {132, "mouse_list_register"},
-    {136, "mouse_list_unregister"},         {140, "panel_window_toggle"},
-    {144, "trigger_key_event"},             {148, "register_var_by_name"},
-    {152, "initialize_var"},                {156, "initialize_var_by_name"},
-    {160, "lookup_var"},                    {164, "unregister_var_by_name"},
-    {168, "unregister_all_named_vars"},     {180, "panel_window_close_ident"},
-    {184, "panel_window_open_ident"},
-};
-
-constexpr uint32_t kFirstSlotOffset = 24;
-constexpr uint32_t kSlotBytes = 4;
-constexpr uint32_t kFirstLaterSlot = 188;
-
-// A gauge that calls a service this host does not serve has been handed a wrong
-// table or reads it at a wrong offset: nothing it then does can be trusted, and
-// unwinding through its frames is not possible, so the host ends here, with its
-// temporaries removed.
-[[noreturn]] void trapped(size_t slot) {
-    std::fprintf(stderr,
-                 "panelhost: the module called the panel service slot %s, which no gauge of "
-                 "it may call\n",
-                 serviceSlotName(slot).c_str());
-    std::fflush(stderr);
-    removeTemporaries();
-    std::_Exit(kTrappedServiceExit);
-}
-
-template <size_t Slot>
-void GAUGE_CALL trap() {
-    trapped(Slot);
-}
-
-template <size_t... Slots>
-PanelServices trappedTable(std::index_sequence<Slots...>) {
-    PanelServices table{};
-    const ServiceSlot traps[] = {trap<Slots>...};
-    static_assert(sizeof traps == sizeof table - kServiceSlotsOffset);
-    std::memcpy(reinterpret_cast<unsigned char*>(&table) + kServiceSlotsOffset, traps,
-                sizeof traps);
-    return table;
-}
-
-PanelServices panelServices() {
-    PanelServices table = trappedTable(std::make_index_sequence<kServiceSlotCount>{});
-    table.head.id = kPanelsModuleId;
-    table.head.version = kModuleLinkVersion;
-    table.element_list_query = Panel::elementListQuery;
-    table.element_list_install = Panel::elementListInstall;
-    table.element_list_initialize = Panel::elementListInitialize;
-    table.element_list_update = Panel::elementListUpdate;
-    table.element_list_generate = Panel::elementListGenerate;
-    table.element_list_plot = Panel::elementListPlot;
-    table.element_list_kill = Panel::elementListKill;
-    table.lookup_var = Panel::lookupVar;
-    return table;
-}
-
 }  // namespace
-
-const PanelServices Panel::kServices = panelServices();
-
-std::string serviceSlotName(size_t slot) {
-    const uint32_t offset = kFirstSlotOffset + static_cast<uint32_t>(slot) * kSlotBytes;
-    std::string name = offset >= kFirstLaterSlot ? "of a later service" : "reserved";
-    for (const SlotName& s : kSlotNames) {
-        if (s.offset == offset) name = s.name;
-    }
-    return name + " (offset " + std::to_string(offset) + ")";
-}
-
-std::optional<PixelPoint> clickPointWithCursor(const GaugeHeader* gauge, int32_t cursor) {
-    for (const MouseRect* r = gauge->mouseTable; r != nullptr && r->kind != MouseRectKind::EndOfList;
-         ++r) {
-        if (r->kind == MouseRectKind::Child && r->cursor == cursor) {
-            return PixelPoint{r->left + r->width / 2, r->top + r->height / 2};
-        }
-    }
-    return std::nullopt;
-}
 
 Panel::Panel(std::vector<GaugeModule*> modules) : modules_(std::move(modules)) {
     if (modules_.empty()) throw ModuleError("a panel needs a gauge module to serve");
@@ -135,56 +39,143 @@ Panel::Panel(std::vector<GaugeModule*> modules) : modules_(std::move(modules)) {
         if (std::count(modules_.begin(), modules_.end(), module) > 1) {
             throw ModuleError(module->path().string() + ": served twice by one panel");
         }
-        for (int i = 0; i < module->gaugeCount(); ++i) gauges_.push_back({module, module->gauge(i)});
+        for (int i = 0; i < module->gaugeCount(); ++i) {
+            // Each gauge gets a header of its own, as the panel system gives each gauge
+            // it places one: what a gauge writes there stays with it.
+            GaugeHeader* gauge = module->gauge(i);
+            GaugeHeader& instance = instances_.emplace_back(*gauge);
+            instance.parameters = parameters_.emplace_back().c_str();
+            gauges_.push_back({module, gauge, &instance});
+        }
     }
+    std::vector<GaugeHeader*> all;
     for (size_t i = 0; i < gauges_.size(); ++i) {
-        window_.push_back(gauges_[i].gauge);
-        gaugeIndex_.emplace(gauges_[i].gauge, i);
+        const ServedGauge& g = gauges_[i];
+        all.push_back(g.gauge);
+        gaugeIndex_.emplace(g.gauge, i);
+        gaugeIndex_.emplace(g.instance, i);
         takeRecords(i, false);  // installed below
     }
-    gServed = this;
+    connectedTo_.assign(gauges_.size(), 0);
+    placed_.assign(gauges_.size(), false);
+    for (uint32_t t = 0; t < kTokenCount; ++t) {
+        if (kTokens[t].isString) tokenUse_[t] |= kTokenString;
+    }
+    showWindow(std::move(all));
     for (GaugeModule* module : modules_) module->importTable()[0].table = &kServices;
+    // Every tree's bitmaps first, before any code of a module runs: a module refused
+    // for them has had none of its code called.
     for (const ServedGauge& g : gauges_) {
         install(root(g.gauge), kResourceHandle);
         if (!installError_.empty()) {
             const std::string why = g.module->path().string() + ": gauge " + g.gauge->name + ": " +
                                     installError_;
-            // No gauge has been called yet: none is told of a close.
             killTrees();
             throw ModuleRefused(why, g.module);
         }
-        initialize(root(g.gauge));
     }
+    // As the panel system loads a panel: each module's own init once, then each gauge
+    // queried, installed with the module's resources and initialized, each step told
+    // before and after; once all are, the panel is open.
+    for (GaugeModule* module : modules_) runModuleRoutine(*module, true);
+    const auto handle = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(kResourceHandle));
+    for (const ServedGauge& g : gauges_) {
+        send(g, kServicePreQuery);
+        send(g, kServicePostQuery);
+        send(g, kServicePreInstall, handle);
+        send(g, kServicePostInstall, handle);
+        send(g, kServicePreInitialize);
+        initialize(root(g.gauge));
+        send(g, kServicePostInitialize);
+    }
+    for (const ServedGauge& g : gauges_) send(g, kServicePanelOpen);
+    opened_ = true;
 }
 
 Panel::~Panel() { release(); }
 
 void Panel::release() {
-    gServed = this;
-    // As the panel system closes a panel: each gauge told it is about to be killed
-    // (service 12, while the services are still there), then its tree killed.
-    {
-        const X87PrecisionScope precision(moduleX87Precision_);
-        const ModuleCalls calls;
+    // As the panel system closes a panel, while the services are still there: the
+    // panel closed, its windows' gauges disconnected, then each gauge killed (told
+    // before and after its tree is), then each module's deinit.
+    if (opened_) {
+        for (const ServedGauge& g : gauges_) send(g, kServicePanelClose);
         for (size_t i = 0; i < gauges_.size(); ++i) {
-            const ServedGauge& g = gauges_[i];
-            if (g.gauge->callback != nullptr && !isRefused(g.module) && recordsHold(i, Following::Callback)) {
-                calls.now(callLabels_[i], "service 12 (pre kill)");
-                g.gauge->callback(g.gauge, kServicePreKill, 0);
-            }
+            if (connectedTo_[i] != 0) connect(gauges_[i], connectedTo_[i] - 1, false);
         }
     }
+    for (const ServedGauge& g : gauges_) send(g, kServicePreKill);
+    for (const ServedGauge& g : gauges_) {
+        kill(root(g.gauge));
+        send(g, kServicePostKill);
+    }
+    for (GaugeModule* module : modules_) runModuleRoutine(*module, false);
     killTrees();
+    noteKeyEventCounts();
+    opened_ = false;
 }
 
+// The trees killed and the services taken back, no module's code called.
 void Panel::killTrees() {
     for (const ServedGauge& g : gauges_) kill(root(g.gauge));
     for (GaugeModule* module : modules_) module->importTable()[0].table = nullptr;
-    gServed = nullptr;
 }
 
 bool Panel::isRefused(const GaugeModule* module) const {
     return !refused_.empty() && std::find(refused_.begin(), refused_.end(), module) != refused_.end();
+}
+
+void Panel::runModuleRoutine(GaugeModule& module, bool init) {
+    void(GAUGE_CALL* routine)() = init ? module.linkage()->init : module.linkage()->deinit;
+    if (routine == nullptr || isRefused(&module)) return;
+    const char* what = init ? "its init routine" : "its deinit routine";
+    const ModuleCall call(*this, &module, nullptr, what, moduleX87Precision_);
+    const ModuleCalls watched(callLabel(module.path().string()), what);
+    routine();
+}
+
+void Panel::send(const ServedGauge& g, int32_t service, uint32_t extra) {
+    // The platform's "no callback"; a refused module is called no more.
+    if (g.gauge->callback == nullptr || isRefused(g.module)) return;
+    const auto index = static_cast<size_t>(&g - gauges_.data());
+    if (!recordsHold(index, Following::Callback)) return;
+    const ModuleCall call(*this, g.module, &g, "its gauge callback", moduleX87Precision_);
+    const ModuleCalls watched(callLabels_[index], serviceCallName(service));
+    g.gauge->callback(g.instance, service, extra);
+}
+
+void Panel::place(const GaugeHeader* gauge, PixelPoint position, PixelPoint size, const std::string& parameters) {
+    const ServedGauge* g = servedGauge(gauge);
+    // One header a gauge: a gauge placed twice keeps its first line's.
+    if (g == nullptr || placed_[static_cast<size_t>(g - gauges_.data())]) return;
+    placed_[static_cast<size_t>(g - gauges_.data())] = true;
+    g->instance->position = position;
+    g->instance->size = size;
+    g->instance->parameters = parameters_.emplace_back(parameters).c_str();
+}
+
+void Panel::showWindow(std::vector<GaugeHeader*> gauges, uint32_t ident) {
+    windows_.assign(1, PanelWindow{ident, std::move(gauges), true});
+    updateOpenGauges();
+}
+
+void Panel::addWindow(PanelWindow window) {
+    windows_.push_back(std::move(window));
+    updateOpenGauges();
+}
+
+void Panel::updateOpenGauges() {
+    std::vector<bool> open(gauges_.size(), false);
+    for (const PanelWindow& w : windows_) {
+        if (!w.open) continue;
+        for (const GaugeHeader* gauge : w.gauges) {
+            if (const auto it = gaugeIndex_.find(gauge); it != gaugeIndex_.end()) open[it->second] = true;
+        }
+    }
+    openGauges_.clear();
+    for (size_t i = 0; i < gauges_.size(); ++i) {
+        if (open[i]) openGauges_.push_back(&gauges_[i]);
+    }
 }
 
 const ServedGauge* Panel::servedGauge(const GaugeHeader* gauge) const {
@@ -195,12 +186,13 @@ const ServedGauge* Panel::servedGauge(const GaugeHeader* gauge) const {
 void Panel::refuseCall(const std::string& why) {
     if (!callError_.empty()) return;
     callError_ = why;
-    if (calling_ != nullptr) {
-        callErrorModule_ = calling_->module;
-        const auto index = static_cast<size_t>(calling_ - gauges_.data());
+    const CurrentCall& now = currentCall();
+    if (now.panel == this) callErrorModule_ = now.module;
+    if (const ServedGauge* calling = callingGauge()) {
+        const auto index = static_cast<size_t>(calling - gauges_.data());
         size_t inModule = 0;  // the gauge's place in its own module's linkage
-        for (size_t i = 0; i < index; ++i) inModule += gauges_[i].module == calling_->module;
-        callError_ = calling_->module->path().string() + ": gauge " + std::to_string(inModule) +
+        for (size_t i = 0; i < index; ++i) inModule += gauges_[i].module == calling->module;
+        callError_ = calling->module->path().string() + ": gauge " + std::to_string(inModule) +
                      " (" + followed_[index].nameText + "): " + why;
     }
 }
@@ -253,67 +245,101 @@ const GaugeModule& Panel::moduleOf(const ElementHeader* element) const {
     return it == elementGauge_.end() ? module() : *gauges_[it->second].module;
 }
 
-double Panel::variable(uint32_t token) const {
-    const auto it = variables_.find(token);
-    return it == variables_.end() ? 0.0 : it->second;
+const ServedGauge* Panel::callingGauge() const {
+    const CurrentCall& now = currentCall();
+    return now.panel == this ? now.gauge : nullptr;
 }
 
 void Panel::attach(GaugeHeader* gauge) {
-    gServed = this;
-    const ServedGauge* served = servedGauge(gauge);
-    if (served != nullptr && isRefused(served->module)) return;
-    if (!followable(gauge)) return;
-    {
-        const Calling calling(*this, served);
-        const X87PrecisionScope precision(moduleX87Precision_);
-        const ModuleCalls calls(callLabels_[gaugeIndex_.at(gauge)], "service 14 (connect to window)");
-        if (gauge->callback != nullptr) gauge->callback(gauge, kServiceConnectToWindow, 0);
+    if (const ServedGauge* g = servedGauge(gauge)) {
+        if (isRefused(g->module) || !followable(gauge)) return;
+        uint32_t ident = 0;
+        for (const PanelWindow& w : windows_) {
+            if (std::find(w.gauges.begin(), w.gauges.end(), gauge) != w.gauges.end()) {
+                ident = w.ident;
+                break;
+            }
+        }
+        connect(*g, ident, true);
+    } else if (gauge->callback != nullptr) {
+        const ModuleCall call(*this, nullptr, nullptr, "its gauge callback", moduleX87Precision_);
+        gauge->callback(gauge, kServiceConnectToWindow, 0);
     }
+    applyWindowChanges();
     throwIfInstallFailed();
 }
 
 void Panel::attachWindow() {
-    for (GaugeHeader* gauge : window_) attach(gauge);  // each throws what its gauge did
+    for (const PanelWindow& w : std::vector<PanelWindow>(windows_)) {
+        if (!w.open) continue;
+        for (GaugeHeader* gauge : w.gauges) attach(gauge);  // each throws what its gauge did
+    }
+}
+
+void Panel::connect(const ServedGauge& g, uint32_t ident, bool connected) {
+    const auto index = static_cast<size_t>(&g - gauges_.data());
+    connectedTo_[index] = connected ? ident + 1 : 0;
+    send(g, connected ? kServiceConnectToWindow : kServiceDisconnect, ident);
+}
+
+void Panel::applyWindowChanges() {
+    // Bounded: each round handles the changes the round before made, and a gauge that
+    // keeps toggling windows as it is connected is stopped after a few.
+    for (int round = 0; windowsChanged_ && round < 8; ++round) {
+        windowsChanged_ = false;
+        updateOpenGauges();
+        for (const PanelWindow& w : std::vector<PanelWindow>(windows_)) {
+            for (const GaugeHeader* gauge : w.gauges) {
+                const ServedGauge* g = servedGauge(gauge);
+                if (g == nullptr) continue;
+                const bool connected = connectedTo_[static_cast<size_t>(g - gauges_.data())] != 0;
+                if (w.open != connected) connect(*g, w.ident, w.open);
+            }
+        }
+    }
+    windowsChanged_ = false;
 }
 
 void Panel::update() {
-    gServed = this;
     ++updates_;
     updating_ = true;
-    {
-        const X87PrecisionScope precision(moduleX87Precision_);
-        const ModuleCalls calls;
-        for (size_t i = 0; i < gauges_.size(); ++i) {
-            const ServedGauge& g = gauges_[i];
-            if (!callError_.empty() || !refusedAtRun_.empty()) break;
-            if (g.gauge->callback == nullptr || isRefused(g.module)) continue;
-            if (!recordsHold(i, Following::Callback)) continue;
-            const Calling calling(*this, &g);
-            calls.now(callLabels_[i], "service 6 (pre update)");
-            g.gauge->callback(g.gauge, kServicePreUpdate, 0);
-        }
-        for (size_t i = 0; i < gauges_.size(); ++i) {
-            if (!callError_.empty() || !refusedAtRun_.empty()) break;
-            if (isRefused(gauges_[i].module) || !recordsHold(i, Following::Tree)) continue;
-            const Calling calling(*this, &gauges_[i]);
-            calls.now(callLabels_[i], "its element callbacks");
-            updateElements(roots_[i]);
-        }
+    // A gauge called wrongly or found unsafe stops the update where it is.
+    const auto stopped = [this] { return !callError_.empty() || !refusedAtRun_.empty(); };
+    for (const ServedGauge* g : openGauges_) {
+        if (stopped()) break;
+        send(*g, kServicePreUpdate);
+    }
+    for (const ServedGauge* g : openGauges_) {
+        if (stopped()) break;
+        const auto i = static_cast<size_t>(g - gauges_.data());
+        if (isRefused(g->module) || !recordsHold(i, Following::Tree)) continue;
+        const ModuleCall call(*this, g->module, g, "an element callback", moduleX87Precision_);
+        const ModuleCalls watched(callLabels_[i], "its element callbacks");
+        updateElements(roots_[i]);
+    }
+    for (const ServedGauge* g : openGauges_) {
+        if (stopped()) break;
+        send(*g, kServicePostUpdate);
     }
     updating_ = false;
+    applyWindowChanges();
+    if (tokensReadNotGiven_) noteTokensNeverGiven();
+    updateKeyEvents_.swap(pendingKeyEvents_);
+    pendingKeyEvents_.clear();
     throwIfInstallFailed();
 }
 
-const MouseRect* clickAreaAt(const GaugeHeader* gauge, int32_t x, int32_t y) {
-    for (const MouseRect* r = gauge->mouseTable; r != nullptr && r->kind != MouseRectKind::EndOfList; ++r) {
-        if (r->kind != MouseRectKind::Child || (r->trigger & kMouseLeftSingle) == 0) continue;
-        if (x >= r->left && x < r->left + r->width && y >= r->top && y < r->top + r->height) return r;
-    }
-    return nullptr;
+void Panel::drawFrame(const std::function<void()>& draw) {
+    for (const ServedGauge* g : openGauges_) send(*g, kServicePreGenerate, 0);
+    for (const ServedGauge* g : openGauges_) send(*g, kServicePostGenerate, 0);
+    for (const ServedGauge* g : openGauges_) send(*g, kServicePreDraw);
+    draw();
+    for (const ServedGauge* g : openGauges_) send(*g, kServicePostDraw);
+    applyWindowChanges();
+    throwIfInstallFailed();
 }
 
 bool Panel::click(GaugeHeader* gauge, int32_t x, int32_t y) {
-    gServed = this;
     if (const ServedGauge* served = servedGauge(gauge); served != nullptr && isRefused(served->module)) {
         return false;
     }
@@ -322,152 +348,14 @@ bool Panel::click(GaugeHeader* gauge, int32_t x, int32_t y) {
     if (r == nullptr) return false;
     const PixelPoint point = {x, y};
     {
-        const Calling calling(*this, servedGauge(gauge));
-        const X87PrecisionScope precision(moduleX87Precision_);
-        const ModuleCalls calls(callLabels_[gaugeIndex_.at(gauge)], "its mouse handler");
+        const ServedGauge* g = servedGauge(gauge);
+        const ModuleCall call(*this, g != nullptr ? g->module : nullptr, g, "a mouse handler",
+                              moduleX87Precision_);
+        const ModuleCalls watched(g != nullptr ? callLabels_[static_cast<size_t>(g - gauges_.data())] : "a gauge",
+                                  "its mouse handler");
         r->handler(&point, kMouseLeftSingle);
     }
+    applyWindowChanges();
     throwIfInstallFailed();
     return true;
-}
-
-const Panel::ElementImages* Panel::images(const ElementHeader* element) const {
-    const auto it = images_.find(element);
-    return it == images_.end() ? nullptr : &it->second;
-}
-
-std::string_view Panel::text(const ElementHeader* element) const {
-    const auto it = textBuffers_.find(element);
-    if (it == textBuffers_.end()) return {};
-    return {it->second.c_str(), std::strlen(it->second.c_str())};  // within its terminator
-}
-
-double Panel::elementValue(const ElementHeader* element) const {
-    const auto it = values_.find(element);
-    return it == values_.end() ? 0.0 : it->second;
-}
-
-Bitmap Panel::loadBitmap(const GaugeModule& module, uint32_t id) const {
-    const std::span<const uint8_t> data = module.resource(id);
-    if (data.empty()) {
-        char name[16];
-        std::snprintf(name, sizeof name, "0x%04X", id);
-        throw ModuleError("bitmap " + std::string(name) + ": not among the module's resources");
-    }
-    return decodeBitmap(data, id);
-}
-
-void Panel::install(ElementHeader* element, void* resources) {
-    auto failed = [&](const std::string& why) {
-        if (!installError_.empty()) return;
-        installError_ = why;
-        installFailedAt_ = element;
-    };
-    if (resources != kResourceHandle) {
-        failed("unknown resource handle " + std::to_string(reinterpret_cast<uintptr_t>(resources)));
-        return;
-    }
-    const GaugeModule& module = moduleOf(element);
-    for (ElementHeader* e : tree(element)) {
-        try {
-            installElement(e, module);
-        } catch (const ModuleError& error) {
-            failed(error.what());
-        }
-    }
-}
-
-void Panel::installElement(ElementHeader* e, const GaugeModule& module) {
-    if (e->kind == ElementKind::String) {
-        auto* text = as<StringElement>(e);
-        std::string& buffer = textBuffers_[e];
-        buffer.assign(static_cast<size_t>(text->maxChars) + 1, '\0');
-        text->text = buffer.data();
-    }
-    if (e->bitmapId == kNoBitmap) return;
-    ElementImages& images = images_[e];
-    images.image = loadBitmap(module, e->bitmapId);
-    // A sprite shows only inside its mask, the bitmap one id above.
-    if (e->kind == ElementKind::Sprite) images.mask = loadBitmap(module, e->bitmapId + 1);
-}
-
-void Panel::initialize(ElementHeader* element) {
-    for (ElementHeader* e : tree(element)) values_[e] = 0.0;
-}
-
-const std::vector<ElementHeader*>& Panel::tree(ElementHeader* first) const {
-    return checking().checkedTree(first).elements;
-}
-
-// Each element's kind and callback as checked: what the gauge rewrote since waits for
-// the next check.
-void Panel::updateElements(ElementHeader* element) {
-    for (const ElementCall& c : checkedTree(element).calls) {
-        ElementHeader* e = c.element;
-        double value = 0.0;
-        switch (c.kind) {
-            case ElementKind::StaticImage:
-            case ElementKind::Slider:
-            case ElementKind::MovingImage: continue;
-            case ElementKind::Needle: {
-                auto* needle = as<NeedleElement>(e);
-                lookupVar(&needle->source);
-                value = c.callback != nullptr ? c.callback(e) : needle->source.value;
-                break;
-            }
-            case ElementKind::Sprite:
-                if (c.callback != nullptr) value = c.callback(e) * as<SpriteElement>(e)->rotationScale;
-                break;
-            case ElementKind::Icon:
-            case ElementKind::String:
-                if (c.callback != nullptr) value = c.callback(e);
-                break;
-        }
-        values_[e] = value;
-    }
-}
-
-void Panel::kill(ElementHeader* element) {
-    for (ElementHeader* e : tree(element)) {
-        if (e->kind != ElementKind::String) continue;
-        as<StringElement>(e)->text = nullptr;
-        textBuffers_.erase(e);
-    }
-}
-
-// The host reads the token alone: every other field of the variable is its own to
-// write, so what the module left there is never followed.
-void GAUGE_CALL Panel::lookupVar(ModuleVar* var) {
-    if (gServed->acceptsVariable("lookup_var", var)) var->value = gServed->variable(var->token);
-}
-
-// The element-list services act only on elements of the trees the loader checked.
-void GAUGE_CALL Panel::elementListQuery(ElementHeader* first) {
-    gServed->acceptsElement("element_list_query", first);
-}
-
-void GAUGE_CALL Panel::elementListInstall(ElementHeader* first, void* resources) {
-    if (gServed->acceptsElement("element_list_install", first)) gServed->install(first, resources);
-}
-
-void GAUGE_CALL Panel::elementListInitialize(ElementHeader* first) {
-    if (gServed->acceptsElement("element_list_initialize", first)) gServed->initialize(first);
-}
-
-void GAUGE_CALL Panel::elementListUpdate(ElementHeader* first) {
-    if (gServed->acceptsElement("element_list_update", first)) gServed->updateElements(first);
-}
-
-// The host draws a gauge's tree itself when a picture of it is asked for (the
-// renderer reads the panel for that): a gauge's own draw routines add nothing.
-void GAUGE_CALL Panel::elementListGenerate(ElementHeader* first, uint32_t) {
-    gServed->acceptsElement("element_list_generate", first);
-}
-
-void GAUGE_CALL Panel::elementListPlot(ElementHeader* first) {
-    gServed->acceptsElement("element_list_plot", first);
-}
-
-void GAUGE_CALL Panel::elementListKill(ElementHeader* first) {
-    if (gServed->acceptsElement("element_list_kill", first)) gServed->kill(first);
 }

@@ -3,10 +3,15 @@
 // dispatches clicks through their mouse tables.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <deque>
 #include <map>
+#include <ostream>
+#include <set>
 #include <optional>
 #include <memory>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -15,6 +20,8 @@
 #include "host/loader/bitmap.h"
 #include "host/loader/gauge_module.h"
 #include "host/loader/module_records.h"
+#include "named_variables.h"
+#include "platform_tables.h"
 
 // The exit status of a host that a gauge called through a trapped service slot.
 inline constexpr int kTrappedServiceExit = 70;
@@ -30,7 +37,23 @@ struct ModuleRefused : ModuleError {
 // A gauge the panel serves, and the module it comes from.
 struct ServedGauge {
     GaugeModule* module = nullptr;
-    GaugeHeader* gauge = nullptr;
+    GaugeHeader* gauge = nullptr;     // the module's header, as its linkage lists it
+    GaugeHeader* instance = nullptr;  // the panel's copy, which the gauge's callback is handed
+};
+
+// A key event a gauge triggered (trigger_key_event or send_key_event).
+struct TriggeredKeyEvent {
+    uint32_t id = 0;
+    uint32_t value = 0;
+    const GaugeHeader* gauge = nullptr;  // the gauge whose code triggered it; null for none
+};
+
+// A window of the panel: its ident (the number a gauge names it by; 0 where its
+// panel line gives none), its gauges, and whether it is open.
+struct PanelWindow {
+    uint32_t ident = 0;
+    std::vector<GaugeHeader*> gauges;
+    bool open = true;
 };
 
 class Panel {
@@ -40,7 +63,7 @@ public:
     // does for version-800 headers, taking their bitmaps from each gauge's own
     // module. One panel serves all its modules at once. Throws ModuleError when a
     // bitmap is missing or malformed (a ModuleRefused naming the module), having
-    // called no gauge.
+    // called no code of any module.
     explicit Panel(std::vector<GaugeModule*> modules);
     // A panel serving one module.
     explicit Panel(GaugeModule& module) : Panel(std::vector<GaugeModule*>{&module}) {}
@@ -67,21 +90,64 @@ public:
     GaugeHeader* findGauge(const std::string& name) const { return lookUpGauge(name).gauge; }
 
     // The gauges placed in the window being shown, which attachWindow() connects;
-    // until set, every gauge served.
-    void showWindow(std::vector<GaugeHeader*> gauges) { window_ = std::move(gauges); }
+    // until set, every gauge served, in one window of ident 0. It is the panel's one
+    // window, open, until addWindow adds others.
+    void showWindow(std::vector<GaugeHeader*> gauges, uint32_t ident = 0);
+    // Where a gauge is placed: its header's copy given its position, size and the
+    // parameters of its panel line (empty when none), as the panel system gives each
+    // gauge it places. A gauge not placed keeps its header's own, parameters empty; a
+    // gauge placed twice, its first place (the panel serves each gauge once).
+    void place(const GaugeHeader* gauge, PixelPoint position, PixelPoint size, const std::string& parameters);
+    // Another window of the panel, open or closed, which the window services reach by
+    // its ident.
+    void addWindow(PanelWindow window);
+    const std::vector<PanelWindow>& windows() const { return windows_; }
 
-    // The simulator variables, by token; a token never set reads 0.
-    void setVariable(uint32_t token, double value) { variables_[token] = value; }
-    double variable(uint32_t token) const;
+    // The simulator variables, by token; a token never set reads 0. Tokens past the
+    // platform's list, and string tokens, are not stored.
+    void setVariable(uint32_t token, double value) {
+        if (token >= kTokenCount || (tokenUse_[token] & kTokenString) != 0) return;
+        tokenValues_[token] = value;
+        tokenUse_[token] |= kTokenGiven;
+    }
+    double variable(uint32_t token) const { return token < kTokenCount ? tokenValues_[token] : 0.0; }
+
+    // Where the panel writes what its gauges did that a run should hear of once (a
+    // service a panel host answers harmlessly, a token read that no flight gives, key
+    // events counted), as it happens; by default the standard error.
+    void setNotes(std::ostream& notes) { notes_ = &notes; }
+    // The notes written so far, each once.
+    const std::vector<std::string>& notes() const { return noteLines_; }
 
     // Service 14: the gauge is connected to its panel window.
     void attach(GaugeHeader* gauge);
-    // Service 14 to every gauge of the window, in its order, as the panel system
-    // connects a window's gauges when it opens.
+    // Service 14 to every gauge of the open windows, in their order, as the panel
+    // system connects a window's gauges when it opens.
     void attachWindow();
-    // One gauge update: service 6 to every gauge, module by module in linkage order,
-    // then each gauge's element callbacks.
+    // One gauge update: services 6 to every gauge of the open windows, module by
+    // module in linkage order, then each gauge's element callbacks, then service 7.
     void update();
+    // A frame drawn: services 8 and 9 (generate, phase 0), 10, then `draw`, then 11,
+    // to every gauge of the open windows.
+    void drawFrame(const std::function<void()>& draw);
+    // One service to one gauge of the panel, as the panel system sends it, its
+    // extra data given.
+    void send(const ServedGauge& gauge, int32_t service, uint32_t extra = 0);
+    void send(GaugeHeader* gauge, int32_t service, uint32_t extra = 0) {
+        if (const ServedGauge* g = servedGauge(gauge)) send(*g, service, extra);
+    }
+    // The gauge as the panel serves it, or null for one it does not serve.
+    const ServedGauge* servedGauge(const GaugeHeader* gauge) const;
+
+    // The key events the gauges triggered in the last update and in the calls into
+    // them since the update before (a click, an attach), and how many of each over
+    // the run, by id.
+    const std::vector<TriggeredKeyEvent>& keyEventsOfUpdate() const { return updateKeyEvents_; }
+    const std::map<uint32_t, long long>& keyEventCounts() const { return keyEventCounts_; }
+    // The registry of named variables the panel's modules share.
+    const NamedVariables& namedVariables() const { return named_; }
+    // The colour a gauge asked an element be drawn in (element_use_color), if any.
+    std::optional<uint32_t> elementColour(const ElementHeader* element) const;
     // A left press at pixel (x, y) of the gauge: the first child area of its mouse
     // table that holds the point takes it. False when none does.
     bool click(GaugeHeader* gauge, int32_t x, int32_t y);
@@ -91,8 +157,8 @@ public:
     // element none of the panel's gauges has. Such a call does nothing: the service
     // cannot throw through the module, so the panel says so once the module has
     // returned, and calls no other gauge before. The error is a ModuleRefused when the
-    // module is known: the panel calls none of its gauges again, in updates, attaches,
-    // clicks or as it closes.
+    // module is known: the panel calls none of its code again, in updates, attaches,
+    // clicks, frames or as it closes.
 
     // The x87 precision (24, 53 or 64 bits) the panel leaves the module in while it
     // attaches, updates and clicks, as a Direct3D host leaves the unit; 0, the
@@ -133,47 +199,72 @@ public:
     };
     const ElementImages* images(const ElementHeader* element) const;
 
-    // The services the module calls, addressed to the panel being served.
-    static void GAUGE_CALL lookupVar(ModuleVar* var);
-    static void GAUGE_CALL elementListQuery(ElementHeader* first);
-    static void GAUGE_CALL elementListInstall(ElementHeader* first, void* resources);
-    static void GAUGE_CALL elementListInitialize(ElementHeader* first);
-    static void GAUGE_CALL elementListUpdate(ElementHeader* first);
-    static void GAUGE_CALL elementListGenerate(ElementHeader* first, uint32_t phase);
-    static void GAUGE_CALL elementListPlot(ElementHeader* first);
-    static void GAUGE_CALL elementListKill(ElementHeader* first);
-
-    // The panel system's table: these services at their offsets, and in every other
-    // slot a trap that ends the host with a message naming the slot.
+    // The panel system's table: every service at its offset (service_table.cpp), and
+    // in each reserved slot a trap that ends the host with a message naming the slot.
     static const PanelServices kServices;
+
+    // What the services do, on the panel serving the call (services.cpp).
+    void lookUp(ModuleVar* var);
+    // lookup_var's usual case, inline: a token a flight gives; false for any other.
+    bool lookUpGivenToken(ModuleVar* var) const {
+        if (reinterpret_cast<uintptr_t>(var) < 0x10000) return false;  // null-ish: lookUp says so
+        const uint32_t token = var->token;
+        if (token >= kTokenCount || tokenUse_[token] != kTokenGiven) return false;
+        var->value = tokenValues_[token];
+        return true;
+    }
+    void initializeVar(ModuleVar* var);
+    void initializeVarByName(ModuleVar* var, const char* name);
+    void registerVarByName(void* storage, uint32_t type, const char* name);
+    void unregisterVarByName(const char* name);
+    void unregisterAllNamedVars();
+    int32_t checkNamedVariable(const char* name);
+    int32_t registerNamedVariable(const char* name);
+    double namedVariableValue(int32_t id);
+    void setNamedVariableValue(int32_t id, double value);
+    const char* nameOfNamedVariable(int32_t id);
+    uint32_t triggerKeyEvent(uint32_t id, uint32_t value);
+    // The window services: what a window of that ident now is; false for an ident no
+    // window has. Its gauges are connected or disconnected once the calling gauge
+    // has returned.
+    bool windowVisible(uint32_t ident);
+    bool setWindowOpen(uint32_t ident, bool open);
+    bool toggleWindow(uint32_t ident);
+    void useColour(ElementHeader* element, int32_t override, uint32_t colour);
+    // A service a panel host has nothing to do for: noted once for each gauge.
+    void answerHarmlessly(size_t slot);
+    // Whether the module-element-list services may act on what they were handed.
+    bool acceptsVariable(const char* service, const ModuleVar* var);
+    bool acceptsElement(const char* service, const ElementHeader* element);
+    void install(ElementHeader* element, void* resources);
+    void initialize(ElementHeader* element);
+    void updateElements(ElementHeader* element);
+    void kill(ElementHeader* element);
 
 private:
     void release();
     void killTrees();
     bool isRefused(const GaugeModule* module) const;
-    void install(ElementHeader* element, void* resources);
     void throwIfInstallFailed();
-    // Whether a service the module called may act on what it was handed; when not,
-    // the call is noted, naming the service and the calling gauge, for
-    // throwIfInstallFailed to refuse the module with.
-    bool acceptsVariable(const char* service, const ModuleVar* var);
-    bool acceptsElement(const char* service, const ElementHeader* element);
+    // A service called wrongly is noted, naming the service and the calling gauge,
+    // for throwIfInstallFailed to refuse the module with.
     void refuseCall(const std::string& why);
-    // The gauge whose routines run, while they do: the one a faulty call came from.
-    struct Calling {
-        Calling(Panel& panel, const ServedGauge* gauge) : panel_(panel), was_(panel.calling_) {
-            panel.calling_ = gauge;
-        }
-        ~Calling() { panel_.calling_ = was_; }
-        Panel& panel_;
-        const ServedGauge* was_;
-    };
-    const ServedGauge* servedGauge(const GaugeHeader* gauge) const;
+    // The module's init or deinit routine, once each.
+    void runModuleRoutine(GaugeModule& module, bool init);
+    // The gauges of the open windows, each once, in the order served.
+    void updateOpenGauges();
+    // Connects or disconnects (14, 15) the gauges of windows opened or closed meanwhile.
+    void applyWindowChanges();
+    void connect(const ServedGauge& gauge, uint32_t ident, bool connected);
+    void note(const std::string& line);
+    void noteTokensNeverGiven();
+    void noteKeyEventCounts();
+    // A name a module handed a service, read up to kMaxVariableNameBytes; empty
+    // (and noted) for a null pointer.
+    std::string moduleText(const char* text, const char* service);
+    const ServedGauge* callingGauge() const;
     const GaugeModule& moduleOf(const ElementHeader* element) const;
     Bitmap loadBitmap(const GaugeModule& module, uint32_t id) const;
-    void initialize(ElementHeader* element);
-    void updateElements(ElementHeader* element);
-    void kill(ElementHeader* element);
 
     // What update calls for each element of a tree, taken when its records were
     // checked: a rewrite in between is never followed before it is checked.
@@ -203,10 +294,34 @@ private:
     // An element's bitmaps and text buffer; throws ModuleError for a bitmap.
     void installElement(ElementHeader* e, const GaugeModule& module);
 
+    // What a token is to the panel, as bits.
+    static constexpr uint8_t kTokenGiven = 0x1;   // a flight or a caller set it
+    static constexpr uint8_t kTokenRead = 0x2;    // a gauge read it not given; noted
+    static constexpr uint8_t kTokenString = 0x4;  // its value is text: served empty
+    static constexpr uint8_t kTokenNoted = 0x8;   // named in the notes already
+
     std::vector<GaugeModule*> modules_;
     std::vector<ServedGauge> gauges_;
-    std::vector<GaugeHeader*> window_;
-    std::unordered_map<uint32_t, double> variables_;
+    std::deque<GaugeHeader> instances_;     // each gauge's header, copied: where it lies stays
+    std::deque<std::string> parameters_;    // what the copies' parameters point at
+    std::vector<bool> placed_;              // by gauge: its copy given its first panel line's
+    std::vector<PanelWindow> windows_;
+    std::vector<const ServedGauge*> openGauges_;  // of the open windows, in served order
+    std::vector<uint32_t> connectedTo_;           // by gauge: its window's ident + 1, 0 when not
+    bool windowsChanged_ = false;
+    bool opened_ = false;  // every gauge installed and initialized, the panel open
+    std::array<double, kTokenCount> tokenValues_{};
+    std::array<uint8_t, kTokenCount> tokenUse_{};
+    bool tokensReadNotGiven_ = false;  // a token read since the last note of them
+    NamedVariables named_;
+    alignas(8) unsigned char unknownStorage_[8]{};  // what a name no one registered points to
+    std::vector<TriggeredKeyEvent> updateKeyEvents_;
+    std::vector<TriggeredKeyEvent> pendingKeyEvents_;  // since the last update ended
+    std::map<uint32_t, long long> keyEventCounts_;
+    std::unordered_map<const ElementHeader*, uint32_t> colours_;
+    std::set<std::string> noted_;
+    std::vector<std::string> noteLines_;
+    std::ostream* notes_ = nullptr;
     std::unordered_map<const ElementHeader*, double> values_;
     std::map<const ElementHeader*, std::string> textBuffers_;  // maxChars + 1 bytes each
     std::unordered_map<const ElementHeader*, ElementImages> images_;
@@ -222,7 +337,6 @@ private:
     std::string installError_;  // the first failure while installing, if any
     const ElementHeader* installFailedAt_ = nullptr;  // the tree it was installing
     std::string callError_;  // the first service called wrongly, if any, whole
-    const ServedGauge* calling_ = nullptr;
     const GaugeModule* callErrorModule_ = nullptr;  // the module of callError_, if known
     std::vector<const GaugeModule*> refused_;       // called no more
     // Each gauge header and each element of the served trees, by the index in

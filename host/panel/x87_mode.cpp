@@ -31,16 +31,14 @@ uint16_t precisionBits(int bits) {
 
 }  // namespace
 
-X87PrecisionScope::X87PrecisionScope(int bits) {
-    if (!kHaveX87 || bits == 0) return;
+void X87PrecisionScope::set(int bits) {
+    if (!kHaveX87) return;
     before_ = controlWord();
     setControlWord(static_cast<uint16_t>((before_ & ~kPrecisionMask) | precisionBits(bits)));
     set_ = true;
 }
 
-X87PrecisionScope::~X87PrecisionScope() {
-    if (set_) setControlWord(before_);
-}
+void X87PrecisionScope::restore() { setControlWord(before_); }
 
 int x87Precision() {
     if (!kHaveX87) return 0;

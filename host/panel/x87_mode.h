@@ -10,12 +10,18 @@
 // is no x87 unit it does nothing.
 class X87PrecisionScope {
 public:
-    explicit X87PrecisionScope(int bits);
-    ~X87PrecisionScope();
+    explicit X87PrecisionScope(int bits) {
+        if (bits != 0) set(bits);
+    }
+    ~X87PrecisionScope() {
+        if (set_) restore();
+    }
     X87PrecisionScope(const X87PrecisionScope&) = delete;
     X87PrecisionScope& operator=(const X87PrecisionScope&) = delete;
 
 private:
+    void set(int bits);
+    void restore();
     bool set_ = false;
     uint16_t before_ = 0;
 };

@@ -20,6 +20,12 @@ Surface drawPanel(ElementPainter& painter, const PanelLayout& layout) {
 }
 
 // Written for speed rather than size: a render writes a picture per update.
+Surface drawPanelFrame(Panel& panel, ElementPainter& painter, const PanelLayout& layout) {
+    Surface picture;
+    panel.drawFrame([&] { picture = drawPanel(painter, layout); });
+    return picture;
+}
+
 void writePng(cairo_surface_t* picture, const std::filesystem::path& path) {
     if (const cairo_status_t status = cairo_surface_status(picture); status != CAIRO_STATUS_SUCCESS) {
         throw InputError(path.string() + ": cannot write the picture (" +

@@ -8,6 +8,7 @@
 #include "host/angles.h"
 #include "host/files/files.h"
 #include "host/paint/draw_ops_json.h"
+#include "host/panel/platform_tables.h"
 #include "page_scripts.h"
 
 namespace fs = std::filesystem;
@@ -76,6 +77,13 @@ std::vector<ReportMark> flightMarks(const std::vector<UpdateRecord>& records) {
     for (size_t n = 0; n < records.size(); ++n) {
         const UpdateRecord& u = records[n];
         const double t = u.aircraft.timeSec;
+        for (const TriggeredKeyEvent& k : u.keyEvents) {
+            char id[32];
+            const char* name = keyEventName(k.id);
+            if (name == nullptr) std::snprintf(id, sizeof id, "key event 0x%X", static_cast<unsigned>(k.id));
+            marks.push_back({t, "key", (k.gauge != nullptr ? std::string(k.gauge->name) + " triggered " : "") +
+                                           (name != nullptr ? name : id) + " (" + std::to_string(k.value) + ")"});
+        }
         for (const FlightEvent& e : u.events) {
             if (e.kind == FlightEvent::Kind::Attach) {
                 marks.push_back({t, "attach", "window attached: its gauges connected (the gyro starts)"});

@@ -52,7 +52,7 @@ inline constexpr long kMaxReplayedUpdates = 1'000'000;
 // What a flight did that the plots do not show by themselves, drawn on them at its
 // time: "attach", "press" (a run of presses of one gauge on consecutive updates as
 // one), "course" (each course set, once it stops changing), "readout" (each readout
-// shown).
+// shown), "key" (each key event a gauge triggered).
 struct ReportMark {
     double timeSec;
     std::string kind;

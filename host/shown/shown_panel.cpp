@@ -1,12 +1,28 @@
 #include "shown_panel.h"
 
 #include <algorithm>
+#include <charconv>
 
 #include "gauge_files.h"
 #include "host/errors.h"
 #include "host/text.h"
 
 namespace fs = std::filesystem;
+
+namespace {
+
+// The number the window services name a window by: its ident= when that is a whole
+// number, else 0 (a named ident, as the platform's own windows have, is no number a
+// gauge of ours could know).
+uint32_t windowIdent(const PanelSection& section) {
+    uint32_t ident = 0;
+    const char* begin = section.ident.data();
+    const char* end = begin + section.ident.size();
+    const auto [ptr, ec] = std::from_chars(begin, end, ident);
+    return ec == std::errc() && ptr == end ? ident : 0;
+}
+
+}  // namespace
 
 ShownPanel::ShownPanel(GaugeModule& loaded, const PanelChoice& choice, Fallback fallback,
                        std::ostream& notes) {
@@ -44,6 +60,7 @@ void ShownPanel::setUp(GaugeModule& loaded, const PanelFile& file, const std::st
     const PanelSection& section = chooseSection(file, window, loaded);
     backgroundName_ = section.background;
     source_ = file.source;
+    ident_ = windowIdent(section);
     std::vector<UnservedModule> unserved;
     modules_ = loadNamedModules({&section}, loaded, gaugesDir, unserved);
     panel_ = servePanel(loaded, modules_, unserved);
@@ -91,7 +108,10 @@ void ShownPanel::showPlaced() {
     for (const PlacedGauge& g : layout_.gauges) {
         if (g.gauge != nullptr) window.push_back(g.gauge);
     }
-    panel_->showWindow(std::move(window));
+    panel_->showWindow(std::move(window), ident_);
+    for (const PlacedGauge& g : layout_.gauges) {
+        if (g.gauge != nullptr) panel_->place(g.gauge, {g.x, g.y}, {g.width, g.height}, g.parameters);
+    }
 }
 
 std::vector<RunInput> ShownPanel::filesRead() const {

@@ -81,6 +81,7 @@ private:
     std::unique_ptr<Panel> panel_;
     PanelLayout layout_;
     std::string source_;  // the panel file's name, for notes
+    uint32_t ident_ = 0;  // the window's ident=, as a number: what the window services name it by
     std::vector<std::string> unservedNotes_;
     std::string fileText_;
     std::string backgroundName_;

@@ -487,7 +487,7 @@ TEST_F(Commands, PanelListsEachSectionAndWhoseGaugesItHolds) {
           "\nVCockpit00: 512 x 512 pixels from pixel_size; background VC_Back.bmp\n"}) {
         EXPECT_NE(r.out.find(line), std::string::npos) << line << "\nin:\n" << r.out;
     }
-    EXPECT_EQ(r.err, cfg + ": passed over a sixth field (line 25)\n");
+    EXPECT_EQ(r.err, "") << "a sixth field is the gauge's parameters, not passed over";
 }
 
 // A real aircraft's panel file as a panel editor writes it, our gauges added by hand:

@@ -1,4 +1,5 @@
 #include "host/flight/flight.h"
+#include "host/panel/platform_tables.h"
 
 #include <gtest/gtest.h>
 
@@ -35,6 +36,23 @@ TEST(FlightFile, TakesColumnsInAnyOrderAndAnySubset) {
     EXPECT_EQ(b.events[1].gauge, "DGMK_SoglKey");
     EXPECT_EQ(b.events[1].x, -3);
     EXPECT_EQ(b.events[1].y, 7);
+}
+
+// A column may name any token of the platform's list; the nine's own names stay, as
+// aliases of their tokens.
+TEST(FlightFile, AColumnNamesAnyTokenByItsNameAndTheNinesNamesAreAliases) {
+    const Flight f = parseFlight("PLANE_ALTITUDE,PLANE_HEADING_DEGREES_TRUE,tick,ENGINE1_THROTTLE_LEVER_POS\n"
+                                 "1500,120,7,2200\n",
+                                 "f.csv");
+    ASSERT_EQ(f.rows.size(), 1u);
+    const FlightRow& r = f.rows[0];
+    EXPECT_EQ(r.values[6], 120.0) << "heading, by its token's name";
+    EXPECT_EQ(r.values[0], 7.0);
+    ASSERT_EQ(r.otherTokens.size(), 2u);
+    EXPECT_EQ(r.otherTokens[0].token, *tokenByName("PLANE_ALTITUDE"));
+    EXPECT_EQ(r.otherTokens[0].value, 1500.0);
+    EXPECT_EQ(r.otherTokens[1].token, *tokenByName("ENGINE1_THROTTLE_LEVER_POS"));
+    EXPECT_EQ(r.otherTokens[1].value, 2200.0);
 }
 
 TEST(FlightFile, ByteOrderMarkOfASpreadsheetIsPassedOver) {
@@ -74,8 +92,15 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"", "bad.csv:1:1: no header row"},
         BadCase{"tick,altitude\n", "bad.csv:1:2: unknown column \"altitude\" (known: tick time "
                                    "turn_rate bank speed_lon speed_lat heading latitude "
-                                   "mag_heading events)"},
+                                   "mag_heading events, or a token's name, such as PLANE_ALTITUDE)"},
         BadCase{"tick,tick\n", "bad.csv:1:2: column \"tick\" given twice"},
+        BadCase{"heading,PLANE_HEADING_DEGREES_TRUE\n",
+                "bad.csv:1:2: column \"PLANE_HEADING_DEGREES_TRUE\" given twice"},
+        BadCase{"PLANE_ALTITUDE,PLANE_ALTITUDE\n", "bad.csv:1:2: column \"PLANE_ALTITUDE\" given twice"},
+        BadCase{"PLANE_ALTITUDE\nhigh\n", "bad.csv:2:1: \"high\" is not a number (column PLANE_ALTITUDE)"},
+        BadCase{"MODULE_VAR_NONE\n", "bad.csv:1:1: unknown column \"MODULE_VAR_NONE\" (known: tick time "
+                                   "turn_rate bank speed_lon speed_lat heading latitude "
+                                   "mag_heading events, or a token's name, such as PLANE_ALTITUDE)"},
         BadCase{"tick,time\n1,2\n3,fast\n",
                 "bad.csv:3:2: \"fast\" is not a number (column time)"},
         BadCase{"tick,time\n1,\n", "bad.csv:2:2: \"\" is not a number (column time)"},
@@ -98,7 +123,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{std::string("\x7f" "ELF\x02\x01\x01\0\0\0\xff\n", 12),
                 "bad.csv:1:1: unknown column \"\\x7FELF\\x02\\x01\\x01\\x00\\x00\\x00\\xFF\" "
                 "(known: tick time turn_rate bank speed_lon speed_lat heading latitude "
-                "mag_heading events)"},
+                "mag_heading events, or a token's name, such as PLANE_ALTITUDE)"},
         BadCase{std::string("tick\n1\0" "2\n", 9),
                 "bad.csv:2:1: \"1\\x002\" is not a number (column tick)"},
         BadCase{"tick\n\"a\"\"b\\\"\n",

@@ -69,6 +69,16 @@ INSTANTIATE_TEST_SUITE_P(
                     GoodCase{"gauge00=remote_compass!DGMK, -40, -5, 100", -40, -5, 100, {}},
                     GoodCase{"gauge00=remote_compass!DGMK, 0, -16384", 0, -16384, {}, {}}));
 
+// A sixth field and all after it, commas too, are the gauge's parameters.
+TEST(PanelLine, TheRestOfTheLineFromASixthFieldIsTheGaugesParameters) {
+    const PanelFile file = parsePanelFile(
+        "[Window00]\ngauge00=remote_compass!DMK, 1, 2, 3, 4,  PLANE_ALTITUDE, TICK18 ,x  ; a comment\n"
+        "gauge01=remote_compass!DGMK, 1, 2\n", "my.cfg");
+    ASSERT_EQ(file.sections.at(0).gauges.size(), 2u);
+    EXPECT_EQ(file.sections[0].gauges[0].parameters, "PLANE_ALTITUDE, TICK18 ,x");
+    EXPECT_EQ(file.sections[0].gauges[1].parameters, "");
+}
+
 struct BadCase {
     const char* text;
     const char* message;  // the whole "FILE:LINE:COLUMN: what"
@@ -90,8 +100,6 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         BadCase{"gauge00=remote_compass!DMK, 10", "my.cfg:1:9: 2 fields where the form is "
                                                   "gaugeNN=FILE!GAUGE, x, y[, w[, h]]"},
-        BadCase{"[Window00]\ngauge00=remote_compass!DMK, 1, 2, 3, 4, 5, 6",
-                "my.cfg:2:9: 7 fields where the form is gaugeNN=FILE!GAUGE, x, y[, w[, h]]"},
         BadCase{"gauge00=DMK, 10, 20", "my.cfg:1:9: \"DMK\" is not FILE!GAUGE"},
         BadCase{"gauge00=remote_compass!, 10, 20",
                 "my.cfg:1:9: \"remote_compass!\" is not FILE!GAUGE"},
@@ -592,7 +600,7 @@ TEST_F(DesignerPanel, SectionIsChosenByKeyTitleOrIdentElseTheFirstWithOurGauges)
                                          "\"GPS\", Window01 \"Main Panel\", Window02 \"Compass Keys\", "
                                          "VCockpit00)");
     }
-    EXPECT_EQ(passedOverNote(file), file.source + ": passed over a sixth field (line 25)");
+    EXPECT_EQ(passedOverNote(file), "") << "a sixth field is the gauge's parameters";
 }
 
 TEST_F(DesignerPanel, CoordinateSpaceIsSizeMmElseTheBitmapElseTheGauges) {

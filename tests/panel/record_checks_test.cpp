@@ -51,12 +51,13 @@ TEST(RecordChecks, AnElementCutOutOfItsTreeIsWalkedNoMore) {
     panel.update();
     ElementHeader* itself[2] = {dark, nullptr};
     dark->children = itself;
-    Panel::elementListUpdate(dark);
+    panel.updateElements(dark);  // as element_list_update acts on it
     EXPECT_NO_THROW(panel.update()) << "nothing refused: the tree followed holds";
 }
 
 TEST(RecordChecks, TheLoadedModuleThatMakesItsRecordsUnsafeIsRefusedAtThatUpdateAndNotCalledAgain) {
     const auto rewriter = freshRewriter();
+    uint32_t atRefusal = 0;
     {
         Panel panel(*rewriter);
         for (int i = 1; i < 10; ++i) ASSERT_NO_THROW(panel.update()) << "update " << i;
@@ -66,36 +67,40 @@ TEST(RecordChecks, TheLoadedModuleThatMakesItsRecordsUnsafeIsRefusedAtThatUpdate
         } catch (const ModuleError& e) {
             EXPECT_EQ(e.what(), rewriter->path().string() + ": " + kLoop);
         }
-        EXPECT_EQ(callsOf(*rewriter), 10u);
+        atRefusal = callsOf(*rewriter);
+        EXPECT_GE(atRefusal, 10u) << "its ten updates' services, and the load's";
         EXPECT_NO_THROW(panel.update()) << "said once";
         EXPECT_FALSE(panel.followable(rewriter->gauge(0)));
         EXPECT_EQ(panel.refusal(*rewriter), rewriter->path().string() + ": " + kLoop);
     }
-    EXPECT_EQ(callsOf(*rewriter), 10u) << "no service, not even the kill, after the refusal";
+    EXPECT_EQ(callsOf(*rewriter), atRefusal) << "no service, not even the kill, after the refusal";
 }
 
 TEST(RecordChecks, AModuleThePanelNamesIsSetAsideWithANoteAndTheOthersRunOn) {
     const auto compass = loadFreshModule();
     const auto rewriter = freshRewriter();
+    uint32_t atRefusal = 0;
     {
         Panel panel({compass.get(), rewriter.get()});
         for (int i = 1; i < 10; ++i) panel.update();
         testing::internal::CaptureStderr();
         EXPECT_NO_THROW(panel.update());
+        atRefusal = callsOf(*rewriter);
         EXPECT_EQ(testing::internal::GetCapturedStderr(),
                   rewriter->path().string() + ": " + kLoop +
                       "; refused at update 10: its gauges are not called again and are drawn as "
                       "outlines\n");
         panel.setVariable(kTokenMagHeading, 90);
         for (int i = 0; i < 5; ++i) panel.update();
-        EXPECT_EQ(callsOf(*rewriter), 10u);
+        EXPECT_GE(atRefusal, 10u);
+        EXPECT_EQ(callsOf(*rewriter), atRefusal);
         EXPECT_FALSE(panel.followable(rewriter->gauge(0)));
         EXPECT_TRUE(panel.followable(compass->findGauge("DMK")));
         EXPECT_NE(panel.elementValue(findElement(compass->findGauge("DMK"), ElementKind::Needle)), 0)
             << "the compass updated after";
         EXPECT_FALSE(panel.click(rewriter->gauge(0), 1, 1));
     }
-    EXPECT_EQ(callsOf(*rewriter), 10u);
+    EXPECT_EQ(callsOf(*rewriter), atRefusal);
 }
 
 TEST(RecordChecks, ARefusalAClickComesUponSaysAfterWhichUpdate) {

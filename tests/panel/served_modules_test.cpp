@@ -155,13 +155,16 @@ TEST_F(UnservedModules, ReplaySnapshotAndPanelRunWithTheRestAndSayWhy) {
                               "module's resources): its gauges are outlines\n"),
               std::string::npos)
         << listed.err;
-    // The live page says it beside its own notes: its panel serves no other module.
-    const CommandResult live = panelhost("live" + panel + " --out " + (dir / "live").string());
-    ASSERT_EQ(live.status, 0) << live.err;
-    const std::string page = slurp(live.out.substr(0, live.out.find('\n')));
-    EXPECT_NE(page.find("notes: [\""), std::string::npos);
-    EXPECT_NE(page.find("child_list_loop is not served ("), std::string::npos);
-    EXPECT_NE(page.find("hostNotes: LIVE.notes"), std::string::npos) << "shown by the page";
+    // The live page says it beside its own notes: its panel serves no other module. It
+    // is written with the WebAssembly build's module, which a build may lack.
+    if (REPORT_HAS_PLAYER) {
+        const CommandResult live = panelhost("live" + panel + " --out " + (dir / "live").string());
+        ASSERT_EQ(live.status, 0) << live.err;
+        const std::string page = slurp(live.out.substr(0, live.out.find('\n')));
+        EXPECT_NE(page.find("notes: [\""), std::string::npos);
+        EXPECT_NE(page.find("child_list_loop is not served ("), std::string::npos);
+        EXPECT_NE(page.find("hostNotes: LIVE.notes"), std::string::npos) << "shown by the page";
+    }
     // Named with --module, a refused module still stops the run.
     const CommandResult alone = panelhost("replay " + flight.string() + " --module " +
                                           (gauges / "child_list_loop.so").string());

@@ -1,5 +1,5 @@
 // The host's services table as a module sees it: the services at their slots, a trap
-// in every other; and the panel driving each gauge's element tree without the
+// in each reserved one; and the panel driving each gauge's element tree without the
 // header's routines.
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -15,15 +15,11 @@
 
 namespace {
 
-// The host's table as the panel system lays it out: the module's services at their
-// slots, and a trap in every other one that ends the host naming the slot.
-TEST(PanelServices, ServeTheModulesSlotsAndTrapEveryOther) {
+// The host's table as the panel system lays it out: a service in every slot the
+// platform lists, and a trap in each reserved one that ends the host naming the slot.
+TEST(PanelServices, ServeEverySlotThePlatformListsAndTrapEachReservedOne) {
     const PanelServices& t = Panel::kServices;
     EXPECT_EQ(t.head.id, 0x0Fu);
-    EXPECT_EQ(t.lookup_var, Panel::lookupVar);
-    EXPECT_EQ(t.element_list_install, Panel::elementListInstall);
-    EXPECT_EQ(t.element_list_plot, Panel::elementListPlot);
-    EXPECT_EQ(t.element_list_kill, Panel::elementListKill);
 
     ServiceSlot slots[kServiceSlotCount];
     std::memcpy(slots, reinterpret_cast<const unsigned char*>(&t) + kServiceSlotsOffset,
@@ -46,12 +42,12 @@ ServiceSlot slotAt(uint32_t offset32) {
 TEST(PanelServicesDeathTest, ACallThroughAnUnservedSlotEndsTheHostNamingIt) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     const std::pair<uint32_t, const char*> trapped[] = {
-        {24, "reserved \\(offset 24\\)"},
-        {120, "element_list_erase \\(offset 120\\)"},
-        {148, "register_var_by_name \\(offset 148\\)"},
-        {156, "initialize_var_by_name \\(offset 156\\)"},
-        {164, "unregister_var_by_name \\(offset 164\\)"},
-        {340, "of a later service \\(offset 340\\)"},
+        {24, "reserved1 \\(offset 24\\)"},
+        {52, "reserved7 \\(offset 52\\)"},
+        {176, "reserved19 \\(offset 176\\)"},
+        {240, "reserved29 \\(offset 240\\)"},
+        {288, "reserved33 \\(offset 288\\)"},
+        {332, "reserved35 \\(offset 332\\)"},
     };
     for (const auto& [offset, name] : trapped) {
         EXPECT_EXIT(slotAt(offset)(), testing::ExitedWithCode(kTrappedServiceExit), name);
@@ -70,10 +66,10 @@ TEST(PanelServicesDeathTest, ACallThroughAnUnservedSlotLeavesNoTemporary) {
         writeFileAtomically(folder.path() / "trace.csv", "the trace", [](std::ostream& out) {
             out << "half a trace";
             out.flush();
-            slotAt(120)();
+            slotAt(24)();
         });
     };
-    EXPECT_EXIT(writeAndCall(), testing::ExitedWithCode(kTrappedServiceExit), "element_list_erase");
+    EXPECT_EXIT(writeAndCall(), testing::ExitedWithCode(kTrappedServiceExit), "reserved1");
     EXPECT_TRUE(std::filesystem::is_empty(dir)) << "nothing left beside the folder";
     std::filesystem::remove_all(dir);
 }

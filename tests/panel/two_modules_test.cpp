@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "host/flight/replay.h"
+#include "host/panel/module_call.h"
 #include "host/render/cairo_handles.h"
 #include "support/command_fixture.h"
 
@@ -124,12 +125,16 @@ TEST_F(TwoModules, AttachConnectsEveryGaugeOfTheWindowAndNoOther) {
     EXPECT_EQ(connected(), 1);
 }
 
-// The gauge's element-list routine, called by a host as the panel system may, hands the
-// service a resource handle that is not the panel's: the service cannot throw through
-// the module, so the panel's next call says so.
+// The gauge's element-list routine, called while the panel serves (as a host may call
+// it), hands the service a resource handle that is not the panel's: the service cannot
+// throw through the module, so the panel's next call says so. Called when no panel
+// serves, it does nothing.
 TEST_F(TwoModules, AnInstallErrorAfterThePanelIsBuiltReachesTheCaller) {
     GaugeHeader* dgmk = compass->findGauge("DGMK");
-    dgmk->install(reinterpret_cast<void*>(uintptr_t{7}));
+    {
+        const ModuleCall call(*panel, compass.get(), panel->servedGauge(dgmk), "a test", 0);
+        dgmk->install(reinterpret_cast<void*>(uintptr_t{7}));
+    }
     try {
         panel->update();
         FAIL() << "the install error was kept to the panel";
@@ -138,7 +143,13 @@ TEST_F(TwoModules, AnInstallErrorAfterThePanelIsBuiltReachesTheCaller) {
                   compass->path().string() + ": gauge DGMK: unknown resource handle 7");
     }
     EXPECT_NO_THROW(panel->update()) << "said once";
-    compass->findGauge("DMK")->install(reinterpret_cast<void*>(uintptr_t{9}));
+    GaugeHeader* dmk = compass->findGauge("DMK");
+    dmk->install(reinterpret_cast<void*>(uintptr_t{9}));
+    EXPECT_NO_THROW(panel->attach(counter->findGauge("Counter"))) << "no panel served that call";
+    {
+        const ModuleCall call(*panel, compass.get(), panel->servedGauge(dmk), "a test", 0);
+        dmk->install(reinterpret_cast<void*>(uintptr_t{9}));
+    }
     EXPECT_THROW(panel->attach(counter->findGauge("Counter")), ModuleError);
 }
 

@@ -223,6 +223,39 @@ TEST_F(RecorderCommands, AReplayWithPressesOnTheRecorderRecordsTheFlightsRows) {
     }
 }
 
+// The tokens its panel line's parameters name, by their names in the platform's list,
+// are recorded beside the nine; a name the list lacks, one of the nine and a repeat
+// are passed over.
+TEST_F(RecorderCommands, TheTokensItsParametersNameAreRecordedBesideTheNine) {
+    const fs::path panel = write("panel.cfg",
+                                 "[Window00]\n"
+                                 "gauge00=remote_compass!DMK, 0, 0\n"
+                                 "gauge01=flight_recorder!FlightRecorder, 320, 0, 63, 62, PLANE_ALTITUDE, "
+                                 "NO_SUCH_TOKEN, PLANE_HEADING_DEGREES_TRUE,ENGINE1_THROTTLE_LEVER_POS, "
+                                 "PLANE_ALTITUDE\n");
+    const fs::path flight = write("flight.csv",
+                                  "tick,PLANE_ALTITUDE,ENGINE1_THROTTLE_LEVER_POS,events\n"
+                                  "1,100,5,attach\n2,200,6,click:FlightRecorder:5:5\n3,300,7,\n"
+                                  "4,400,8,click:FlightRecorder:5:5\n5,500,9,\n");
+    const CommandResult replayed = panelhost("replay " + flight.string() + " --panel " + panel.string() +
+                                             " --recordings " + (dir / "recordings").string() +
+                                             " --trace " + (dir / "trace.csv").string());
+    ASSERT_EQ(replayed.status, 0) << replayed.err;
+    const std::vector<fs::path> recordings = recordingsIn(dir / "recordings");
+    ASSERT_EQ(recordings.size(), 1u);
+    const std::string text = slurp(recordings[0]);
+    EXPECT_EQ(text.substr(0, text.find('\n')),
+              "tick,time,turn_rate,bank,speed_lon,speed_lat,heading,latitude,mag_heading,PLANE_ALTITUDE,"
+              "ENGINE1_THROTTLE_LEVER_POS,events");
+    const Flight recorded = readFlight(recordings[0]);
+    ASSERT_FALSE(recorded.rows.empty());
+    for (const FlightRow& row : recorded.rows) {
+        ASSERT_EQ(row.otherTokens.size(), 2u);
+        EXPECT_EQ(row.otherTokens[0].value, row.values[0] * 100) << "the altitude of its tick's row";
+        EXPECT_EQ(row.otherTokens[1].value, row.values[0] + 4);
+    }
+}
+
 TEST_F(RecorderCommands, AReplayWithoutAPanelFileLeavesTheRecorderOut) {
     const fs::path flight = write("flight.csv", "tick,events\n1,click:FlightRecorder:5:5\n");
     const CommandResult replayed = panelhost("replay " + flight.string());

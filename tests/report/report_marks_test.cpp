@@ -70,6 +70,18 @@ TEST(ReportMarks, EachDialsReadoutIsMarkedWhereItIsShown) {
                                      }));
 }
 
+TEST(ReportMarks, EachKeyEventAGaugeTriggeredIsMarkedByItsName) {
+    std::vector<UpdateRecord> r = straight(5);
+    GaugeHeader keys{.name = "Keys"};
+    r[2].keyEvents = {{0x10002, 7, &keys}, {0x10043, 0, &keys}};
+    r[4].keyEvents = {{0x11000, 1, nullptr}};  // a third party's id, no name
+    EXPECT_EQ(texts(flightMarks(r)), (std::vector<std::string>{
+                                         "2 key: Keys triggered KEY_SELECT_1 (7)",
+                                         "2 key: Keys triggered KEY_FLAPS_4 (0)",
+                                         "4 key: key event 0x11000 (1)",
+                                     }));
+}
+
 TEST(ReportMarks, AFlightOfEndlessPressesHasItsMarksCut) {
     std::vector<UpdateRecord> r = straight(6000);
     for (size_t i = 0; i < r.size(); i += 2) r[i].events.push_back(press("DMK"));

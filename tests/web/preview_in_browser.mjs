@@ -72,7 +72,7 @@ await check("the designer's folder chosen, its windows are listed and the first 
     "Window02 “Compass Keys” 2 of our gauges · 1 other",
     "VCockpit00 1 of our gauges · 1 other · virtual cockpit · VC_Back.bmp",
   ]);
-  assert.equal(notes, "panel.cfg: passed over a sixth field (line 25)");
+  assert.equal(notes, "", "a sixth field is the gauge's parameters, not passed over");
   const numbers = await page.evaluate(() => window.livePanel.numbers);
   assert.equal(numbers.playing, false, "flown by hand");
 });
@@ -194,7 +194,7 @@ const cases = [
   { name: "an aircraft's folder, its panel in Panel/ in capitals",
     folder: () => folder("aircraft", { "aircraft.cfg": "[fltsim.0]\n", "Panel/PANEL.CFG": designerCfg,
                                        "Panel/PANEL_MAIN.BMP": bitmap("panel_main.bmp"), "Panel/vc_back.bmp": bitmap("vc_back.bmp") }),
-    shown: "Window01", notes: ["panel.cfg: passed over a sixth field (line 25)"] },
+    shown: "Window01", notes: [""] },
   { name: "a bitmap missing, a key unknown, a gauge past the window's edge",
     folder: () => folder("spoiled", {
       "panel.cfg": "[Window00]\nfile=missing.bmp\nsize_mm=200,100\nshiny=1\n" +

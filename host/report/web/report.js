@@ -52,7 +52,7 @@
   // the plot, moved as the player goes, so that playing redraws no plot. The marks are
   // drawn with the plot.
   const kCursorColour = "#c8a600";
-  const kMarkColours = { attach: "#555", press: "#9467bd", course: "#1f77b4", readout: "#2ca02c", more: "#999" };
+  const kMarkColours = { attach: "#555", press: "#9467bd", course: "#1f77b4", readout: "#2ca02c", key: "#d62728", more: "#999" };
   let cursorTime = null;
   const placeCursor = (u) => {
     const x = cursorTime === null ? NaN : u.valToPos(cursorTime, "x");

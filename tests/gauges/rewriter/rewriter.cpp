@@ -35,8 +35,16 @@ ElementHeader* gElements[] = {&gPlate.header, nullptr};
 MouseRect gNoMouse[] = {{.kind = MouseRectKind::EndOfList}};
 uint32_t gUpdates = 0;
 
-void GAUGE_CALL rewriting(GaugeHeader* gauge, int32_t service, uint32_t) {
-    ++gauge->userData;
+}  // namespace
+
+// Its calls are counted in its own header, the one its linkage names: the host hands
+// the gauge a copy of it.
+extern GaugeHeader gRewriter;
+
+namespace {
+
+void GAUGE_CALL rewriting(GaugeHeader*, int32_t service, uint32_t) {
+    ++gRewriter.userData;
     if (service != kServicePreUpdate) return;
     ++gUpdates;
     if (gUpdates == 1) gPlate.header.children = gLitChildren;

@@ -1,11 +1,13 @@
 // A gauge that asks the host for a simulator variable through a null pointer at
-// each update. Its callback counts every call into its header's user data, so that
-// the host's tests see that none comes after the refusal.
+// each update. Its callback counts every call into the user data of its own header,
+// the one its linkage names (the host hands the gauge a copy), so that the host's
+// tests see that none comes after the refusal.
 #include "crafted.h"
 
 namespace {
-void GAUGE_CALL lookUpNothing(GaugeHeader* header, int32_t service, uint32_t) {
-    ++header->userData;
+extern GaugeHeader header;
+void GAUGE_CALL lookUpNothing(GaugeHeader*, int32_t service, uint32_t) {
+    ++header.userData;
     if (service == kServicePreUpdate) hostServices()->lookup_var(nullptr);
 }
 

@@ -1,0 +1,3 @@
+#include "module_call.h"
+
+CurrentCall gCurrentCall;
