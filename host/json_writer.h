@@ -36,7 +36,7 @@ public:
         return raw(std::to_string(v));
     }
     JsonWriter& boolean(bool v) { return raw(v ? "true" : "false"); }
-    JsonWriter& string(std::string_view s) {
+    JsonWriter& quoted(std::string_view s) {
         text += '"';
         for (size_t i = 0; i < s.size();) {
             const auto c = static_cast<unsigned char>(s[i]);
@@ -63,7 +63,7 @@ public:
     // The key of an object's member, after a comma unless it is the object's first.
     JsonWriter& key(std::string_view k) {
         if (!text.empty() && text.back() != '{') text += ',';
-        string(k);
+        quoted(k);
         text += ':';
         return *this;
     }

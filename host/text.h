@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // ASCII letters in lower case, for names matched in any case as the simulator matches
 // them; other bytes as they are.
@@ -122,4 +123,13 @@ inline std::string shownName(std::string_view name) {
         }
     }
     return out;
+}
+
+// Words as a sentence lists them: "left", "left and top", "top, right and bottom".
+inline std::string wordsInASentence(const std::vector<std::string>& words) {
+    std::string text;
+    for (size_t i = 0; i < words.size(); ++i) {
+        text += (i == 0 ? "" : i + 1 == words.size() ? " and " : ", ") + words[i];
+    }
+    return text;
 }

@@ -53,7 +53,7 @@ TEST(HostJson, TextIsEscapedAndEachByteNotUtf8IsReplaced) {
     };
     for (const auto& c : cases) {
         JsonWriter j;
-        j.raw("{").key("text").string(c.given).key("n").number(1).raw("}");
+        j.raw("{").key("text").quoted(c.given).key("n").number(1).raw("}");
         const auto read = nlohmann::json::parse(j.text);  // throws on text that is not UTF-8
         EXPECT_EQ(read["text"], c.read);
         EXPECT_EQ(read["n"], 1);

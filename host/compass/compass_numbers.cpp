@@ -7,7 +7,7 @@ namespace {
 void dial(JsonWriter& j, const char* name, const DialReading& d, const CourseSetter& course) {
     j.key(name).raw("{").key("card").number(d.card).key("needle").number(d.needle);
     j.key("course").number(course.course).key("shows").number(shownHeading(d));
-    j.key("readout").string(d.readout).key("readoutVisible").boolean(d.readoutVisible).raw("}");
+    j.key("readout").quoted(d.readout).key("readoutVisible").boolean(d.readoutVisible).raw("}");
 }
 
 }  // namespace

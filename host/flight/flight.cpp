@@ -244,7 +244,7 @@ bool FlightReader::nextLine() {
     return true;
 }
 
-bool FlightReader::next(FlightRow& row) {
+bool FlightReader::readRow(FlightRow& row) {
     while (nextLine()) {
         if (trim(line_).empty()) continue;
         const size_t count = splitRecord(line_, source_, lineNo_, fields_);
@@ -311,13 +311,13 @@ Flight parseFlight(const std::string& text, const std::string& source) {
     std::istringstream in(text);
     FlightReader reader(in, source);
     Flight flight{source, {}};
-    for (FlightRow row; reader.next(row);) flight.rows.push_back(row);
+    for (FlightRow row; reader.readRow(row);) flight.rows.push_back(row);
     return flight;
 }
 
 Flight readFlight(const std::filesystem::path& path) {
     FlightFile file(path);
     Flight flight{path.string(), {}};
-    for (FlightRow row; file.reader().next(row);) flight.rows.push_back(row);
+    for (FlightRow row; file.reader().readRow(row);) flight.rows.push_back(row);
     return flight;
 }

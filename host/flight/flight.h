@@ -66,7 +66,7 @@ class FlightReader {
 public:
     FlightReader(std::istream& in, std::string source);
     // The next row into `row`; false at the end of the flight.
-    bool next(FlightRow& row);
+    bool readRow(FlightRow& row);
     const std::string& source() const { return source_; }
     // The line last read.
     int line() const { return lineNo_; }

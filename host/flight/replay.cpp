@@ -65,7 +65,7 @@ NextRow rowsOf(const Flight& flight) {
 }
 
 NextRow rowsOf(FlightReader& flight) {
-    return [&flight, row = FlightRow{}]() mutable { return flight.next(row) ? &row : nullptr; };
+    return [&flight, row = FlightRow{}]() mutable { return flight.readRow(row) ? &row : nullptr; };
 }
 
 int replayRows(const std::string& source, const NextRow& next, Panel& panel, std::ostream& trace,

@@ -61,15 +61,6 @@ Bitmap readBackground(const fs::path& path) {
                             path.string());
 }
 
-// "left", "left and top", "top, right and bottom".
-std::string listed(const std::vector<std::string>& words) {
-    std::string text;
-    for (size_t i = 0; i < words.size(); ++i) {
-        text += (i == 0 ? "" : i + 1 == words.size() ? " and " : ", ") + words[i];
-    }
-    return text;
-}
-
 // What the simulator would show that a designer may not expect: a background not
 // found, gauges cut by the window's edges.
 void addNotes(const PanelFile& file, const PanelSection& section, PanelLayout& layout) {
@@ -99,7 +90,7 @@ void addNotes(const PanelFile& file, const PanelSection& section, PanelLayout& l
             line.gauge + " at " + std::to_string(g.x) + ", " + std::to_string(g.y) + ", " +
             std::to_string(g.width) + " x " + std::to_string(g.height) +
             (unseen ? " lies outside the window (" + area + "): not seen"
-                    : " reaches past the window's " + listed(edges) +
+                    : " reaches past the window's " + wordsInASentence(edges) +
                           (edges.size() == 1 ? " edge (" : " edges (") + area + "): drawn clipped"));
     }
 }
@@ -117,7 +108,7 @@ void addNoneOfOursNote(const PanelFile& file, const PanelSection& section, const
         file.source + ":" + std::to_string(section.line) + ": " +
         (section.key.empty() ? std::string("the window") : "[" + section.key + "]") +
         " holds no gauge of " + module.fileName() +
-        (others.empty() ? ", nor does any other section" : "; " + listed(others) +
+        (others.empty() ? ", nor does any other section" : "; " + wordsInASentence(others) +
                                                                 (others.size() == 1 ? " holds" : " hold") + " some"));
 }
 

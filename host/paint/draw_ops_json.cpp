@@ -25,19 +25,19 @@ void write(JsonWriter& j, const Light& l) {
 void write(JsonWriter& j, const Colour& c) {
     char rgb[8];
     std::snprintf(rgb, sizeof rgb, "#%06x", c.rgb & 0xFFFFFFu);
-    j.raw("{").key("rgb").string(rgb).key("alpha").number(c.alpha).raw("}");
+    j.raw("{").key("rgb").quoted(rgb).key("alpha").number(c.alpha).raw("}");
 }
 
 void write(JsonWriter& j, const Font& f) {
-    j.raw("{").key("family").string(f.family).key("weight").number(int64_t{f.weight}).raw("}");
+    j.raw("{").key("family").quoted(f.family).key("weight").number(int64_t{f.weight}).raw("}");
 }
 
 void write(JsonWriter& j, const ImageRef& image) {
     j.raw("{");
     if (image.source == ImageSource::PanelBackground) {
-        j.key("source").string("background");
+        j.key("source").quoted("background");
     } else {
-        j.key("source").string("module").key("module").number(int64_t{image.module});
+        j.key("source").quoted("module").key("module").number(int64_t{image.module});
         j.key("id").number(int64_t{image.id});
     }
     j.raw("}");
@@ -62,7 +62,7 @@ const char* name(Align align) {
 }
 
 void write(JsonWriter& j, const FrameLighting& l) {
-    j.raw("{").key("lighting").string(l.lighting == Lighting::Day ? "day" : "night");
+    j.raw("{").key("lighting").quoted(l.lighting == Lighting::Day ? "day" : "night");
     j.key("ambient");
     write(j, l.ambient);
     j.key("lamps");
@@ -75,11 +75,11 @@ void write(JsonWriter& j, const DrawOp& op) {
     std::visit(
         Overloaded{
             [&](const FillOp& o) {
-                j.key("op").string("fill").key("colour");
+                j.key("op").quoted("fill").key("colour");
                 write(j, o.colour);
             },
             [&](const ImageOp& o) {
-                j.key("op").string("image").key("image");
+                j.key("op").quoted("image").key("image");
                 write(j, o.image);
                 j.key("width").number(int64_t{o.width}).key("height").number(int64_t{o.height});
                 j.key("part");
@@ -93,14 +93,14 @@ void write(JsonWriter& j, const DrawOp& op) {
                     write(j, o.mask->transform);
                     j.raw("}");
                 }
-                j.key("filter").string(name(o.filter));
+                j.key("filter").quoted(name(o.filter));
                 j.key("transparentBlack").boolean(o.transparentBlack);
                 j.key("bright").boolean(o.bright).key("nightLit").boolean(o.nightLit);
                 j.key("light");
                 write(j, o.light);
             },
             [&](const TextBoxOp& o) {
-                j.key("op").string("textBox").key("box");
+                j.key("op").quoted("textBox").key("box");
                 write(j, o.box);
                 j.key("background");
                 write(j, o.background);
@@ -108,11 +108,11 @@ void write(JsonWriter& j, const DrawOp& op) {
                 write(j, o.colour);
                 j.key("font");
                 write(j, o.font);
-                j.key("text").string(o.text).key("fitChars").number(int64_t{o.fitChars});
-                j.key("across").string(name(o.across)).key("down").string(name(o.down));
+                j.key("text").quoted(o.text).key("fitChars").number(int64_t{o.fitChars});
+                j.key("across").quoted(name(o.across)).key("down").quoted(name(o.down));
             },
             [&](const LabelOp& o) {
-                j.key("op").string("label").key("text").string(o.text).key("font");
+                j.key("op").quoted("label").key("text").quoted(o.text).key("font");
                 write(j, o.font);
                 j.key("size").number(o.size).key("x").number(o.x).key("y").number(o.y);
                 j.key("colour");
@@ -121,7 +121,7 @@ void write(JsonWriter& j, const DrawOp& op) {
                 write(j, o.clip);
             },
             [&](const RectOp& o) {
-                j.key("op").string("rect").key("rect");
+                j.key("op").quoted("rect").key("rect");
                 write(j, o.rect);
                 if (o.fill) {
                     j.key("fill");
@@ -139,10 +139,10 @@ void write(JsonWriter& j, const DrawOp& op) {
                 }
             },
             [&](const PlaceGaugeOp& o) {
-                j.key("op").string("placeGauge").key("gauge").number(int64_t{o.gauge});
+                j.key("op").quoted("placeGauge").key("gauge").number(int64_t{o.gauge});
                 j.key("transform");
                 write(j, o.transform);
-                j.key("filter").string(name(o.filter));
+                j.key("filter").quoted(name(o.filter));
             }},
         op);
     j.raw("}");
@@ -158,7 +158,7 @@ void writeOps(JsonWriter& j, const std::vector<DrawOp>& ops) {
 }
 
 void write(JsonWriter& j, const GaugeDrawing& d) {
-    j.raw("{").key("kind").string("gauge").key("gauge").string(d.gauge);
+    j.raw("{").key("kind").quoted("gauge").key("gauge").quoted(d.gauge);
     j.key("module").number(int64_t{d.module});
     j.key("width").number(int64_t{d.width}).key("height").number(int64_t{d.height});
     j.key("lighting");
@@ -194,21 +194,21 @@ namespace {
 
 void writeBitmap(JsonWriter& j, const Bitmap& b) {
     j.key("width").number(int64_t{b.width}).key("height").number(int64_t{b.height});
-    j.key("url").string("data:image/bmp;base64," + base64(bitmapFile(b)));
+    j.key("url").quoted("data:image/bmp;base64," + base64(bitmapFile(b)));
 }
 
 }  // namespace
 
 std::string drawingJson(const PanelDrawing& drawing) {
     JsonWriter j;
-    j.raw("{").key("kind").string("panel");
+    j.raw("{").key("kind").quoted("panel");
     j.key("width").number(int64_t{drawing.width}).key("height").number(int64_t{drawing.height});
     j.key("lighting");
     write(j, drawing.lighting);
     j.key("modules").raw("[");
     for (size_t i = 0; i < drawing.modules.size(); ++i) {
         if (i > 0) j.raw(",");
-        j.string(drawing.modules[i]);
+        j.quoted(drawing.modules[i]);
     }
     j.raw("]");
     writeOps(j, drawing.ops);

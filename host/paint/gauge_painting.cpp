@@ -16,7 +16,7 @@ constexpr uint32_t kTextVerticalCentre = 0x4;
 constexpr uint32_t kTextBottom = 0x8;
 
 template <typename Element>
-const Element* as(const ElementHeader* element) {
+const Element* elementAs(const ElementHeader* element) {
     return reinterpret_cast<const Element*>(element);
 }
 
@@ -49,11 +49,11 @@ public:
     void walk(const ElementHeader* element) {
         if ((element->imageFlags & kImageHidden) != 0) return;
         switch (element->kind) {
-            case ElementKind::StaticImage: image(element); break;
+            case ElementKind::StaticImage: drawStaticImage(element); break;
             case ElementKind::Icon: icon(element); break;
-            case ElementKind::Sprite: sprite(element); break;
-            case ElementKind::Needle: needle(element); break;
-            case ElementKind::String: string(element); break;
+            case ElementKind::Sprite: drawSprite(element); break;
+            case ElementKind::Needle: drawNeedle(element); break;
+            case ElementKind::String: drawString(element); break;
             case ElementKind::Slider:
             case ElementKind::MovingImage: break;  // no gauge of this module has one
         }
@@ -82,7 +82,7 @@ private:
     }
 
     // Static images stand at their position, pixel for pixel.
-    void image(const ElementHeader* element) {
+    void drawStaticImage(const ElementHeader* element) {
         std::optional<ImageOp> op = imageOf(element);
         if (!op) return;
         op->transform = Affine::translation(element->position.x, element->position.y);
@@ -92,7 +92,7 @@ private:
     // Value n shows image n of the bitmap's strip of equal frames side by side; a
     // value below 0 or past the last image shows none.
     void icon(const ElementHeader* element) {
-        const auto* icon = as<IconElement>(element);
+        const auto* icon = elementAs<IconElement>(element);
         std::optional<ImageOp> op = imageOf(element);
         const double value = panel_.elementValue(element);
         if (!op || icon->imageCount <= 0 || !std::isfinite(value)) return;
@@ -121,8 +121,8 @@ private:
     // The texture's centre stands at the texture centre of the window, and the
     // texture turns counterclockwise by the value about it; the mask, the bitmap one
     // id above placed at the window, bounds what shows.
-    void sprite(const ElementHeader* element) {
-        const auto* sprite = as<SpriteElement>(element);
+    void drawSprite(const ElementHeader* element) {
+        const auto* sprite = elementAs<SpriteElement>(element);
         std::optional<ImageOp> op = imageOf(element);
         const double value = panel_.elementValue(element);
         if (!op || !std::isfinite(value)) return;
@@ -141,7 +141,7 @@ private:
 
     // The bitmap's pivot stands on the element's pivot and the bitmap turns
     // clockwise by the value about it; 0 draws it as drawn.
-    void needle(const ElementHeader* element) {
+    void drawNeedle(const ElementHeader* element) {
         std::optional<ImageOp> op = imageOf(element);
         const double value = panel_.elementValue(element);
         if (!op || !std::isfinite(value)) return;
@@ -154,8 +154,8 @@ private:
 
     // The box in its background colour, the text in its foreground colour, both
     // under the element's light, placed by its drawing flags.
-    void string(const ElementHeader* element) {
-        const auto* s = as<StringElement>(element);
+    void drawString(const ElementHeader* element) {
+        const auto* s = elementAs<StringElement>(element);
         if (s->box.width <= 0 || s->box.height <= 0) return;
         const Light light = lightOn(element->imageFlags, lighting_);
         TextBoxOp op;

@@ -329,11 +329,11 @@ void Panel::update() {
     throwIfInstallFailed();
 }
 
-void Panel::drawFrame(const std::function<void()>& draw) {
+void Panel::drawFrame(const std::function<void()>& picture) {
     for (const ServedGauge* g : openGauges_) send(*g, kServicePreGenerate, 0);
     for (const ServedGauge* g : openGauges_) send(*g, kServicePostGenerate, 0);
     for (const ServedGauge* g : openGauges_) send(*g, kServicePreDraw);
-    draw();
+    picture();
     for (const ServedGauge* g : openGauges_) send(*g, kServicePostDraw);
     applyWindowChanges();
     throwIfInstallFailed();

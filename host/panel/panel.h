@@ -127,9 +127,9 @@ public:
     // One gauge update: services 6 to every gauge of the open windows, module by
     // module in linkage order, then each gauge's element callbacks, then service 7.
     void update();
-    // A frame drawn: services 8 and 9 (generate, phase 0), 10, then `draw`, then 11,
+    // A frame drawn: services 8 and 9 (generate, phase 0), 10, then `picture`, then 11,
     // to every gauge of the open windows.
-    void drawFrame(const std::function<void()>& draw);
+    void drawFrame(const std::function<void()>& picture);
     // One service to one gauge of the panel, as the panel system sends it, its
     // extra data given.
     void send(const ServedGauge& gauge, int32_t service, uint32_t extra = 0);

@@ -12,7 +12,7 @@
 // bitmap and the drawings of the gauges it places.
 struct DrawingExecutor::Frame {
     const Bitmap* background = nullptr;
-    const std::vector<GaugeDrawing>* gauges = nullptr;
+    const std::vector<GaugeDrawing>* gaugeDrawings = nullptr;
 };
 
 namespace {
@@ -86,7 +86,7 @@ void rect(cairo_t* cr, const RectOp& op) {
     cairo_restore(cr);
 }
 
-void label(cairo_t* cr, const LabelOp& op) {
+void drawLabel(cairo_t* cr, const LabelOp& op) {
     cairo_save(cr);
     cairo_rectangle(cr, op.clip.x, op.clip.y, op.clip.width, op.clip.height);
     cairo_clip(cr);
@@ -141,7 +141,7 @@ void textBox(cairo_t* cr, const TextBoxOp& op) {
 
 DrawingExecutor::DrawingExecutor(const Panel& panel) : panel_(panel) {}
 
-const Bitmap& DrawingExecutor::bitmap(const ImageRef& image, Frame& frame) {
+const Bitmap& DrawingExecutor::loadedBitmap(const ImageRef& image, Frame& frame) {
     if (image.source == ImageSource::PanelBackground) {
         if (frame.background == nullptr) {
             throw std::runtime_error("the panel has no background bitmap");
@@ -173,7 +173,7 @@ cairo_surface_t* DrawingExecutor::prepared(const ImageOp& op, Frame& frame) {
             return p.surface.get();
         }
     }
-    Surface surface = imageSurface(bitmap(op.image, frame), op.transparentBlack, op.light);
+    Surface surface = imageSurface(loadedBitmap(op.image, frame), op.transparentBlack, op.light);
     cache.push_back({op.image, op.transparentBlack, op.light, std::move(surface)});
     return cache.back().surface.get();
 }
@@ -181,7 +181,7 @@ cairo_surface_t* DrawingExecutor::prepared(const ImageOp& op, Frame& frame) {
 cairo_surface_t* DrawingExecutor::preparedMask(const ImageRef& mask, Frame& frame) {
     if (mask.source == ImageSource::ModuleBitmap) {
         Surface& s = masks_[key(mask)];
-        if (!s) s = maskSurface(bitmap(mask, frame));
+        if (!s) s = maskSurface(loadedBitmap(mask, frame));
         return s.get();
     }
     throw std::runtime_error("only a module's bitmap can be a mask");
@@ -189,7 +189,7 @@ cairo_surface_t* DrawingExecutor::preparedMask(const ImageRef& mask, Frame& fram
 
 // The image's pixels are mapped through the inverse of its transform; only its
 // part shows, and with a mask only where the mask covers.
-void DrawingExecutor::image(cairo_t* cr, const ImageOp& op, Frame& frame) {
+void DrawingExecutor::drawImage(cairo_t* cr, const ImageOp& op, Frame& frame) {
     cairo_matrix_t toImage = cairoMatrix(op.transform);
     if (cairo_matrix_invert(&toImage) != CAIRO_STATUS_SUCCESS) return;
     cairo_surface_t* surface = prepared(op, frame);
@@ -222,12 +222,12 @@ void DrawingExecutor::image(cairo_t* cr, const ImageOp& op, Frame& frame) {
 
 // A gauge's own picture, drawn from its operations, set into the panel.
 void DrawingExecutor::placeGauge(cairo_t* cr, const PlaceGaugeOp& op, Frame& frame) {
-    if (frame.gauges == nullptr || op.gauge >= frame.gauges->size()) {
+    if (frame.gaugeDrawings == nullptr || op.gauge >= frame.gaugeDrawings->size()) {
         throw std::runtime_error("a gauge placed that the drawing does not hold");
     }
     cairo_matrix_t toGauge = cairoMatrix(op.transform);
     if (cairo_matrix_invert(&toGauge) != CAIRO_STATUS_SUCCESS) return;
-    const Surface gauge = draw((*frame.gauges)[op.gauge]);
+    const Surface gauge = draw((*frame.gaugeDrawings)[op.gauge]);
     Pattern pattern(cairo_pattern_create_for_surface(gauge.get()));
     cairo_pattern_set_matrix(pattern.get(), &toGauge);
     cairo_pattern_set_filter(pattern.get(), cairoFilter(op.filter));
@@ -238,9 +238,9 @@ void DrawingExecutor::placeGauge(cairo_t* cr, const PlaceGaugeOp& op, Frame& fra
 void DrawingExecutor::run(cairo_t* cr, const std::vector<DrawOp>& ops, Frame& frame) {
     for (const DrawOp& op : ops) {
         std::visit(Overloaded{[&](const FillOp& o) { fill(cr, o); },
-                              [&](const ImageOp& o) { image(cr, o, frame); },
+                              [&](const ImageOp& o) { drawImage(cr, o, frame); },
                               [&](const TextBoxOp& o) { textBox(cr, o); },
-                              [&](const LabelOp& o) { label(cr, o); },
+                              [&](const LabelOp& o) { drawLabel(cr, o); },
                               [&](const RectOp& o) { rect(cr, o); },
                               [&](const PlaceGaugeOp& o) { placeGauge(cr, o, frame); }},
                    op);

@@ -36,11 +36,11 @@ private:
     };
     struct Frame;
 
-    const Bitmap& bitmap(const ImageRef& image, Frame& frame);
+    const Bitmap& loadedBitmap(const ImageRef& image, Frame& frame);
     cairo_surface_t* prepared(const ImageOp& op, Frame& frame);
     cairo_surface_t* preparedMask(const ImageRef& mask, Frame& frame);
     void run(cairo_t* cr, const std::vector<DrawOp>& ops, Frame& frame);
-    void image(cairo_t* cr, const ImageOp& op, Frame& frame);
+    void drawImage(cairo_t* cr, const ImageOp& op, Frame& frame);
     void placeGauge(cairo_t* cr, const PlaceGaugeOp& op, Frame& frame);
 
     const Panel& panel_;

@@ -90,10 +90,7 @@ std::string ShownPanel::dropModule(const std::string& file, const std::string& w
         if (line == 0) line = g.line;
     }
     if (gauges.empty()) return {};
-    std::string names;
-    for (size_t i = 0; i < gauges.size(); ++i) {
-        names += (i == 0 ? "" : i + 1 == gauges.size() ? " and " : ", ") + gauges[i];
-    }
+    const std::string names = wordsInASentence(gauges);
     const std::string note = source_ + ":" + std::to_string(line) + ": " + file + " is not served (" +
                              why + "): " + names +
                              (gauges.size() == 1 ? " is drawn as an outline" : " are drawn as outlines");

@@ -51,7 +51,7 @@ LIVE_EXPORT(live_layout) int liveLayout() {
         j.key("gauges").raw("[");
         for (const PlacedGauge& g : l.layout().gauges) {
             if (&g != l.layout().gauges.data()) j.raw(",");
-            j.raw("{").key("name").string(g.gauge != nullptr ? std::string(g.gauge->name) : g.name);
+            j.raw("{").key("name").quoted(g.gauge != nullptr ? std::string(g.gauge->name) : g.name);
             j.key("ours").boolean(g.gauge != nullptr);
             j.key("x").number(g.x).key("y").number(g.y).key("width").number(g.width).key("height").number(g.height);
             j.key("areas").raw("[");

@@ -36,7 +36,7 @@ LIVE_EXPORT(live_windows) int liveWindows(uint32_t nameBytes, uint32_t panelByte
         j.raw("{").key("notes").raw("[");
         for (const std::string& note : panelFileNotes(file)) {
             if (j.text.back() != '[') j.raw(",");
-            j.string(note);
+            j.quoted(note);
         }
         int drawn = -1;
         try {
@@ -46,8 +46,8 @@ LIVE_EXPORT(live_windows) int liveWindows(uint32_t nameBytes, uint32_t panelByte
         j.raw("]").key("drawn").number(drawn).key("windows").raw("[");
         for (const PanelSection& s : file.sections) {
             if (&s != file.sections.data()) j.raw(",");
-            j.raw("{").key("key").string(s.key).key("title").string(s.title).key("ident").string(s.ident);
-            j.key("virtualCockpit").boolean(s.virtualCockpit).key("background").string(s.background);
+            j.raw("{").key("key").quoted(s.key).key("title").quoted(s.title).key("ident").quoted(s.ident);
+            j.key("virtualCockpit").boolean(s.virtualCockpit).key("background").quoted(s.background);
             const auto ours = std::count_if(s.gauges.begin(), s.gauges.end(),
                                             [&](const PanelGaugeLine& g) { return isOurs(g, module); });
             j.key("gauges").number(s.gauges.size()).key("ours").number(ours).raw("}");
