@@ -1,20 +1,20 @@
-// What the tests' own gauge modules share: their import table, the services the host
-// wrote there, and a text element through which a gauge shows what it saw (the
-// host's trace writes each string's text).
+// What the tests' own gauge modules share: their import table (hostServices() reads
+// the services the host wrote there), and a text element through which a gauge shows
+// what it saw (the host's trace writes each string's text).
 #pragma once
 
 #include <cstddef>
 #include <cstdio>
 
 #include "panels/gauge_records.h"
+#include "panels/import_table.h"
+#include "panels/record_builders.h"
 
 extern "C" {
 GAUGE_EXPORT ImportEntry ImportTable[2] = {{.id = kPanelsModuleId}, {}};
 }
 
 namespace {
-
-inline const PanelServices* services() { return ImportTable[0].table; }
 
 // A text of up to `chars` characters, its box 200 x 20, that `callback` fills.
 inline StringElement textElement(GaugeHeader& gauge, uint16_t chars, ElementCallback callback) {
@@ -42,6 +42,6 @@ inline void show(ElementHeader* element, const char* text) {
 
 [[maybe_unused]] void GAUGE_CALL nothing() {}
 
-MouseRect gNoMouse[] = {{.kind = MouseRectKind::EndOfList}};
+MouseRect gNoMouse[] = {endOfList()};
 
 }  // namespace

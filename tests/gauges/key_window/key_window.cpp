@@ -20,8 +20,8 @@ uint32_t gConnectedTo = 0;
 void GAUGE_CALL keysCallback(GaugeHeader*, int32_t service, uint32_t) {
     if (service != kServicePreUpdate) return;
     ++gUpdates;
-    services()->trigger_key_event(kKeySelect1, gUpdates);
-    if (gUpdates % 3 == 0) services()->trigger_key_event(kKeyFlaps4, 0);
+    hostServices()->trigger_key_event(kKeySelect1, gUpdates);
+    if (gUpdates % 3 == 0) hostServices()->trigger_key_event(kKeyFlaps4, 0);
 }
 
 void GAUGE_CALL watcherCallback(GaugeHeader*, int32_t service, uint32_t extra) {
@@ -32,10 +32,10 @@ void GAUGE_CALL watcherCallback(GaugeHeader*, int32_t service, uint32_t extra) {
     if (service == kServiceDisconnect) ++gDisconnects;
 }
 
-int32_t GAUGE_CALL toggle(const PixelPoint*, uint32_t) { return services()->panel_window_toggle(kWindow); }
+int32_t GAUGE_CALL toggle(const PixelPoint*, uint32_t) { return hostServices()->panel_window_toggle(kWindow); }
 
 double GAUGE_CALL windowShown(ElementHeader* e) {
-    const bool open = services()->is_panel_window_visible_ident(kWindow) != 0;
+    const bool open = hostServices()->is_panel_window_visible_ident(kWindow) != 0;
     show(e, open ? "window 2 open" : "window 2 closed");
     return open;
 }

@@ -13,7 +13,7 @@ int32_t gTenfold = -1;
 char gPlacement[96] = "not connected";
 
 void GAUGE_CALL ownerCallback(GaugeHeader* gauge, int32_t service, uint32_t) {
-    const PanelServices* host = services();
+    const PanelServices* host = hostServices();
     if (service == kServiceConnectToWindow) {
         std::snprintf(gPlacement, sizeof gPlacement, "at %d %d size %d %d parameters '%s'",
                       static_cast<int>(gauge->position.x), static_cast<int>(gauge->position.y),

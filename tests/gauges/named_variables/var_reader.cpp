@@ -15,7 +15,7 @@ bool gLinked = false;
 void GAUGE_CALL quietCallback(GaugeHeader*, int32_t, uint32_t) {}
 
 double GAUGE_CALL namedValues(ElementHeader* e) {
-    const PanelServices* host = services();
+    const PanelServices* host = hostServices();
     if (!gLinked) {  // once: the owner registered its variables as it was installed
         host->initialize_var_by_name(&gUpdates, "owner_updates");
         host->initialize_var_by_name(&gMode, "owner_mode");
