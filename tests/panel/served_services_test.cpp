@@ -107,8 +107,8 @@ TEST(ServedServices, GaugesTriggerKeyEventsAndOpenAndCloseAWindowByItsIdent) {
 // A module registers storage of its own: a pointer to anywhere else is not followed.
 TEST(ServedServices, StorageOutsideTheCallingModulesWritableDataIsNotRegistered) {
     auto module = testModule("service_probe");
+    std::ostringstream notes;  // outlives the panel, which notes the key events' counts as it closes
     Panel panel(*module);
-    std::ostringstream notes;
     panel.setNotes(notes);
     double hosts = 5;  // the test's own stack, no module's
     {
@@ -126,8 +126,8 @@ TEST(ServedServices, StorageOutsideTheCallingModulesWritableDataIsNotRegistered)
 TEST(ServedServices, AKeyEventBetweenUpdatesIsTracedWithTheNextUpdate) {
     auto module = testModule("key_window");
     GaugeHeader* keys = module->findGauge("Keys");
+    std::ostringstream notes;  // outlives the panel, which notes the key events' counts as it closes
     Panel panel(*module);
-    std::ostringstream notes;
     panel.setNotes(notes);
     panel.update();
     {
