@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "panels/gauge_services.h"
 #include "panels/host_services.h"
 
 #if defined(_WIN32) && !defined(_WIN64)
@@ -265,32 +266,6 @@ struct MouseRect {
 
 // Gauge headers (layout version 800).
 inline constexpr uint32_t kGaugeHeaderVersion = 800;
-// The services the panel system sends a gauge's callback, in pairs around its own
-// work on the gauge: query, install (extra data: the resource handle), initialize,
-// update, generate (extra: the phase), draw, kill.
-inline constexpr int32_t kServicePreQuery = 0;
-inline constexpr int32_t kServicePostQuery = 1;
-inline constexpr int32_t kServicePreInstall = 2;
-inline constexpr int32_t kServicePostInstall = 3;
-inline constexpr int32_t kServicePreInitialize = 4;
-inline constexpr int32_t kServicePostInitialize = 5;
-inline constexpr int32_t kServicePreUpdate = 6;
-inline constexpr int32_t kServicePostUpdate = 7;
-inline constexpr int32_t kServicePreGenerate = 8;
-inline constexpr int32_t kServicePostGenerate = 9;
-inline constexpr int32_t kServicePreDraw = 10;
-inline constexpr int32_t kServicePostDraw = 11;
-// The gauge is about to be killed: its panel is closing.
-inline constexpr int32_t kServicePreKill = 12;
-inline constexpr int32_t kServicePostKill = 13;
-// The gauge is connected to its panel window (extra: the window); a host may send it
-// again when it reconnects a window.
-inline constexpr int32_t kServiceConnectToWindow = 14;
-// The gauge's window is disconnected: hidden, or the panel is closing.
-inline constexpr int32_t kServiceDisconnect = 15;
-inline constexpr int32_t kServicePanelOpen = 16;
-inline constexpr int32_t kServicePanelClose = 17;
-
 using GaugeCallback = void(GAUGE_CALL*)(GaugeHeader* gauge, int32_t service, uint32_t extra);
 
 inline constexpr int kGaugeUserAreaDoubles = 10;
