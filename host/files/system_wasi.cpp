@@ -64,8 +64,13 @@ fs::path linkedFile(const fs::path& link) {
         if (n < 0 || static_cast<size_t>(n) >= sizeof target) {
             throw InputError(link.string() + ": cannot follow the link (" + std::strerror(n < 0 ? errno : ENAMETOOLONG) + ")");
         }
-        const fs::path next(std::string(target, static_cast<size_t>(n)));
-        at = next.is_absolute() ? next : at.parent_path() / next;
+        // Some WASI runners count the terminating NUL in the length; no link target
+        // holds one.
+        size_t length = static_cast<size_t>(n);
+        while (length > 0 && target[length - 1] == '\0') --length;
+        const fs::path next(std::string(target, length));
+        // Its `..` resolved here: a runner may refuse a path that climbs through one.
+        at = (next.is_absolute() ? next : at.parent_path() / next).lexically_normal();
     }
     throw InputError(link.string() + ": cannot follow the link (" + std::strerror(ELOOP) + ")");
 }

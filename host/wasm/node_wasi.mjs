@@ -19,8 +19,9 @@ export async function loadWasi(script) {
     return (await import('node:wasi')).WASI;
   } catch (error) {
     if (process.execArgv.includes(kFlag)) throw error;
+    // The run again names its temporaries by this process's id, the one its caller knows.
     const again = spawnSync(process.execPath, [...process.execArgv, kFlag, script, ...process.argv.slice(2)],
-                            { stdio: 'inherit' });
+                            { stdio: 'inherit', env: { ...process.env, PANELHOST_CALLER_PID: String(process.pid) } });
     if (again.signal) process.kill(process.pid, again.signal);
     process.exit(again.status ?? 1);
   }

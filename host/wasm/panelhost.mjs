@@ -14,7 +14,7 @@ const wasi = new WASI({
   args: ['panelhost', ...process.argv.slice(2)],
   // PWD taken as the working folder (working_folder.cpp); the process names temporaries
   // (host/files/system_wasi.cpp).
-  env: { PWD: process.cwd(), PANELHOST_PID: String(process.pid) },
+  env: { PWD: process.cwd(), PANELHOST_PID: process.env.PANELHOST_CALLER_PID ?? String(process.pid) },
   preopens: { '/': '/' },
   returnOnExit: true,
 });

@@ -28,11 +28,19 @@ const links = [
 ];
 fs.mkdirSync(path.join(work, 'links'));
 fs.mkdirSync(path.join(work, 'target'));
+// Node 18's WASI (Debian 12's nodejs) cannot write through a link given with a relative
+// target of `..`: the run ends with "cannot write the trace (No such file or
+// directory)", nothing written. Node 20 and later can.
+const node18 = Number(process.versions.node.split('.')[0]) < 20;
 for (const c of links) {
   const named = path.join(work, c.names ?? `target/${c.link}`);
   fs.writeFileSync(named, 'old\n');
   const link = path.join(work, 'links', c.link);
   fs.symlinkSync(c.to(), link);
+  if (node18 && c.name === 'a relative link') {  // the link made for the next case all the same
+    console.log(`skipped on Node ${process.versions.node}: ${c.name}`);
+    continue;
+  }
   const r = runWeb(['replay', flight, '--trace', link]);
   if (r.status !== 0) fail(`${c.name}: exit ${r.status}: ${r.stderr}`);
   if (!fs.lstatSync(link).isSymbolicLink() || fs.readlinkSync(link) !== c.to()) fail(`${c.name}: the link was replaced`);
