@@ -77,14 +77,9 @@ sigset_t caughtSignals() {
 }
 #endif
 
-int pendingSignal() {
-    try {
-        throwIfInterrupted();
-    } catch (const Interrupted& e) {
-        return e.signal;
-    }
-    return 0;
-}
+// Read without an exception: the watchdog runs on while the process exits, when the
+// runtime's exception machinery may already be gone.
+int pendingSignal() { return caughtSignal(); }
 
 // The module's code has not returned since the signal came: the host ends here, as it
 // would once the code returned. Should the code return first, the host stops itself.
