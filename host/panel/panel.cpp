@@ -129,8 +129,7 @@ void Panel::runModuleRoutine(GaugeModule& module, bool init) {
     void(GAUGE_CALL* routine)() = init ? module.linkage()->init : module.linkage()->deinit;
     if (routine == nullptr || isRefused(&module)) return;
     const char* what = init ? "its init routine" : "its deinit routine";
-    const ModuleCall call(*this, &module, nullptr, what, moduleX87Precision_);
-    const ModuleCalls watched(callLabel(module.path().string()), what);
+    const ModuleCall call(*this, &module, nullptr, callLabel(module.path().string()), what, moduleX87Precision_);
     routine();
 }
 
@@ -139,8 +138,7 @@ void Panel::send(const ServedGauge& g, int32_t service, uint32_t extra) {
     if (g.gauge->callback == nullptr || isRefused(g.module)) return;
     const auto index = static_cast<size_t>(&g - gauges_.data());
     if (!recordsHold(index, Following::Callback)) return;
-    const ModuleCall call(*this, g.module, &g, "its gauge callback", moduleX87Precision_);
-    const ModuleCalls watched(callLabels_[index], serviceCallName(service));
+    const ModuleCall call(*this, g.module, &g, callLabels_[index], serviceCallName(service), moduleX87Precision_);
     g.gauge->callback(g.instance, service, extra);
 }
 
@@ -262,7 +260,8 @@ void Panel::attach(GaugeHeader* gauge) {
         }
         connect(*g, ident, true);
     } else if (gauge->callback != nullptr) {
-        const ModuleCall call(*this, nullptr, nullptr, "its gauge callback", moduleX87Precision_);
+        const ModuleCall call(*this, nullptr, nullptr, "a gauge", serviceCallName(kServiceConnectToWindow),
+                              moduleX87Precision_);
         gauge->callback(gauge, kServiceConnectToWindow, 0);
     }
     applyWindowChanges();
@@ -313,8 +312,7 @@ void Panel::update() {
         if (stopped()) break;
         const auto i = static_cast<size_t>(g - gauges_.data());
         if (isRefused(g->module) || !recordsHold(i, Following::Tree)) continue;
-        const ModuleCall call(*this, g->module, g, "an element callback", moduleX87Precision_);
-        const ModuleCalls watched(callLabels_[i], "its element callbacks");
+        const ModuleCall call(*this, g->module, g, callLabels_[i], "its element callbacks", moduleX87Precision_);
         updateElements(roots_[i]);
     }
     for (const ServedGauge* g : openGauges_) {
@@ -349,10 +347,9 @@ bool Panel::click(GaugeHeader* gauge, int32_t x, int32_t y) {
     const PixelPoint point = {x, y};
     {
         const ServedGauge* g = servedGauge(gauge);
-        const ModuleCall call(*this, g != nullptr ? g->module : nullptr, g, "a mouse handler",
-                              moduleX87Precision_);
-        const ModuleCalls watched(g != nullptr ? callLabels_[static_cast<size_t>(g - gauges_.data())] : "a gauge",
-                                  "its mouse handler");
+        const ModuleCall call(*this, g != nullptr ? g->module : nullptr, g,
+                              g != nullptr ? callLabels_[static_cast<size_t>(g - gauges_.data())] : "a gauge",
+                              "its mouse handler", moduleX87Precision_);
         r->handler(&point, kMouseLeftSingle);
     }
     applyWindowChanges();

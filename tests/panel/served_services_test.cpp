@@ -112,7 +112,7 @@ TEST(ServedServices, StorageOutsideTheCallingModulesWritableDataIsNotRegistered)
     panel.setNotes(notes);
     double hosts = 5;  // the test's own stack, no module's
     {
-        const ModuleCall call(panel, module.get(), panel.servedGauge(module->gauge(0)), "a test", 0);
+        const ModuleCall call(panel, module.get(), panel.servedGauge(module->gauge(0)), "a test gauge", "a test", 0);
         Panel::kServices.register_var_by_name(&hosts, kVarTypeFloat64, "elsewhere");
         Panel::kServices.register_var_by_name(nullptr, kVarTypeFloat64, "nowhere");
     }
@@ -131,7 +131,7 @@ TEST(ServedServices, AKeyEventBetweenUpdatesIsTracedWithTheNextUpdate) {
     panel.setNotes(notes);
     panel.update();
     {
-        const ModuleCall call(panel, module.get(), panel.servedGauge(keys), "a test", 0);
+        const ModuleCall call(panel, module.get(), panel.servedGauge(keys), "a test gauge", "a test", 0);
         Panel::kServices.trigger_key_event(0x10005, 9);
     }
     EXPECT_EQ(panel.keyEventsOfUpdate().size(), 1u) << "the update before's alone";
@@ -149,7 +149,7 @@ TEST(ServedServices, ServicesOutsideAPanelHostAnswerZeroOrEmptyAndAreNotedOnceWi
     panel.setNotes(notes);
     const PanelServices& s = Panel::kServices;
     {
-        const ModuleCall call(panel, module.get(), panel.servedGauge(module->gauge(0)), "a test", 0);
+        const ModuleCall call(panel, module.get(), panel.servedGauge(module->gauge(0)), "a test gauge", "a test", 0);
         EXPECT_EQ(s.tooltip_units_getset(1, 2), 0);
         s.radio_stack_popup();
         s.radio_stack_popup();
@@ -179,7 +179,7 @@ TEST(ServedServices, EveryTokenOfThePlatformsListIsServedByNumber) {
     ASSERT_EQ(tokenByName("GPS_WP_STRING"), 839u);
     EXPECT_EQ(tokenByName("NO_SUCH_TOKEN"), std::nullopt);
     panel.setVariable(*tokenByName("ENGINE1_TORQUE"), 512.5);
-    const ModuleCall call(panel, module.get(), panel.servedGauge(module->gauge(0)), "a test", 0);
+    const ModuleCall call(panel, module.get(), panel.servedGauge(module->gauge(0)), "a test gauge", "a test", 0);
     struct Case {
         const char* token;
         double value;
@@ -211,7 +211,7 @@ TEST(ServedServices, AServiceCalledWhenNoPanelServesDoesNothing) {
     Panel::kServices.lookup_var(&var);
     EXPECT_EQ(var.value, -1) << "no panel was serving the call";
     {
-        const ModuleCall call(panel, module.get(), nullptr, "a test", 0);
+        const ModuleCall call(panel, module.get(), nullptr, "a test gauge", "a test", 0);
         Panel::kServices.lookup_var(&var);
     }
     EXPECT_EQ(var.value, 42);

@@ -132,7 +132,7 @@ TEST_F(TwoModules, AttachConnectsEveryGaugeOfTheWindowAndNoOther) {
 TEST_F(TwoModules, AnInstallErrorAfterThePanelIsBuiltReachesTheCaller) {
     GaugeHeader* dgmk = compass->findGauge("DGMK");
     {
-        const ModuleCall call(*panel, compass.get(), panel->servedGauge(dgmk), "a test", 0);
+        const ModuleCall call(*panel, compass.get(), panel->servedGauge(dgmk), "a test gauge", "a test", 0);
         dgmk->install(reinterpret_cast<void*>(uintptr_t{7}));
     }
     try {
@@ -147,7 +147,7 @@ TEST_F(TwoModules, AnInstallErrorAfterThePanelIsBuiltReachesTheCaller) {
     dmk->install(reinterpret_cast<void*>(uintptr_t{9}));
     EXPECT_NO_THROW(panel->attach(counter->findGauge("Counter"))) << "no panel served that call";
     {
-        const ModuleCall call(*panel, compass.get(), panel->servedGauge(dmk), "a test", 0);
+        const ModuleCall call(*panel, compass.get(), panel->servedGauge(dmk), "a test gauge", "a test", 0);
         dmk->install(reinterpret_cast<void*>(uintptr_t{9}));
     }
     EXPECT_THROW(panel->attach(counter->findGauge("Counter")), ModuleError);
