@@ -296,7 +296,7 @@
         }
       }
       const wanted = parts.join("/");
-      return chosen.files.find((f) => f.lowerPath === wanted)?.file ?? null;
+      return chosen.files.find((f) => f.lowerPath === wanted) ?? null;
     };
     const readChecked = async (reader, kind, name, file) => {
       reader.checkFileSize(kind, name, file.size);
@@ -323,7 +323,7 @@
       const name = w.background;
       const file = name ? beside(name) : null;
       const background = file &&
-        { name, bytes: await readChecked(chosen.reader, "background bitmap", file.webkitRelativePath, file) };
+        { name, bytes: await readChecked(chosen.reader, "background bitmap", file.name, file.file) };
       await begin({ panel: chosen.panelBytes, window: w.key, background, play: false, levelFlight });
       shown = w;
       state.shown = { key: w.key, levelFlight };
@@ -340,7 +340,42 @@
       canvas.focus();
     });
 
-    folder.addEventListener("change", () => serially(async () => {
+    // What was chosen, each file with its path under the folder chosen and the name it
+    // is said by: a folder through its picker, files several at a time (those of one
+    // folder: a picker's folder cannot be set by every browser's driver), or a folder
+    // dropped on the page.
+    const pickedFolder = () => ({
+      top: folder.files[0]?.webkitRelativePath.split("/")[0] ?? "",
+      files: [...folder.files].map((file) => ({ file, name: file.webkitRelativePath,
+                                               path: file.webkitRelativePath.split("/").slice(1).join("/") })),
+    });
+    const pickedFiles = (files) => ({ top: "", files: [...files].map((file) => ({ file, name: file.name, path: file.name })) });
+    // A dropped folder's files, read through its entries (paths from its top: "/TOP/...").
+    const droppedFolder = async (entry) => {
+      const files = [];
+      const read = async (directory) => {
+        const reader = directory.createReader();
+        // readEntries gives a folder's entries in batches, then an empty one.
+        for (;;) {
+          const batch = await new Promise((resolve, reject) => reader.readEntries(resolve, reject));
+          if (batch.length === 0) return;
+          for (const e of batch) {
+            if (e.isDirectory) await read(e);
+            else files.push({ file: await new Promise((resolve, reject) => e.file(resolve, reject)), entry: e });
+          }
+        }
+      };
+      await read(entry);
+      return {
+        top: entry.name,
+        files: files.map(({ file, entry: e }) => {
+          const name = e.fullPath.replace(/^\//, "");
+          return { file, name, path: name.split("/").slice(1).join("/") };
+        }),
+      };
+    };
+
+    const choose = (pick) => serially(async () => {
       chosen = null;
       shown = null;
       state.windows = null;
@@ -349,18 +384,16 @@
       $("live").hidden = true;
       $("notes").textContent = "";
       $("folder-name").textContent = "";
-      const files = [...folder.files].map((file) => {
-        const parts = file.webkitRelativePath.split("/");
-        return { file, lowerPath: lower(parts.slice(1).join("/")) };
-      });
-      const top = folder.files[0]?.webkitRelativePath.split("/")[0] ?? "";
+      const { top, files: picked } = await pick();
+      const files = picked.map((f) => ({ ...f, lowerPath: lower(f.path) }));
       const panel = files.find((f) => f.lowerPath === "panel.cfg") ??
                     files.find((f) => f.lowerPath === "panel/panel.cfg");
       if (!panel) {
-        throw new Error(`${top || "the folder"}: no panel.cfg in it, nor in a panel folder inside it`);
+        throw new Error(top ? `${top}: no panel.cfg in it, nor in a panel folder inside it`
+                            : "no panel.cfg among the files chosen");
       }
       const reader = await openLive(wasm);
-      const panelName = panel.file.webkitRelativePath;
+      const panelName = panel.name;
       $("folder-name").textContent = `read ${panelName}`;
       const panelBytes = await readChecked(reader, "panel file", panelName, panel.file);
       const listing = reader.windows("panel.cfg", panelBytes);
@@ -402,11 +435,22 @@
       list.append(...items);
       const first = listing.windows[listing.drawn >= 0 ? listing.drawn : 0];
       if (first.key !== "" || listing.drawn === 0) show(first);
-    }));
+    });
+    const files = $("files");
+    folder.addEventListener("change", () => choose(pickedFolder));
+    files.addEventListener("change", () => choose(() => pickedFiles(files.files)));
+    document.addEventListener("dragover", (event) => event.preventDefault());
+    document.addEventListener("drop", (event) => {
+      event.preventDefault();
+      const entry = [...event.dataTransfer.items].map((item) => item.webkitGetAsEntry?.()).find((e) => e);
+      const dropped = [...event.dataTransfer.files];  // the drop's files are gone after the event
+      if (entry?.isDirectory) choose(() => droppedFolder(entry));
+      else if (dropped.length > 0) choose(() => pickedFiles(dropped));
+    });
     asSnapshot.addEventListener("click", () => { if (shown) show(shown, true); });
     // Chosen again after an edit, the same folder is read afresh: the picker then
     // reports a change.
-    folder.addEventListener("click", () => { folder.value = ""; });
+    for (const input of [folder, files]) input.addEventListener("click", () => { input.value = ""; });
   }
 
   function fail(error) {
