@@ -156,7 +156,9 @@ await report.step(`the report in ${reportDir} holds in ${engine.title}`, async (
     const clicked = await page.evaluate(() => {
       const u = window.reportPlots[0];
       const box = u.over.getBoundingClientRect();
-      return { x: box.left + box.width / 2, y: box.top + box.height / 2, t: u.posToVal(box.width / 2, "x") };
+      // At a whole pixel: not every engine's driver clicks between pixels.
+      const x = Math.round(box.left + box.width / 2);
+      return { x, y: Math.round(box.top + box.height / 2), t: u.posToVal(x - box.left, "x") };
     });
     await page.mouse.click(clicked.x, clicked.y);
     const after = await page.evaluate(() => window.reportPlayer.numbers);

@@ -74,7 +74,7 @@ function launchFirefox({ fileAccess, exactPictures }) {
 
 // WebKitGTK's MiniBrowser through WebKitWebDriver (classic WebDriver, one session a
 // page), on the X display it is given, else on an Xvfb of its own.
-async function launchWebKit({ fileAccess }) {
+async function launchWebKit() {
   const driverProgram = program("WEBKIT_WEBDRIVER", ["WebKitWebDriver"]);
   const miniBrowser = process.env.WEBKIT_MINIBROWSER ||
     ["/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser", "/usr/lib/aarch64-linux-gnu/webkit2gtk-4.1/MiniBrowser"]
@@ -85,10 +85,12 @@ async function launchWebKit({ fileAccess }) {
   const display = process.env.DISPLAY ? null : await startXvfb();
   const port = await freePort();
   const driver = spawn(driverProgram, [`--port=${port}`], {
-    stdio: ["ignore", "ignore", "inherit"],
-    env: { ...process.env, ...(display ? { DISPLAY: display.name } : {}) },
+    stdio: ["ignore", "ignore", "pipe"],
+    // Its language from the locale; the C locale's "C" is no language tag a page's Intl takes.
+    env: { ...process.env, LANGUAGE: "en_US", LANG: "en_US.UTF-8", LC_ALL: "en_US.UTF-8", ...(display ? { DISPLAY: display.name } : {}) },
   });
   const exited = new Promise((resolve) => driver.on("exit", resolve));
+  passOnSaid(driver.stderr);
   const url = `http://127.0.0.1:${port}`;
   // Its server up within 10 s, or it is said why not.
   for (let tries = 0; ; ++tries) {
@@ -109,7 +111,9 @@ async function launchWebKit({ fileAccess }) {
   const capabilities = new Capabilities();
   capabilities.set("webkitgtk:browserOptions", {
     binary: miniBrowser,
-    args: ["--automation", ...(fileAccess ? ["--allow-file-access-from-file-urls=true"] : [])],
+    // The page's copy loads what lies beside the page from the page's own folder: a file
+    // page may do so with universal access alone.
+    args: ["--automation", "--allow-file-access-from-file-urls=true", "--allow-universal-access-from-file-urls=true"],
   });
   const copies = fs.mkdtempSync(path.join(os.tmpdir(), "webkit-pages-"));
   const sessions = new Set();
@@ -141,6 +145,26 @@ async function launchWebKit({ fileAccess }) {
       fs.rmSync(copies, { recursive: true, force: true });
     },
   };
+}
+
+// What the driver and its browser say, but GTK's warning that the locale (set for the
+// language alone) is not installed.
+function passOnSaid(stream) {
+  let rest = "";
+  stream.setEncoding("utf8");
+  stream.on("data", (data) => {
+    const lines = (rest + data).split("\n");
+    rest = lines.pop();
+    let warning = false;
+    for (const line of lines) {
+      if (/Gtk-WARNING.*Locale not supported/.test(line)) warning = true;
+      else if (warning && /^\s*(Using the fallback|$)/.test(line)) continue;
+      else {
+        warning = false;
+        if (line.trim() !== "") process.stderr.write(line + "\n");
+      }
+    }
+  });
 }
 
 // An X server of its own on a display no other uses (Xvfb picks it and says which).

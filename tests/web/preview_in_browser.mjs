@@ -29,11 +29,21 @@ async function openPreview() {
   return page;
 }
 
-// The folder chosen through the picker; then the window the page shows first, or what
-// it refused.
+// The folder chosen through the picker (or, where the engine's driver cannot set a
+// folder on it, the files of the folder holding the panel file, chosen several at a
+// time); then the window the page shows first, or what it refused.
+function panelFiles(folder) {
+  const panel = fs.readdirSync(folder, { withFileTypes: true })
+    .find((e) => e.isDirectory() && e.name.toLowerCase() === "panel");
+  const dir = panel ? path.join(folder, panel.name) : folder;
+  return fs.readdirSync(dir, { withFileTypes: true }).filter((e) => e.isFile()).map((e) => path.join(dir, e.name));
+}
+// A file's name as the page says it: under the folder's name when the folder was chosen.
+const chosenName = (folderName, file) => (engine.picksFolders ? `${folderName}/${file}` : file);
 async function choose(page, folder) {
   await page.evaluate(() => { window.livePanel.shown = null; window.livePanel.refusal = null; });
-  await page.chooseFiles("#folder", folder);
+  if (engine.picksFolders) await page.chooseFiles("#folder", folder);
+  else await page.chooseFiles("#files", ...panelFiles(folder));
   await page.waitFor(() => window.livePanel.shown || window.livePanel.refusal);
   return page.evaluate(() => ({ shown: window.livePanel.shown, refusal: window.livePanel.refusal,
                                 notes: document.getElementById("notes").textContent }));
@@ -204,11 +214,13 @@ const cases = [
             "panel.cfg:2: background bitmap missing.bmp not found beside the panel file: [Window00] is painted in the panel's paint, 200 x 100 pixels from size_mm",
             "panel.cfg:6: gauge01 remote_compass!DMK at 150, 50, 100 x 117 reaches past the window's right and bottom edges (200 x 100 pixels from size_mm): drawn clipped"] },
   { name: "no panel file", folder: () => folder("empty", { "readme.txt": "no panel here\n" }),
-    refusal: "empty: no panel.cfg in it, nor in a panel folder inside it" },
+    refusal: engine.picksFolders ? "empty: no panel.cfg in it, nor in a panel folder inside it"
+                                 : "no panel.cfg among the files chosen" },
   { name: "a panel file too large", folder: () => folder("large", { "panel.cfg": "; " + "x".repeat(4 << 20) + "\n" }),
-    refusal: "large/panel.cfg: the panel file is larger than 4 MiB", read: "large/panel.cfg" },
+    refusal: `${chosenName("large", "panel.cfg")}: the panel file is larger than 4 MiB`,
+    read: chosenName("large", "panel.cfg") },
   { name: "a panel file with a bad line", folder: () => folder("bad", { "panel.cfg": "[Window00]\ngauge00=remote_compass!DMK, left, 0\n" }),
-    refusal: "panel.cfg:2:29: x \"left\" is not a whole number of pixels", read: "bad/panel.cfg" },
+    refusal: "panel.cfg:2:29: x \"left\" is not a whole number of pixels", read: chosenName("bad", "panel.cfg") },
 ];
 await check("folders laid out as an aircraft's, spoiled, or without a panel file: what the page says", async (page) => {
   for (const c of cases) {
