@@ -74,6 +74,7 @@ function launchFirefox({ fileAccess, exactPictures }) {
 
 // WebKitGTK's MiniBrowser through WebKitWebDriver (classic WebDriver, one session a
 // page), on the X display it is given, else on an Xvfb of its own.
+// Its canvas sets text its own way, which no setting reaches (picture_comparison.mjs).
 async function launchWebKit() {
   const driverProgram = program("WEBKIT_WEBDRIVER", ["WebKitWebDriver"]);
   const miniBrowser = process.env.WEBKIT_MINIBROWSER ||
@@ -87,7 +88,8 @@ async function launchWebKit() {
   const driver = spawn(driverProgram, [`--port=${port}`], {
     stdio: ["ignore", "ignore", "pipe"],
     // Its language from the locale; the C locale's "C" is no language tag a page's Intl takes.
-    env: { ...process.env, LANGUAGE: "en_US", LANG: "en_US.UTF-8", LC_ALL: "en_US.UTF-8", ...(display ? { DISPLAY: display.name } : {}) },
+    env: { ...process.env, LANGUAGE: "en_US", LANG: "en_US.UTF-8", LC_ALL: "en_US.UTF-8",
+           ...(display ? { DISPLAY: display.name } : {}) },
   });
   const exited = new Promise((resolve) => driver.on("exit", resolve));
   passOnSaid(driver.stderr);
@@ -414,6 +416,8 @@ class WebDriverPage extends EnginePage {
   // Files chosen through a file input, one path a line as WebDriver takes them.
   async chooseFiles(selector, ...paths) {
     const input = await this.#session.findElement({ css: selector });
+    // WebDriver adds files to those a multiple input holds: it is emptied first.
+    await this.#session.executeScript("arguments[0].value = ''", input);
     await input.sendKeys(paths.map((p) => path.resolve(p)).join("\n"));
     await this.#collect();
   }

@@ -9,7 +9,7 @@
 import assert from "node:assert/strict";
 import fs from "node:fs";
 import path from "node:path";
-import { kChannel, kTextChannel, kStrayFraction, comparePictures } from "./canvas/picture_comparison.mjs";
+import { kChannel, textChannelOf, kStrayFraction, comparePictures } from "./canvas/picture_comparison.mjs";
 import { openEngine, Report } from "../support/browser.mjs";
 
 const [previewPage, designerDir, snapshotsDir, workDir, screenshot] = process.argv.slice(2);
@@ -75,7 +75,7 @@ await check("the designer's folder chosen, its windows are listed and the first 
   const { shown, refusal, notes } = await choose(page, designerDir);
   assert.equal(refusal, null);
   assert.equal(shown.key, "Window01");
-  const listed = await page.$$eval("#windows button", (buttons) => buttons.map((b) => b.innerText.replace(/\s+/g, " ")));
+  const listed = await page.$$eval("#windows button", (buttons) => buttons.map((b) => b.innerText.replace(/\s+/g, " ").trim()));
   assert.deepEqual(listed, [
     "Window00 “GPS” none of our gauges · 1 other",
     "Window01 “Main Panel” 2 of our gauges · 2 others · Panel_Main.bmp",
@@ -100,7 +100,7 @@ await check("each window, shown as snapshot draws it, is snapshot's picture of i
       return window.comparePictures({ actual, canvas, cairoUrl, drawing: window.livePanel.live.drawing(),
                                       channel, textChannel, strayFraction, always });
     }, { always: keepDiffs, cairoUrl: "data:image/png;base64," + fs.readFileSync(path.join(snapshotsDir, `${key}.png`)).toString("base64"),
-         channel: kChannel, textChannel: kTextChannel, strayFraction: kStrayFraction });
+         channel: kChannel, textChannel: textChannelOf(engine.name), strayFraction: kStrayFraction });
     assert.equal(r.error, undefined, `${key}: ${r.error}`);
     const line = `${key}: ${r.differing} of ${r.width * r.height} pixels off (at most ${r.allowed}), ` +
                  `the worst by ${r.worst}, in text by ${r.worstText}`;
@@ -140,7 +140,7 @@ await check("a window of many thousand other makers' gauges is shown at once and
     return { status: document.getElementById("status").textContent,
              ...await window.comparePictures({ actual, canvas, cairoUrl: whole.toDataURL(), drawing: live.drawing(),
                                                channel, textChannel, strayFraction, always: false }) };
-  }, { channel: kChannel, textChannel: kTextChannel, strayFraction: kStrayFraction });
+  }, { channel: kChannel, textChannel: textChannelOf(engine.name), strayFraction: kStrayFraction });
   assert.equal(r.error, undefined, r.error);
   assert.doesNotMatch(r.status, /drawing what does not change/);
   assert.ok(r.matches, `${r.differing} of ${r.width * r.height} pixels off (at most ${r.allowed}), the worst by ${r.worst}`);

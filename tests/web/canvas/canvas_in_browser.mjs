@@ -11,7 +11,7 @@
 // The tolerance is picture_comparison.mjs's.
 import fs from "node:fs";
 import path from "node:path";
-import { kChannel, kTextChannel, kStrayFraction, comparePictures } from "./picture_comparison.mjs";
+import { kChannel, textChannelOf, kStrayFraction, comparePictures } from "./picture_comparison.mjs";
 import { openEngine, Report } from "../../support/browser.mjs";
 
 // CANVAS_DIFFS=1 writes every state's pictures and diff, not only the failing ones'.
@@ -76,14 +76,14 @@ await report.step(`the canvas page runs in ${engine.title} ${engine.version}`, a
 
   const compare = (c, fault) => tab.evaluate(drawAndCompare, {
     drawing: c.drawingJson, bitmapsName: c.bitmaps, bitmaps: c.bitmapsJson, cairoUrl: c.cairoUrl, fault,
-    channel: kChannel, textChannel: kTextChannel, strayFraction: kStrayFraction, always: fault === null && keepDiffs,
+    channel: kChannel, textChannel: textChannelOf(engine.name), strayFraction: kStrayFraction, always: fault === null && keepDiffs,
   });
 
   for (const c of cases) {
     const r = await compare(c, null);
     if (r.error) throw new Error(`${c.name}: ${r.error}`);
     const line = `${c.name} (${c.what}): ${r.differing} of ${r.width * r.height} pixels off by more ` +
-      `than ${kChannel}, or in text ${kTextChannel} (${r.differingText} in text; at most ${r.allowed}), ` +
+      `than ${kChannel}, or in text ${textChannelOf(engine.name)} (${r.differingText} in text; at most ${r.allowed}), ` +
       `the worst by ${r.worst}, in text by ${r.worstText}`;
     if (keepDiffs) {
       save(path.join(failuresDir, "all"), `${c.name}.canvas.png`, r.canvasUrl);
