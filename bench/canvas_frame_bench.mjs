@@ -72,7 +72,7 @@ try {
       return { frameUs: leastFrame * 1000, parseUs: leastParse * 1000 };
     }, { drawingText, bitmaps, batches: kBatches, frames: kFramesPerBatch });
     report.figure("canvas_panel_frame", `${canvas.frameUs.toFixed(0)} us for the default panel ` +
-      `drawn by the Canvas executor in headless ${engine.title} ${engine.version} (software canvas), ` +
+      `drawn by the Canvas executor in ${engine.described} (software canvas), ` +
       `${cairoUs.toFixed(0)} us by the Cairo executor (BM_PanelFrame): ` +
       `${(canvas.frameUs / cairoUs).toFixed(2)} times; reading the frame's drawing from JSON ` +
       `${canvas.parseUs.toFixed(1)} us more`);

@@ -200,7 +200,7 @@ function freePort() {
 const kEngines = {
   chromium: { title: "Chromium", how: "headless", picksFolders: true, launch: launchChromium },
   firefox: { title: "Firefox", how: "headless", picksFolders: false, launch: launchFirefox },
-  webkit: { title: "WebKitGTK", how: "MiniBrowser under Xvfb", picksFolders: false, launch: launchWebKit },
+  webkit: { title: "WebKitGTK", how: "its MiniBrowser under Xvfb", picksFolders: false, launch: launchWebKit },
 };
 const kViewport = { width: 1280, height: 800 };
 
@@ -213,6 +213,14 @@ class EnginePage {
   errors = [];
 
   wait(ms) { return new Promise((resolve) => setTimeout(resolve, ms)); }
+  // A folder chosen through the page's folder picker (the input `folderSelector`) if
+  // the engine's driver can set a folder on it (`picksFolders`), else the files in it
+  // chosen several at a time through the page's multiple input `filesSelector`.
+  async chooseFolder(folderSelector, filesSelector, folder) {
+    if (this.picksFolders) return this.chooseFiles(folderSelector, folder);
+    const files = fs.readdirSync(folder, { withFileTypes: true }).filter((e) => e.isFile());
+    return this.chooseFiles(filesSelector, ...files.map((e) => path.join(folder, e.name)));
+  }
   // fn run in the page on the element (or the elements) the selector finds.
   #onElements(selector, all, fn, arg) {
     const find = all ? `[...document.querySelectorAll(${JSON.stringify(selector)})]`
@@ -437,14 +445,23 @@ const kWebDriverKeys = {
 };
 
 // The engine BROWSER_ENGINE names, else Chromium; `version` says which build it is,
-// `title` and `version` together what a figure line names.
+// `described` what a figure line names (its title, version and how it runs).
 export async function openEngine({ engine = process.env.BROWSER_ENGINE || "chromium", fileAccess = false,
                                    exactPictures = false } = {}) {
   const kind = kEngines[engine];
   if (!kind) throw new Error(`no browser engine "${engine}" (known: ${Object.keys(kEngines).join(", ")})`);
   const opened = await kind.launch({ fileAccess, exactPictures });
-  const { launch, ...described } = kind;
-  return Object.defineProperties({ name: engine, ...described }, Object.getOwnPropertyDescriptors(opened));
+  const { launch, ...about } = kind;
+  const described = about.how === "headless" ? `headless ${kind.title} ${opened.version}`
+                                             : `${kind.title} ${opened.version} (${about.how})`;
+  return {
+    name: engine, ...about, described, version: opened.version, close: () => opened.close(),
+    async newPage(options) {
+      const page = await opened.newPage(options);
+      page.picksFolders = kind.picksFolders;
+      return page;
+    },
+  };
 }
 
 // What a test found, one line a check ("ok - ..." or "not ok - ..."), and at its end

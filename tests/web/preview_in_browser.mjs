@@ -30,20 +30,19 @@ async function openPreview() {
 }
 
 // The folder chosen through the picker (or, where the engine's driver cannot set a
-// folder on it, the files of the folder holding the panel file, chosen several at a
-// time); then the window the page shows first, or what it refused.
-function panelFiles(folder) {
+// folder on it, the files of the folder holding the panel file, an aircraft's Panel
+// folder's, chosen several at a time); then the window the page shows first, or what
+// it refused.
+function panelFolder(folder) {
   const panel = fs.readdirSync(folder, { withFileTypes: true })
     .find((e) => e.isDirectory() && e.name.toLowerCase() === "panel");
-  const dir = panel ? path.join(folder, panel.name) : folder;
-  return fs.readdirSync(dir, { withFileTypes: true }).filter((e) => e.isFile()).map((e) => path.join(dir, e.name));
+  return panel ? path.join(folder, panel.name) : folder;
 }
 // A file's name as the page says it: under the folder's name when the folder was chosen.
 const chosenName = (folderName, file) => (engine.picksFolders ? `${folderName}/${file}` : file);
 async function choose(page, folder) {
   await page.evaluate(() => { window.livePanel.shown = null; window.livePanel.refusal = null; });
-  if (engine.picksFolders) await page.chooseFiles("#folder", folder);
-  else await page.chooseFiles("#files", ...panelFiles(folder));
+  await page.chooseFolder("#folder", "#files", engine.picksFolders ? folder : panelFolder(folder));
   await page.waitFor(() => window.livePanel.shown || window.livePanel.refusal);
   return page.evaluate(() => ({ shown: window.livePanel.shown, refusal: window.livePanel.refusal,
                                 notes: document.getElementById("notes").textContent }));
