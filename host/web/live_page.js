@@ -350,29 +350,33 @@
                                                path: file.webkitRelativePath.split("/").slice(1).join("/") })),
     });
     const pickedFiles = (files) => ({ top: "", files: [...files].map((file) => ({ file, name: file.name, path: file.name })) });
-    // A dropped folder's files, read through its entries (paths from its top: "/TOP/...").
-    const droppedFolder = async (entry) => {
+    // A dropped folder's files, read through its handle (Chromium's, which also reads a
+    // page opened from file://) or else its entries (paths from its top: "/TOP/...").
+    const droppedFolder = async (handle, entry) => {
       const files = [];
-      const read = async (directory) => {
+      const fromHandle = async (directory, at) => {
+        for await (const [name, child] of directory.entries()) {
+          if (child.kind === "directory") await fromHandle(child, `${at}/${name}`);
+          else files.push({ file: await child.getFile(), name: `${at}/${name}` });
+        }
+      };
+      const fromEntry = async (directory) => {
         const reader = directory.createReader();
         // readEntries gives a folder's entries in batches, then an empty one.
         for (;;) {
           const batch = await new Promise((resolve, reject) => reader.readEntries(resolve, reject));
           if (batch.length === 0) return;
           for (const e of batch) {
-            if (e.isDirectory) await read(e);
-            else files.push({ file: await new Promise((resolve, reject) => e.file(resolve, reject)), entry: e });
+            if (e.isDirectory) await fromEntry(e);
+            else files.push({ file: await new Promise((resolve, reject) => e.file(resolve, reject)),
+                              name: e.fullPath.replace(/^\//, "") });
           }
         }
       };
-      await read(entry);
-      return {
-        top: entry.name,
-        files: files.map(({ file, entry: e }) => {
-          const name = e.fullPath.replace(/^\//, "");
-          return { file, name, path: name.split("/").slice(1).join("/") };
-        }),
-      };
+      const top = handle ? handle.name : entry.name;
+      if (handle) await fromHandle(handle, top);
+      else await fromEntry(entry);
+      return { top, files: files.map(({ file, name }) => ({ file, name, path: name.split("/").slice(1).join("/") })) };
     };
 
     const choose = (pick) => serially(async () => {
@@ -442,10 +446,16 @@
     document.addEventListener("dragover", (event) => event.preventDefault());
     document.addEventListener("drop", (event) => {
       event.preventDefault();
-      const entry = [...event.dataTransfer.items].map((item) => item.webkitGetAsEntry?.()).find((e) => e);
-      const dropped = [...event.dataTransfer.files];  // the drop's files are gone after the event
-      if (entry?.isDirectory) choose(() => droppedFolder(entry));
-      else if (dropped.length > 0) choose(() => pickedFiles(dropped));
+      // What the drop holds is there during the event alone.
+      const item = [...event.dataTransfer.items].find((i) => i.kind === "file");
+      const handle = item?.getAsFileSystemHandle?.();
+      const entry = handle ? null : item?.webkitGetAsEntry?.();
+      const dropped = [...event.dataTransfer.files];
+      choose(async () => {
+        const h = await handle;
+        if (h?.kind === "directory" || entry?.isDirectory) return droppedFolder(h, entry);
+        return pickedFiles(dropped);
+      });
     });
     asSnapshot.addEventListener("click", () => { if (shown) show(shown, true); });
     // Chosen again after an edit, the same folder is read afresh: the picker then

@@ -195,12 +195,14 @@ function freePort() {
   });
 }
 
-// Each engine: its name in figures and how it runs; `picksFolders`: its driver can set
-// a folder on a folder picker (otherwise a test chooses the folder's files).
+// Each engine: its name in figures and how it runs; what its driver can do beyond the
+// calls every page has: `picksFolders`, set a folder on a folder picker (otherwise a
+// test chooses the folder's files); `dropsFiles`, drop files and folders on a page.
 const kEngines = {
-  chromium: { title: "Chromium", how: "headless", picksFolders: true, launch: launchChromium },
-  firefox: { title: "Firefox", how: "headless", picksFolders: false, launch: launchFirefox },
-  webkit: { title: "WebKitGTK", how: "its MiniBrowser under Xvfb", picksFolders: false, launch: launchWebKit },
+  chromium: { title: "Chromium", how: "headless", picksFolders: true, dropsFiles: true, launch: launchChromium },
+  firefox: { title: "Firefox", how: "headless", picksFolders: false, dropsFiles: false, launch: launchFirefox },
+  webkit: { title: "WebKitGTK", how: "its MiniBrowser under Xvfb", picksFolders: false, dropsFiles: false,
+            launch: launchWebKit },
 };
 const kViewport = { width: 1280, height: 800 };
 
@@ -294,6 +296,14 @@ class PuppeteerPage extends EnginePage {
     const input = await this.#page.$(selector);
     if (!input) throw new Error(`no ${selector} on the page`);
     await input.uploadFile(...paths.map((p) => path.resolve(p)));
+  }
+  // Files or folders dropped on the page at x, y, as from a file manager (where the
+  // engine's driver can: `dropsFiles`).
+  async drop(x, y, ...paths) {
+    const data = { items: [], files: paths.map((p) => path.resolve(p)), dragOperationsMask: 1 };
+    await this.#page.mouse.dragEnter({ x, y }, data);
+    await this.#page.mouse.dragOver({ x, y }, data);
+    await this.#page.mouse.drop({ x, y }, data);
   }
   screenshot(file, { fullPage = false } = {}) { return this.#page.screenshot({ path: file, fullPage }); }
   close() { return this.#close(); }

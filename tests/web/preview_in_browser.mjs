@@ -237,6 +237,21 @@ await check("folders laid out as an aircraft's, spoiled, or without a panel file
   }
 });
 
+// Dropped, a folder is read as one chosen through the picker: its Panel folder found,
+// its names in any case.
+if (engine.dropsFiles) {
+  await check("a folder dropped on the page is read as one chosen", async (page) => {
+    await page.evaluate(() => { window.livePanel.shown = null; window.livePanel.refusal = null; });
+    await page.drop(200, 200, cases[0].folder());
+    await page.waitFor(() => window.livePanel.shown || window.livePanel.refusal);
+    assert.equal(await page.evaluate(() => window.livePanel.refusal), null);
+    assert.equal(await page.evaluate(() => window.livePanel.shown.key), cases[0].shown);
+    assert.equal(await page.text("#folder-name"), "read aircraft/Panel/PANEL.CFG; after editing it, choose the folder again");
+  });
+} else {
+  report.note(`not tried in ${engine.title}: a folder dropped (its driver drops no files)`);
+}
+
 await check("the screenshot: the designer's main window, live in a turn", async (page) => {
   await choose(page, designerDir);
   await page.keyboard.press("0");
