@@ -93,21 +93,29 @@ async function launchWebKit() {
   });
   const exited = new Promise((resolve) => driver.on("exit", resolve));
   passOnSaid(driver.stderr);
+  // The driver and the X server end with this process, however it ends.
+  const stop = () => {
+    driver.kill();
+    display?.stop();
+  };
+  const stopOnSignal = (signal) => {
+    stop();
+    process.exit(128 + os.constants.signals[signal]);
+  };
+  process.on("exit", stop);
+  for (const signal of ["SIGINT", "SIGTERM"]) process.once(signal, stopOnSignal);
+  const failed = (why) => {
+    stop();
+    return new Error(why);
+  };
   const url = `http://127.0.0.1:${port}`;
   // Its server up within 10 s, or it is said why not.
   for (let tries = 0; ; ++tries) {
-    if (driver.exitCode !== null) {
-      display?.stop();
-      throw new Error(`${driverProgram} ended at start`);
-    }
+    if (driver.exitCode !== null) throw failed(`${driverProgram} ended at start`);
     try {
       if ((await fetch(`${url}/status`)).ok) break;
     } catch { /* not listening yet */ }
-    if (tries >= 100) {
-      driver.kill();
-      display?.stop();
-      throw new Error(`${driverProgram} did not answer on port ${port} within 10 s`);
-    }
+    if (tries >= 100) throw failed(`${driverProgram} did not answer on port ${port} within 10 s`);
     await new Promise((resolve) => setTimeout(resolve, 100));
   }
   const capabilities = new Capabilities();
@@ -119,7 +127,19 @@ async function launchWebKit() {
   });
   const copies = fs.mkdtempSync(path.join(os.tmpdir(), "webkit-pages-"));
   const sessions = new Set();
-  const createSession = () => WebDriver.createSession(new http.Executor(new http.HttpClient(url)), capabilities);
+  // A browser started within 60 s, or it is said (the driver waits on one that cannot
+  // open its display).
+  const createSession = async () => {
+    let timer;
+    const late = new Promise((resolve, reject) => {
+      timer = setTimeout(() => reject(failed(`the MiniBrowser did not start within 60 s (its messages above)`)), 60e3);
+    });
+    try {
+      return await Promise.race([WebDriver.createSession(new http.Executor(new http.HttpClient(url)), capabilities), late]);
+    } finally {
+      clearTimeout(timer);
+    }
+  };
   // The first session, which says the version, kept for the first page.
   let spare = await createSession();
   sessions.add(spare);
@@ -141,9 +161,10 @@ async function launchWebKit() {
     },
     async close() {
       await Promise.allSettled([...sessions].map((s) => s.quit()));
-      driver.kill();
+      stop();
       await exited;
-      display?.stop();
+      process.off("exit", stop);
+      for (const signal of ["SIGINT", "SIGTERM"]) process.off(signal, stopOnSignal);
       fs.rmSync(copies, { recursive: true, force: true });
     },
   };
