@@ -32,7 +32,7 @@ function program(variable, names) {
 
 // Its driver loaded only when an engine is opened: a test under Node alone reports
 // through this module without it.
-async function launchPuppeteer(options, newPage) {
+async function launchPuppeteer(options) {
   const { default: puppeteer } = await import("puppeteer-core");
   const browser = await puppeteer.launch({ headless: true, defaultViewport: null, ...options });
   return {
@@ -73,8 +73,9 @@ function launchFirefox({ fileAccess, exactPictures }) {
 }
 
 // WebKitGTK's MiniBrowser through WebKitWebDriver (classic WebDriver, one session a
-// page), on the X display it is given, else on an Xvfb of its own.
-// Its canvas sets text its own way, which no setting reaches (picture_comparison.mjs).
+// page), on the X display it is given, else on an Xvfb of its own. File access it has
+// always (a page's copy needs it, see WebDriverPage); its canvas sets text its own way,
+// which no setting reaches (picture_comparison.mjs).
 async function launchWebKit() {
   const driverProgram = program("WEBKIT_WEBDRIVER", ["WebKitWebDriver"]);
   const miniBrowser = process.env.WEBKIT_MINIBROWSER ||
@@ -174,11 +175,11 @@ async function launchWebKit() {
 // language alone) is not installed.
 function passOnSaid(stream) {
   let rest = "";
+  let warning = false;  // within the warning's lines
   stream.setEncoding("utf8");
   stream.on("data", (data) => {
     const lines = (rest + data).split("\n");
     rest = lines.pop();
-    let warning = false;
     for (const line of lines) {
       if (/Gtk-WARNING.*Locale not supported/.test(line)) warning = true;
       else if (warning && /^\s*(Using the fallback|$)/.test(line)) continue;
