@@ -191,19 +191,24 @@ function passOnSaid(stream) {
   });
 }
 
-// An X server of its own on a display no other uses (Xvfb picks it and says which).
-function startXvfb() {
-  const server = spawn(program("XVFB", ["Xvfb"]), ["-displayfd", "3", "-screen", "0", "1920x1080x24", "-nolisten", "tcp"],
-                       { stdio: ["ignore", "ignore", "ignore", "pipe"] });
-  return new Promise((resolve, reject) => {
-    let said = "";
-    server.on("error", reject);
-    server.on("exit", (code) => reject(new Error(`Xvfb ended at start (exit code ${code})`)));
-    server.stdio[3].on("data", (data) => {
-      said += data;
-      if (said.includes("\n")) resolve({ name: `:${said.trim()}`, stop: () => server.kill() });
+// An X server of its own on a display no other uses. The display is drawn at random
+// from a range far above the usual ones, and another drawn if that one is taken: X's
+// abstract sockets are shared by every root of the machine (chroots among them), whose
+// servers Xvfb's own choice (the least display free in this root) does not see.
+async function startXvfb() {
+  const xvfb = program("XVFB", ["Xvfb"]);
+  for (let tries = 0; tries < 10; ++tries) {
+    const number = 1000 + Math.floor(Math.random() * 29000);
+    const server = spawn(xvfb, [`:${number}`, "-displayfd", "3", "-screen", "0", "1920x1080x24", "-nolisten", "tcp"],
+                         { stdio: ["ignore", "ignore", "ignore", "pipe"] });
+    const ready = await new Promise((resolve, reject) => {
+      server.on("error", reject);
+      server.on("exit", () => resolve(false));  // the display taken
+      server.stdio[3].on("data", () => resolve(true));
     });
-  });
+    if (ready) return { name: `:${number}`, stop: () => server.kill() };
+  }
+  throw new Error("Xvfb found no free display in 10 tries");
 }
 
 function freePort() {
