@@ -260,8 +260,15 @@ export class CanvasExecutor {
     if (!gauge) throw new Error("a gauge placed that the drawing does not hold");
     if (!invertible(op.transform)) return;
     const picture = this.scratchContext(`gauge ${op.gauge}`, gauge.width + 2 * kPad, gauge.height + 2 * kPad);
+    // Nothing of the gauge shows past its own picture, as in Cairo's of its size;
+    // the border stays transparent.
+    picture.save();
+    picture.beginPath();
+    picture.rect(kPad, kPad, gauge.width, gauge.height);
+    picture.clip();
     this.run(picture, gauge.ops, [],
              { base: [1, 0, 0, 1, kPad, kPad], width: gauge.width, height: gauge.height });
+    picture.restore();
     ctx.transform(...op.transform);
     setFilter(ctx, op.filter);
     ctx.drawImage(picture.canvas, -kPad, -kPad);
