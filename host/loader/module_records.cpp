@@ -356,27 +356,22 @@ private:
                 out.push_back(routineIn("callback", e, s, s.callback, true));
                 return out;
             }
-            case ElementKind::Slider: {
-                const auto s = *image_.read<SliderElement>(e);
-                return {routineIn("x source callback", e, s, s.sourceXCallback),
-                        routineIn("y source callback", e, s, s.sourceYCallback),
-                        routineIn("x lag function", e, s, s.lagX),
-                        routineIn("y lag function", e, s, s.lagY),
-                        routineIn("x callback", e, s, s.xCallback),
-                        routineIn("y callback", e, s, s.yCallback)};
-            }
-            case ElementKind::MovingImage: {
-                const auto m = *image_.read<MovingImageElement>(e);
-                return {routineIn("x source callback", e, m, m.sourceXCallback),
-                        routineIn("y source callback", e, m, m.sourceYCallback),
-                        routineIn("x lag function", e, m, m.lagX),
-                        routineIn("y lag function", e, m, m.lagY),
-                        routineIn("x callback", e, m, m.xCallback),
-                        routineIn("y callback", e, m, m.yCallback)};
-            }
+            case ElementKind::Slider: return axisRoutines(e, *image_.read<SliderElement>(e));
+            case ElementKind::MovingImage: return axisRoutines(e, *image_.read<MovingImageElement>(e));
             case ElementKind::StaticImage: return {};
         }
         return {};
+    }
+
+    // A slider's or moving image's routines, named alike in both records.
+    template <typename Record>
+    static std::vector<Routine> axisRoutines(const ElementHeader* e, const Record& r) {
+        return {routineIn("x source callback", e, r, r.sourceXCallback),
+                routineIn("y source callback", e, r, r.sourceYCallback),
+                routineIn("x lag function", e, r, r.lagX),
+                routineIn("y lag function", e, r, r.lagY),
+                routineIn("x callback", e, r, r.xCallback),
+                routineIn("y callback", e, r, r.yCallback)};
     }
 
     void mouseTable(const MouseRect* table) const {

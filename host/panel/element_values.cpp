@@ -14,6 +14,13 @@ double wrappedStep_deg(double from_deg, double to_deg) {
     return std::remainder(to_deg - from_deg, 360.0);
 }
 
+// A slider's or moving image's routines, named alike in both records.
+template <typename Record>
+ElementRoutines axisRoutines(const Record& r) {
+    return {.xCallback = r.xCallback, .yCallback = r.yCallback, .sourceXCallback = r.sourceXCallback,
+            .sourceYCallback = r.sourceYCallback, .lagX = r.lagX, .lagY = r.lagY};
+}
+
 }  // namespace
 
 ElementRoutines elementRoutines(const ElementHeader* e) {
@@ -34,18 +41,8 @@ ElementRoutines elementRoutines(const ElementHeader* e) {
             return {.callback = i->callback, .sourceCallback = i->sourceCallback};
         }
         case ElementKind::String: return {.callback = as<StringElement>(e)->callback};
-        case ElementKind::Slider: {
-            const auto* s = as<SliderElement>(e);
-            return {.xCallback = s->xCallback, .yCallback = s->yCallback,
-                    .sourceXCallback = s->sourceXCallback, .sourceYCallback = s->sourceYCallback,
-                    .lagX = s->lagX, .lagY = s->lagY};
-        }
-        case ElementKind::MovingImage: {
-            const auto* m = as<MovingImageElement>(e);
-            return {.xCallback = m->xCallback, .yCallback = m->yCallback,
-                    .sourceXCallback = m->sourceXCallback, .sourceYCallback = m->sourceYCallback,
-                    .lagX = m->lagX, .lagY = m->lagY};
-        }
+        case ElementKind::Slider: return axisRoutines(*as<SliderElement>(e));
+        case ElementKind::MovingImage: return axisRoutines(*as<MovingImageElement>(e));
         case ElementKind::StaticImage: return {};
     }
     return {};

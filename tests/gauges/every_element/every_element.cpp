@@ -97,20 +97,17 @@ constinit NeedleElement gNeedleByCallback = [] {
     n.callback = thirty;
     return n;
 }();
-constinit NeedleElement gNeedleByDegrees = [] {
-    NeedleElement n = needle({48, 16});
-    n.source.token = kTokenAirspeed;
-    n.nonlinearity = gDegreesScale;
-    n.nonlinearityCount = 3;
+// A needle its variable turns through its scale.
+template <size_t Points>
+constexpr NeedleElement scaleNeedle(PixelPoint pivot, uint32_t token, NonlinearityPoint (&scale)[Points]) {
+    NeedleElement n = needle(pivot);
+    n.source.token = token;
+    n.nonlinearity = scale;
+    n.nonlinearityCount = Points;
     return n;
-}();
-constinit NeedleElement gNeedleByPoints = [] {
-    NeedleElement n = needle({16, 48});
-    n.source.token = kTokenVerticalSpeed;
-    n.nonlinearity = gPointsScale;
-    n.nonlinearityCount = 4;
-    return n;
-}();
+}
+constinit NeedleElement gNeedleByDegrees = scaleNeedle({48, 16}, kTokenAirspeed, gDegreesScale);
+constinit NeedleElement gNeedleByPoints = scaleNeedle({16, 48}, kTokenVerticalSpeed, gPointsScale);
 // 10, doubled, lagged by 5 more, tripled into its angle: 75 degrees.
 constinit NeedleElement gNeedleByFunctions = [] {
     NeedleElement n = needle({48, 48});
