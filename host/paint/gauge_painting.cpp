@@ -76,10 +76,28 @@ private:
         op.height = images->image.height;
         op.part = {0, 0, double(op.width), double(op.height)};
         op.transparentBlack = (element->imageFlags & kImageTransparent) != 0;
+        op.alpha = (element->imageFlags & kImageAlpha) != 0;
         op.bright = (element->imageFlags & kImageBright) != 0;
         op.nightLit = (element->imageFlags & kImageNightLit) != 0;
         op.light = lightOn(element->imageFlags, lighting_);
         return op;
+    }
+
+    // An element's image as drawn. Partly night-lit by night, it is drawn unlit, then
+    // lit where its alpha channel says, as much as it says: a bitmap without one is
+    // lit whole.
+    void push(const ElementHeader* element, ImageOp op) {
+        const uint32_t flags = element->imageFlags;
+        if ((flags & kImagePartlyNightLit) == 0 || lighting_ == Lighting::Day || op.nightLit) {
+            ops_.push_back(std::move(op));
+            return;
+        }
+        const Panel::ElementImages* images = panel_.images(element);
+        if (images != nullptr && !images->image.alpha.empty()) ops_.push_back(op);
+        op.nightLit = true;
+        op.alpha = true;
+        op.light = lightOn(flags | kImageNightLit, lighting_);
+        ops_.push_back(std::move(op));
     }
 
     // Static images stand at their position, pixel for pixel.
@@ -87,7 +105,7 @@ private:
         std::optional<ImageOp> op = imageOf(element);
         if (!op) return;
         op->transform = Affine::translation(element->position.x, element->position.y);
-        ops_.push_back(std::move(*op));
+        push(element, std::move(*op));
     }
 
     // Image n of the icon: the bitmap n ids above its own where its images are
@@ -103,14 +121,14 @@ private:
         if (!panel_.images(element)->nextImages.empty()) {
             op->image.id = element->bitmapId + static_cast<uint32_t>(frame);
             op->transform = Affine::translation(element->position.x, element->position.y);
-            ops_.push_back(std::move(*op));
+            push(element, std::move(*op));
             return;
         }
         const int frameWidth = op->width / icon->imageCount;
         const double left = frameWidth * frame;
         op->part = {left, 0, double(frameWidth), double(op->height)};
         op->transform = Affine::translation(element->position.x - left, element->position.y);
-        ops_.push_back(std::move(*op));
+        push(element, std::move(*op));
     }
 
     // A slider's bitmap stands at its position moved by its scaled x and y, right
@@ -120,7 +138,7 @@ private:
         const Panel::ElementXY xy = panel_.elementXY(element);
         if (!op || !std::isfinite(xy.x) || !std::isfinite(xy.y)) return;
         op->transform = Affine::translation(element->position.x + xy.x, element->position.y + xy.y);
-        ops_.push_back(std::move(*op));
+        push(element, std::move(*op));
     }
 
     // A moving image shows through its mask's window at its position: as x runs from
@@ -152,7 +170,7 @@ private:
         op.transform = toGauge;
         const bool smooth = (element->imageFlags & kImageSmoothTurn) != 0;
         op.filter = smooth ? Filter::Bilinear : Filter::Nearest;
-        ops_.push_back(std::move(op));
+        push(element, std::move(op));
     }
 
     // Pixel (x, y) is the square from (x, y) to (x + 1, y + 1): a point named by
@@ -203,7 +221,7 @@ private:
         } else if (images->mask) {
             op.mask = ImageOp::Mask{maskRef, window};
         }
-        ops_.push_back(std::move(op));
+        push(element, std::move(op));
     }
 
     // The bitmap's pivot stands on the element's pivot and the bitmap turns

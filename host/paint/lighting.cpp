@@ -20,7 +20,7 @@ Light lightOf(uint32_t rgb) {
 Light lightOn(uint32_t imageFlags, Lighting lighting) {
     if (lighting == Lighting::Day || (imageFlags & kImageBright) != 0) return {1.0, 1.0, 1.0};
     Light light = lightOf(kNightAmbient);
-    if ((imageFlags & (kImageNightLit | kImagePartlyNightLit)) != 0) {
+    if ((imageFlags & kImageNightLit) != 0) {
         const Light lamp = lightOf(kNightLighting);
         light = {std::min(1.0, light.red + lamp.red), std::min(1.0, light.green + lamp.green),
                  std::min(1.0, light.blue + lamp.blue)};

@@ -106,6 +106,17 @@ TEST(ElementImages, IconImagesAreConsecutiveResourcesOnlyWhereTheIdsAfterHoldPic
     EXPECT_FALSE(f.panel.images(sprites[3])->mask.has_value());  // none, as its flags say
 }
 
+TEST(ElementImages, ThirtyTwoBitBitmapKeepsItsAlphaAndOthersHaveNone) {
+    EveryElement f;
+    const std::vector<ElementHeader*> images = f.elements("Images");
+    const Bitmap& glow = f.panel.images(images.back())->image;
+    ASSERT_EQ(glow.alpha.size(), 16u * 16u);
+    EXPECT_EQ(glow.alpha[8 * 16 + 8], 255);  // the core
+    EXPECT_EQ(glow.alpha[8 * 16 + 2], 128);  // the glow
+    EXPECT_EQ(glow.alpha[0], 0);             // outside
+    EXPECT_TRUE(f.panel.images(images.front())->image.alpha.empty());  // 24 bits
+}
+
 TEST(NoStretch, GaugeKeepsItsOwnSizeInALargerPlaceAndShrinksIntoASmaller) {
     EveryElement f;
     f.update(0, 0);

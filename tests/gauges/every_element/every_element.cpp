@@ -1,6 +1,6 @@
 // A test module with every element kind and every image flag that changes a
 // picture, each gauge one kind over a plate (make_bitmaps.py draws the bitmaps):
-// "Images" static images under each flag, "Needles" needles turned by their
+// "Images" static images under each flag (one with an alpha channel), "Needles" needles turned by their
 // callbacks, variables, functions and nonlinearity tables, "Sliders", "Icons" of
 // every switch type from strips and from consecutive resources, "Moving" images
 // behind their masks' windows and "Sprites" turned, moved, scaled and masked every
@@ -19,6 +19,7 @@ constexpr uint32_t kImages = 0x4040;     // three 16 x 16 images, 0x4040 to 0x40
 constexpr uint32_t kTape = 0x4050;       // 96 x 16; its window 0x4051, 32 x 16
 constexpr uint32_t kTexture = 0x4060;    // 48 x 48, black outside a disc; its mask 0x4061, 40 x 40
 constexpr uint32_t kLamp = 0x4070;       // 16 x 16, a black rim
+constexpr uint32_t kGlow = 0x4080;       // 16 x 16, 32 bits: opaque white core, orange glow half seen
 
 // The variables a test sets.
 constexpr uint32_t kTokenAirspeed = 61;       // the scale needle with degrees, the reversed tape
@@ -75,10 +76,14 @@ constinit StaticImageElement gImageFlags[] = {
     image(kLamp, {104, 4}, &gImages, kImageTransparent | kImageSaveBackground | kImageEraseAlways),
     image(kLamp, {4, 24}, &gImages, kImageTransparent | kImageHidden, gHiddenChildren),
     image(kLamp, {24, 24}, &gImages, kImageTransparent | kImageHiddenTree, gHiddenTreeChildren),
+    image(kGlow, {44, 24}, &gImages, kImageAlpha),
+    image(kGlow, {64, 24}, &gImages, kImagePartlyNightLit),  // its core lit, its glow half
+    image(kGlow, {84, 24}, &gImages, 0),                     // its alpha not asked for: opaque
 };
 constinit ElementHeader* gImagesChildren[] = {&gImageFlags[0].header, &gImageFlags[1].header, &gImageFlags[2].header,
                                     &gImageFlags[3].header, &gImageFlags[4].header, &gImageFlags[5].header,
-                                    &gImageFlags[6].header, &gImageFlags[7].header, nullptr};
+                                    &gImageFlags[6].header, &gImageFlags[7].header, &gImageFlags[8].header,
+                                    &gImageFlags[9].header, &gImageFlags[10].header, nullptr};
 constinit StaticImageElement gImagesPlate = image(kWidePlate, {0, 0}, &gImages, kImageTransparent, gImagesChildren);
 constinit ElementHeader* gImagesElements[] = {&gImagesPlate.header, nullptr};
 

@@ -25,6 +25,25 @@ def bmp(rows):
     return b"BM" + struct.pack("<IHHI", 14 + len(header) + len(data), 0, 0, 14 + len(header)) + header + data
 
 
+def bmp32(rows, alphas):
+    """32 bits a pixel, the fourth byte its alpha."""
+    height, width = len(rows), len(rows[0])
+    data = b""
+    for row, alpha in zip(reversed(rows), reversed(alphas)):
+        data += b"".join(bytes((b, g, r, a)) for (r, g, b), a in zip(row, alpha))
+    header = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 32, 0, len(data), 2835, 2835, 0, 0)
+    return b"BM" + struct.pack("<IHHI", 14 + len(header) + len(data), 0, 0, 14 + len(header)) + header + data
+
+
+def glow(x, y):
+    return WHITE if (x - 7.5) ** 2 + (y - 7.5) ** 2 <= 12 else ORANGE
+
+
+def glow_alpha(x, y):
+    r2 = (x - 7.5) ** 2 + (y - 7.5) ** 2
+    return 255 if r2 <= 12 else 128 if r2 <= 40 else 0
+
+
 def plate(x, y):
     if x < 4 and y < 4:
         return BLACK  # a corner transparency leaves out
@@ -93,6 +112,10 @@ BITMAPS = [
     (0x4061, "texture_mask.bmp", picture(40, 40, disc)),
     (0x4070, "lamp.bmp", picture(16, 16, lamp)),
 ]
+# With an alpha channel: a white core, opaque, in an orange glow half seen, clear outside.
+ALPHA_BITMAPS = [
+    (0x4080, "glow.bmp", picture(16, 16, glow), picture(16, 16, glow_alpha)),
+]
 
 with open("bitmaps.list", "w") as listing:
     listing.write("# The every_element module's bitmaps (make_bitmaps.py): id, file, width, height,\n"
@@ -101,3 +124,7 @@ with open("bitmaps.list", "w") as listing:
         with open(name, "wb") as out:
             out.write(bmp(rows))
         listing.write(f"0x{ident:04X} {name} {len(rows[0])} {len(rows)} 24\n")
+    for ident, name, rows, alphas in ALPHA_BITMAPS:
+        with open(name, "wb") as out:
+            out.write(bmp32(rows, alphas))
+        listing.write(f"0x{ident:04X} {name} {len(rows[0])} {len(rows)} 32\n")
