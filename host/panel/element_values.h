@@ -44,8 +44,8 @@ bool iconSteps(IconSwitch type);
 inline constexpr int32_t kMaxIconImages = 256;
 
 // Where a sprite's or moving image's mask is: the bitmap one id above its own. An
-// element of those kinds has one unless its flags say it has none or that its
-// image carries it.
+// element of those kinds has one, where the module holds that bitmap, unless its
+// flags say it has none or that its image carries it.
 inline constexpr uint32_t maskBitmapId(uint32_t bitmap) { return bitmap + 1; }
 inline bool hasMask(const ElementHeader& e) {
     return (e.kind == ElementKind::Sprite || e.kind == ElementKind::MovingImage) &&

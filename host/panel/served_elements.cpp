@@ -96,7 +96,10 @@ void Panel::installElement(ElementHeader* e, const GaugeModule& module) {
     if (e->bitmapId == kNoBitmap) return;
     ElementImages& images = images_[e];
     images.image = loadBitmap(module, e->bitmapId);
-    if (hasMask(*e)) images.mask = loadBitmap(module, maskBitmapId(e->bitmapId));
+    // Without a bitmap at the mask's id, the element is drawn without a mask.
+    if (hasMask(*e) && !module.resource(maskBitmapId(e->bitmapId)).empty()) {
+        images.mask = loadBitmap(module, maskBitmapId(e->bitmapId));
+    }
     if (e->kind == ElementKind::Icon) images.nextImages = followingImages(module, e->bitmapId, images.image,
                                                                     as<IconElement>(e)->imageCount);
 }

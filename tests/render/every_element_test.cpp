@@ -104,6 +104,8 @@ TEST(ElementImages, IconImagesAreConsecutiveResourcesOnlyWhereTheIdsAfterHoldPic
     EXPECT_TRUE(f.panel.images(sprites[0])->mask.has_value());
     EXPECT_FALSE(f.panel.images(sprites[1])->mask.has_value());  // its image carries it
     EXPECT_FALSE(f.panel.images(sprites[3])->mask.has_value());  // none, as its flags say
+    EXPECT_TRUE(f.panel.images(f.elements("Moving")[0])->mask.has_value());
+    EXPECT_FALSE(f.panel.images(f.elements("Moving")[2])->mask.has_value());  // no bitmap at its id
 }
 
 TEST(ElementImages, ThirtyTwoBitBitmapKeepsItsAlphaAndOthersHaveNone) {

@@ -181,7 +181,14 @@ constinit MovingImageElement gTapeByVariable = {
     .sourceX = {.token = kTokenAirspeed},
     .minX = 100,
     .maxX = 0};
-constinit ElementHeader* gMovingChildren[] = {&gTapeByCallback.header, &gTapeByVariable.header, nullptr};
+// No bitmap one id above the knob's: no mask, its window its own size, nowhere to move.
+constinit MovingImageElement gKnobWithoutWindow = {
+    .header = elementHeader(ElementKind::MovingImage, kKnob, {48, 50}, {0, 0}, &gMoving, kImageTransparent, nullptr),
+    .minX = 0,
+    .maxX = 100,
+    .xCallback = fifty};
+constinit ElementHeader* gMovingChildren[] = {&gTapeByCallback.header, &gTapeByVariable.header,
+                                              &gKnobWithoutWindow.header, nullptr};
 constinit StaticImageElement gMovingPlate = image(kPlate, {0, 0}, &gMoving, kImageTransparent, gMovingChildren);
 constinit ElementHeader* gMovingElements[] = {&gMovingPlate.header, nullptr};
 
