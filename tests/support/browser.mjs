@@ -199,7 +199,10 @@ async function startXvfb() {
   const xvfb = program("XVFB", ["Xvfb"]);
   for (let tries = 0; tries < 10; ++tries) {
     const number = 1000 + Math.floor(Math.random() * 29000);
-    const server = spawn(xvfb, [`:${number}`, "-displayfd", "3", "-screen", "0", "1920x1080x24", "-nolisten", "tcp"],
+    // -noreset: an X server resets when its last client leaves, and refuses the next
+    // meanwhile: a page's MiniBrowser quitting would make the next one's fail.
+    const server = spawn(xvfb, [`:${number}`, "-displayfd", "3", "-noreset", "-screen", "0", "1920x1080x24",
+                                "-nolisten", "tcp"],
                          { stdio: ["ignore", "ignore", "ignore", "pipe"] });
     const ready = await new Promise((resolve, reject) => {
       server.on("error", reject);
