@@ -2,7 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
-#include <map>
+#include <algorithm>
 #include <nlohmann/json.hpp>
 
 #include "host/angles.h"
@@ -55,121 +55,148 @@ void copyInto(const fs::path& from, const fs::path& dir) {
 
 }  // namespace
 
-std::vector<ReportMark> flightMarks(const std::vector<UpdateRecord>& records) {
-    std::vector<ReportMark> marks;
-    struct Run {
-        size_t first, last;
-        long presses;
-    };
-    std::map<std::string, Run> runs;  // presses of a gauge on consecutive updates
-    const auto endRun = [&](const std::string& gauge, const Run& run) {
-        const double t0 = records[run.first].aircraft.timeSec;
-        // Held for as long as its presses' updates last: up to the update after the last,
-        // or, at the flight's end, one update's step more.
-        const size_t last = run.last;
-        const double end = last + 1 < records.size() ? records[last + 1].aircraft.timeSec
-                           : last > 0 ? 2 * records[last].aircraft.timeSec - records[last - 1].aircraft.timeSec
-                                      : t0;
-        std::string text = gauge + (run.presses == 1 ? " pressed" : " held " + seconds(end - t0) + " (" +
-                                    std::to_string(run.presses) + " presses)");
-        marks.push_back({t0, "press", text});
-    };
-    for (size_t n = 0; n < records.size(); ++n) {
-        const UpdateRecord& u = records[n];
-        const double t = u.aircraft.timeSec;
-        for (const TriggeredKeyEvent& k : u.keyEvents) {
-            char id[32];
-            const char* name = keyEventName(k.id);
-            if (name == nullptr) std::snprintf(id, sizeof id, "key event 0x%X", static_cast<unsigned>(k.id));
-            marks.push_back({t, "key", (k.gauge != nullptr ? std::string(k.gauge->name) + " triggered " : "") +
-                                           (name != nullptr ? name : id) + " (" + std::to_string(k.value) + ")"});
-        }
-        for (const FlightEvent& e : u.events) {
-            if (e.kind == FlightEvent::Kind::Attach) {
-                marks.push_back({t, "attach", "window attached: its gauges connected (the gyro starts)"});
-                continue;
-            }
-            // Runs still open were pressed on the update before, or on this one.
-            if (auto it = runs.find(e.gauge); it != runs.end()) {
-                it->second.last = n;
-                ++it->second.presses;
-            } else {
-                runs[e.gauge] = {n, n, 1};
-            }
-        }
-        for (auto it = runs.begin(); it != runs.end();) {
-            if (it->second.last < n) {
-                endRun(it->first, it->second);
-                it = runs.erase(it);
-            } else {
-                ++it;
-            }
-        }
-        if (n > 0) {
-            const UpdateRecord& before = records[n - 1];
-            const bool last = n + 1 == records.size();
-            for (const auto& [name, course, was, next] :
-                 {std::tuple{"DMK", u.dmkCourse, before.dmkCourse, last ? u.dmkCourse : records[n + 1].dmkCourse},
-                  std::tuple{"DGMK", u.dgmkCourse, before.dgmkCourse, last ? u.dgmkCourse : records[n + 1].dgmkCourse}}) {
-                if (course != was && next == course) {
-                    marks.push_back({t, "course", std::string(name) + " course set to " + wholeDegrees(course)});
-                }
-            }
-            if (u.dmkReadoutShown && !before.dmkReadoutShown) {
-                marks.push_back({t, "readout", "DMK readout shows \"" + u.dmkReadout + "\""});
-            }
-            if (u.dgmkReadoutShown && !before.dgmkReadoutShown) {
-                marks.push_back({t, "readout", "DGMK readout shows \"" + u.dgmkReadout + "\""});
-            }
-        }
+void MarkCollector::add(UpdateRecord record) {
+    if (current_) mark(&record);
+    before_ = std::move(current_);
+    current_ = std::move(record);
+}
+
+std::vector<ReportMark> MarkCollector::finish() {
+    if (current_) mark(nullptr);
+    current_.reset();
+    before_.reset();
+    for (const auto& [gauge, run] : runs_) {
+        // At the flight's end, held one update's step more.
+        endRun(gauge, run, run.last > 0 ? 2 * lastTimeSec_ - beforeLastTimeSec_ : run.t0);
     }
-    for (const auto& [gauge, run] : runs) endRun(gauge, run);
-    std::stable_sort(marks.begin(), marks.end(),
+    runs_.clear();
+    std::stable_sort(marks_.begin(), marks_.end(),
                      [](const ReportMark& a, const ReportMark& b) { return a.timeSec < b.timeSec; });
-    if (marks.size() > kMaxMarks) {
-        const size_t left = marks.size() - kMaxMarks;
-        marks.resize(kMaxMarks);
-        marks.push_back({marks.back().timeSec, "more",
-                         std::to_string(left) + " more marks after this one are not drawn"});
+    if (marks_.size() > kMaxMarks) {
+        const size_t left = marks_.size() - kMaxMarks;
+        marks_.resize(kMaxMarks);
+        marks_.push_back({marks_.back().timeSec, "more",
+                          std::to_string(left) + " more marks after this one are not drawn"});
     }
-    return marks;
+    return std::move(marks_);
+}
+
+void MarkCollector::endRun(const std::string& gauge, const Run& run, double endSec) {
+    std::string text = gauge + (run.presses == 1 ? " pressed" : " held " + seconds(endSec - run.t0) + " (" +
+                                std::to_string(run.presses) + " presses)");
+    marks_.push_back({run.t0, "press", text});
+}
+
+void MarkCollector::mark(const UpdateRecord* next) {
+    const UpdateRecord& u = *current_;
+    const size_t n = count_++;
+    const double t = u.aircraft.timeSec;
+    beforeLastTimeSec_ = lastTimeSec_;
+    lastTimeSec_ = t;
+    for (const TriggeredKeyEvent& k : u.keyEvents) {
+        char id[32];
+        const char* name = keyEventName(k.id);
+        if (name == nullptr) std::snprintf(id, sizeof id, "key event 0x%X", static_cast<unsigned>(k.id));
+        marks_.push_back({t, "key", (k.gauge != nullptr ? std::string(k.gauge->name) + " triggered " : "") +
+                                        (name != nullptr ? name : id) + " (" + std::to_string(k.value) + ")"});
+    }
+    for (const FlightEvent& e : u.events) {
+        if (e.kind == FlightEvent::Kind::Attach) {
+            marks_.push_back({t, "attach", "window attached: its gauges connected (the gyro starts)"});
+            continue;
+        }
+        // Runs still open were pressed on the update before, or on this one.
+        if (auto it = runs_.find(e.gauge); it != runs_.end()) {
+            it->second.last = n;
+            ++it->second.presses;
+        } else {
+            runs_[e.gauge] = {t, n, 1};
+        }
+    }
+    // A run ended on the update before: held up to this one.
+    for (auto it = runs_.begin(); it != runs_.end();) {
+        if (it->second.last < n) {
+            endRun(it->first, it->second, t);
+            it = runs_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    if (before_) {
+        const UpdateRecord& before = *before_;
+        const UpdateRecord& after = next != nullptr ? *next : u;
+        for (const auto& [name, course, was, then] :
+             {std::tuple{"DMK", u.dmkCourse, before.dmkCourse, after.dmkCourse},
+              std::tuple{"DGMK", u.dgmkCourse, before.dgmkCourse, after.dgmkCourse}}) {
+            if (course != was && then == course) {
+                marks_.push_back({t, "course", std::string(name) + " course set to " + wholeDegrees(course)});
+            }
+        }
+        if (u.dmkReadoutShown && !before.dmkReadoutShown) {
+            marks_.push_back({t, "readout", "DMK readout shows \"" + u.dmkReadout + "\""});
+        }
+        if (u.dgmkReadoutShown && !before.dgmkReadoutShown) {
+            marks_.push_back({t, "readout", "DGMK readout shows \"" + u.dgmkReadout + "\""});
+        }
+    }
+}
+
+std::vector<ReportMark> flightMarks(const std::vector<UpdateRecord>& records) {
+    MarkCollector marks;
+    for (const UpdateRecord& u : records) marks.add(u);
+    return marks.finish();
+}
+
+void TurningErrorWatch::add(const UpdateRecord& u) {
+    const size_t n = count_++;
+    if (n > 0 && note_.empty()) {
+        const bool turning = std::fabs(u.aircraft.turnRateDps) >= kTurningDps &&
+                             std::fabs(u.aircraft.latitudeDeg) >= kNoteLatitudeDeg;
+        if (turning) {
+            if (!turning_) start_ = u.aircraft;
+            turning_ = true;
+            headingDeg_ += std::fabs(headingDifference(u.magHeadingDeg, lastMagDeg_));
+            dmkDeg_ += std::fabs(headingDifference(u.dmkShown, lastDmkDeg_));
+        } else {
+            endTurn();
+        }
+    }
+    lastMagDeg_ = u.magHeadingDeg;
+    lastDmkDeg_ = u.dmkShown;
+    lastTimeSec_ = u.aircraft.timeSec;
+}
+
+std::string TurningErrorWatch::finish() {
+    if (note_.empty()) endTurn();
+    return note_;
+}
+
+void TurningErrorWatch::endTurn() {
+    if (turning_ && headingDeg_ >= kNoteTurnDeg && dmkDeg_ <= kNoteDmkShare * headingDeg_ &&
+        std::isfinite(dmkDeg_)) {
+        const AircraftState& a = start_;
+        char text[1024];
+        std::snprintf(
+            text, sizeof text,
+            "From %.0f s to %.0f s the aircraft turned through %.0f° at %.0f° %s, and the heading the "
+            "DMK showed moved through only %.0f°: it seems stuck. That is the northerly turning error. "
+            "Far from the equator the earth's field dips steeply into the ground, and the DMK's "
+            "sensor, a pendulum that banks with the aircraft in a turn, then reads the strong "
+            "vertical field as much as the weak horizontal one: the nearer the pole, the more "
+            "of the turn it misses. The DGMK's gyro holds the heading through the turn; its "
+            "magnetic correction is cut out meanwhile (the lamp).",
+            a.timeSec, lastTimeSec_, headingDeg_, std::fabs(a.latitudeDeg), a.latitudeDeg >= 0 ? "N" : "S",
+            dmkDeg_);
+        note_ = text;
+    }
+    turning_ = false;
+    headingDeg_ = dmkDeg_ = 0;
 }
 
 std::string turningErrorNote(const std::vector<UpdateRecord>& records) {
-    // Each stretch of turning far north: how far the heading went, how far the DMK.
-    size_t start = 0;
-    double headingDeg = 0, dmkDeg = 0;
-    for (size_t n = 1; n <= records.size(); ++n) {
-        const bool turning = n < records.size() &&
-                             std::fabs(records[n].aircraft.turnRateDps) >= kTurningDps &&
-                             std::fabs(records[n].aircraft.latitudeDeg) >= kNoteLatitudeDeg;
-        if (turning) {
-            if (start == 0) start = n;
-            headingDeg += std::fabs(headingDifference(records[n].magHeadingDeg, records[n - 1].magHeadingDeg));
-            dmkDeg += std::fabs(headingDifference(records[n].dmkShown, records[n - 1].dmkShown));
-            continue;
-        }
-        if (start != 0 && headingDeg >= kNoteTurnDeg && dmkDeg <= kNoteDmkShare * headingDeg &&
-            std::isfinite(dmkDeg)) {
-            const AircraftState& a = records[start].aircraft;
-            char text[1024];
-            std::snprintf(
-                text, sizeof text,
-                "From %.0f s to %.0f s the aircraft turned through %.0f° at %.0f° %s, and the heading the "
-                "DMK showed moved through only %.0f°: it seems stuck. That is the northerly turning error. "
-                "Far from the equator the earth's field dips steeply into the ground, and the DMK's "
-                "sensor, a pendulum that banks with the aircraft in a turn, then reads the strong "
-                "vertical field as much as the weak horizontal one: the nearer the pole, the more "
-                "of the turn it misses. The DGMK's gyro holds the heading through the turn; its "
-                "magnetic correction is cut out meanwhile (the lamp).",
-                a.timeSec, records[n - 1].aircraft.timeSec, headingDeg, std::fabs(a.latitudeDeg),
-                a.latitudeDeg >= 0 ? "N" : "S", dmkDeg);
-            return text;
-        }
-        start = 0;
-        headingDeg = dmkDeg = 0;
-    }
-    return "";
+    TurningErrorWatch watch;
+    for (const UpdateRecord& u : records) watch.add(u);
+    return watch.finish();
 }
 
 ReportPanel reportPanel(const PanelLayout& layout, const GaugeModule& compass) {
@@ -195,39 +222,54 @@ ReportSource replaySource(const fs::path& flight) {
             flight.filename().string(), std::nullopt, std::nullopt};
 }
 
-void writeReport(const fs::path& dir, const ReportSource& source,
-                 const std::vector<UpdateRecord>& records, const std::vector<ReportFrame>& frames,
-                 const ReportPanel& panel, const fs::path& webDir, const ReportReplay* replay) {
-    using nlohmann::json;
-    const size_t every = std::max<size_t>(1, (records.size() + kMaxPoints - 1) / kMaxPoints);
-    json time = json::array(), mag = json::array(), dmkShown = json::array(),
-         dmkSensed = json::array(), dgmkShown = json::array(), dgmkSensed = json::array(),
-         dmkError = json::array(), dgmkError = json::array(), lamp = json::array(),
-         sync = json::array(), cutout = json::array(), bank = json::array(),
-         latitude = json::array(), speed = json::array(), accel = json::array();
-    for (size_t n = 0; n < records.size(); n += every) {
-        const UpdateRecord& u = records[n];
-        time.push_back(u.aircraft.timeSec);
-        mag.push_back(plotted(u.magHeadingDeg));
-        dmkShown.push_back(plotted(u.dmkShown));
-        dmkSensed.push_back(plotted(u.dmkSensed));
-        dgmkShown.push_back(plotted(u.dgmkShown));
-        dgmkSensed.push_back(plotted(u.dgmkSensed));
-        dmkError.push_back(plotted(headingDifference(u.dmkShown, u.magHeadingDeg)));
-        dgmkError.push_back(plotted(headingDifference(u.dgmkShown, u.magHeadingDeg)));
-        lamp.push_back(u.lampLit ? 1 : 0);
-        // A held key is a click every update; a decimated series keeps any press.
-        bool pressed = false;
-        for (size_t k = n; k < std::min(records.size(), n + every); ++k) pressed |= records[k].syncPressed;
-        sync.push_back(pressed ? 1 : 0);
-        cutout.push_back(u.cutoutCount);
-        bank.push_back(plotted(u.aircraft.bankDeg));
-        latitude.push_back(plotted(u.aircraft.latitudeDeg));
-        speed.push_back(plotted(u.aircraft.speedKmh));
-        accel.push_back(plotted(u.aircraft.accelKmhPerSec));
+struct ReportData::Series {
+    nlohmann::json time = nlohmann::json::array(), mag = nlohmann::json::array(),
+                   dmkShown = nlohmann::json::array(), dmkSensed = nlohmann::json::array(),
+                   dgmkShown = nlohmann::json::array(), dgmkSensed = nlohmann::json::array(),
+                   dmkError = nlohmann::json::array(), dgmkError = nlohmann::json::array(),
+                   lamp = nlohmann::json::array(), sync = nlohmann::json::array(),
+                   cutout = nlohmann::json::array(), bank = nlohmann::json::array(),
+                   latitude = nlohmann::json::array(), speed = nlohmann::json::array(),
+                   accel = nlohmann::json::array();
+};
+
+ReportData::ReportData(size_t updates)
+    : series_(std::make_unique<Series>()), every_(std::max<size_t>(1, (updates + kMaxPoints - 1) / kMaxPoints)) {}
+
+ReportData::~ReportData() = default;
+
+void ReportData::add(UpdateRecord u) {
+    Series& s = *series_;
+    if (count_++ % every_ == 0) {
+        s.time.push_back(u.aircraft.timeSec);
+        s.mag.push_back(plotted(u.magHeadingDeg));
+        s.dmkShown.push_back(plotted(u.dmkShown));
+        s.dmkSensed.push_back(plotted(u.dmkSensed));
+        s.dgmkShown.push_back(plotted(u.dgmkShown));
+        s.dgmkSensed.push_back(plotted(u.dgmkSensed));
+        s.dmkError.push_back(plotted(headingDifference(u.dmkShown, u.magHeadingDeg)));
+        s.dgmkError.push_back(plotted(headingDifference(u.dgmkShown, u.magHeadingDeg)));
+        s.lamp.push_back(u.lampLit ? 1 : 0);
+        s.sync.push_back(u.syncPressed ? 1 : 0);
+        s.cutout.push_back(u.cutoutCount);
+        s.bank.push_back(plotted(u.aircraft.bankDeg));
+        s.latitude.push_back(plotted(u.aircraft.latitudeDeg));
+        s.speed.push_back(plotted(u.aircraft.speedKmh));
+        s.accel.push_back(plotted(u.aircraft.accelKmhPerSec));
+    } else if (u.syncPressed) {
+        // A held key is a click every update; a point standing for several keeps any press.
+        s.sync.back() = 1;
     }
+    turning_.add(u);
+    marks_.add(std::move(u));
+}
+
+std::string ReportData::json(const ReportSource& source, const std::vector<ReportFrame>& frames,
+                             const ReportPanel& panel, const ReportReplay* replay) {
+    using nlohmann::json;
+    Series& s = *series_;
     json marks = json::array();
-    for (const ReportMark& m : flightMarks(records)) {
+    for (const ReportMark& m : marks_.finish()) {
         marks.push_back({{"t", m.timeSec}, {"kind", m.kind}, {"text", m.text}});
     }
     // What the page's live.wasm is handed, as bytes: a panel file may be in any code page.
@@ -255,24 +297,32 @@ void writeReport(const fs::path& dir, const ReportSource& source,
         {"file", source.file},
         {"updatesPerSecond", source.updatesPerSecond ? json(*source.updatesPerSecond) : json()},
         {"variation", source.variationDeg ? json(*source.variationDeg) : json()},
-        {"updates", records.size()},
+        {"updates", count_},
         {"series",
-         {{"time", time}, {"mag", mag}, {"dmkShown", dmkShown}, {"dmkSensed", dmkSensed},
-          {"dgmkShown", dgmkShown}, {"dgmkSensed", dgmkSensed}, {"dmkError", dmkError},
-          {"dgmkError", dgmkError}, {"lamp", lamp}, {"sync", sync}, {"cutout", cutout},
-          {"bank", bank}, {"latitude", latitude}, {"speed", speed}, {"accel", accel}}},
+         {{"time", s.time}, {"mag", s.mag}, {"dmkShown", s.dmkShown}, {"dmkSensed", s.dmkSensed},
+          {"dgmkShown", s.dgmkShown}, {"dgmkSensed", s.dgmkSensed}, {"dmkError", s.dmkError},
+          {"dgmkError", s.dgmkError}, {"lamp", s.lamp}, {"sync", s.sync}, {"cutout", s.cutout},
+          {"bank", s.bank}, {"latitude", s.latitude}, {"speed", s.speed}, {"accel", s.accel}}},
         {"frames", frameList},
         {"marks", marks},
-        {"turningErrorNote", turningErrorNote(records)},
+        {"turningErrorNote", turning_.finish()},
         {"live", live},
         {"panel", {{"width", panel.width}, {"height", panel.height}, {"gauges", gauges}}},
     };
+    // Text from a recorded flight or a scenario is not always UTF-8.
+    return data.dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
+void writeReport(const fs::path& dir, const ReportSource& source,
+                 const std::vector<UpdateRecord>& records, const std::vector<ReportFrame>& frames,
+                 const ReportPanel& panel, const fs::path& webDir, const ReportReplay* replay) {
+    ReportData data(records.size());
+    for (const UpdateRecord& u : records) data.add(u);
+    const std::string dumped = data.json(source, frames, panel, replay);
 
     std::error_code ec;
     fs::create_directories(dir, ec);
     if (ec) throw InputError(dir.string() + ": cannot make the folder (" + ec.message() + ")");
-    // Text from a recorded flight or a scenario is not always UTF-8.
-    const std::string dumped = data.dump(-1, ' ', false, json::error_handler_t::replace);
     writeFileAtomically(dir / kReportDataFile, "the report's data",
                         [&](std::ostream& out) { out << "window.REPORT = " << dumped << ";\n"; });
     if (replay != nullptr) {
