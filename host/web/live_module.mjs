@@ -6,6 +6,7 @@
 //   live.create({scenario, panel, window, play, limits});   // the layout's notes
 //   live.update(); live.drawing(); live.numbers(); live.click(gauge, x, y); ...
 //   live.windows(name, panelText);                    // a panel file's windows, for the preview
+//   live.beginRecording(name); live.readRecording(slice, last); ...  // a recorded flight
 //   const h = live.hit(px, py); if (h) live.click(h.gauge, h.x, h.y);   // the mouse
 //   const layers = new LayeredDrawing(live, executor, gauges); layers.draw(canvas);  // a frame
 
@@ -173,6 +174,30 @@ export async function openLive(wasmBytes, log = (fd, line) => (fd === 2 ? consol
       if (done < 0) throw new Error(result());
       return done === 1;
     },
+    // The name the next scenario goes by in its messages (FILE:LINE): its file's.
+    sourceName: (name) => { put([name]); check(x.live_source_name()); },
+    // A recorded flight played on the panel made (create, not played): refused up front
+    // when its file's size is beyond what the page holds (the host's message), then read
+    // in slices of whole lines (the last may end without one), each giving the rows
+    // read so far; once the last is read, what replay warns of it.
+    recordingFits(name, bytes) {
+      put([name]);
+      check(x.live_recording_fits(bytes));
+    },
+    beginRecording(name) {
+      put([name]);
+      check(x.live_recording_begin());
+    },
+    readRecording(bytes, last) {
+      put([bytes]);
+      const rows = x.live_recording_read(last ? 1 : 0);
+      if (rows < 0) throw new Error(result());
+      return { rows, warnings: result().split("\n").filter((line) => line !== "") };
+    },
+    // The report of the flight played (the flight report's data), asked for before the
+    // first update and given once every row is prepared.
+    startReport: () => check(x.live_report_start()),
+    report: () => json(x.live_report()),
   };
 }
 
