@@ -148,6 +148,10 @@ public:
     explicit ReportData(size_t updates);
     ~ReportData();
     void add(UpdateRecord record);
+    // Whether its points are spaced as for a flight of `updates`.
+    bool spacedFor(size_t updates) const;
+    // The plots so far: {"updates", "series"}.
+    std::string seriesJson() const;
     // The data as JSON, once every update has come; frames and a replay, when the
     // report has them.
     std::string json(const ReportSource& source, const std::vector<ReportFrame>& frames,

@@ -215,10 +215,16 @@ struct ReportData::Series {
                    cutout = nlohmann::json::array(), bank = nlohmann::json::array(),
                    latitude = nlohmann::json::array(), speed = nlohmann::json::array(),
                    accel = nlohmann::json::array();
+    nlohmann::json json() const;
 };
 
-ReportData::ReportData(size_t updates)
-    : series_(std::make_unique<Series>()), every_(std::max<size_t>(1, (updates + kMaxPoints - 1) / kMaxPoints)) {}
+namespace {
+size_t pointSpacing(size_t updates) { return std::max<size_t>(1, (updates + kMaxPoints - 1) / kMaxPoints); }
+}  // namespace
+
+ReportData::ReportData(size_t updates) : series_(std::make_unique<Series>()), every_(pointSpacing(updates)) {}
+
+bool ReportData::spacedFor(size_t updates) const { return every_ == pointSpacing(updates); }
 
 ReportData::~ReportData() = default;
 
@@ -248,10 +254,21 @@ void ReportData::add(UpdateRecord u) {
     marks_.add(std::move(u));
 }
 
+nlohmann::json ReportData::Series::json() const {
+    return {{"time", time}, {"mag", mag}, {"dmkShown", dmkShown}, {"dmkSensed", dmkSensed},
+            {"dgmkShown", dgmkShown}, {"dgmkSensed", dgmkSensed}, {"dmkError", dmkError},
+            {"dgmkError", dgmkError}, {"lamp", lamp}, {"sync", sync}, {"cutout", cutout},
+            {"bank", bank}, {"latitude", latitude}, {"speed", speed}, {"accel", accel}};
+}
+
+std::string ReportData::seriesJson() const {
+    const nlohmann::json data = {{"updates", count_}, {"series", series_->json()}};
+    return data.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
 std::string ReportData::json(const ReportSource& source, const std::vector<ReportFrame>& frames,
                              const ReportPanel& panel, const ReportReplay* replay) {
     using nlohmann::json;
-    Series& s = *series_;
     json marks = json::array();
     for (const ReportMark& m : marks_.finish()) {
         marks.push_back({{"t", m.timeSec}, {"kind", m.kind}, {"text", m.text}});
@@ -282,11 +299,7 @@ std::string ReportData::json(const ReportSource& source, const std::vector<Repor
         {"updatesPerSecond", source.updatesPerSecond ? json(*source.updatesPerSecond) : json()},
         {"variation", source.variationDeg ? json(*source.variationDeg) : json()},
         {"updates", count_},
-        {"series",
-         {{"time", s.time}, {"mag", s.mag}, {"dmkShown", s.dmkShown}, {"dmkSensed", s.dmkSensed},
-          {"dgmkShown", s.dgmkShown}, {"dgmkSensed", s.dgmkSensed}, {"dmkError", s.dmkError},
-          {"dgmkError", s.dgmkError}, {"lamp", s.lamp}, {"sync", s.sync}, {"cutout", s.cutout},
-          {"bank", s.bank}, {"latitude", s.latitude}, {"speed", s.speed}, {"accel", s.accel}}},
+        {"series", series_->json()},
         {"frames", frameList},
         {"marks", marks},
         {"turningErrorNote", turning_.finish()},

@@ -30,9 +30,10 @@ private:
     ReportSource source_;
 };
 
+// A recording still being read is played and sought through as far as it is read.
 PlayedFlight& played(Live& l, const char* doing) {
     if (!l.played) throw std::runtime_error(std::string("the flight is no longer played: there is nothing to ") + doing);
-    if (!l.played->complete()) throw std::runtime_error("the recording is not read whole yet");
+    if (l.played->rows() == 0) throw std::runtime_error("the recording has no rows read yet");
     return *l.played;
 }
 
@@ -80,7 +81,9 @@ void playRow(Live& l) {
 LIVE_EXPORT(live_update) int liveUpdate() {
     return guarded([] {
         Live& l = live();
-        if (l.played && !l.played->complete()) throw std::runtime_error("the recording is not read whole yet");
+        if (l.played && !l.played->complete() && l.nextRow >= l.played->rows()) {
+            throw std::runtime_error("the recording is not read that far yet");
+        }
         if (l.played && l.nextRow >= l.played->rows()) takeOver(l);
         if (l.played) {
             playRow(l);
@@ -112,7 +115,7 @@ LIVE_EXPORT(live_seek) int liveSeek(uint32_t update) {
 
 // The first update whose time is `timeSec` or later (the last when none is).
 LIVE_EXPORT(live_update_at) int liveUpdateAt(double timeSec) {
-    if (!gLive || !gLive->played || !gLive->played->complete() || gLive->played->rows() == 0) return -1;
+    if (!gLive || !gLive->played || gLive->played->rows() == 0) return -1;
     const PlayedFlight& flight = *gLive->played;
     size_t lo = 0, hi = flight.rows();
     while (lo < hi) {
@@ -128,7 +131,7 @@ LIVE_EXPORT(live_update_at) int liveUpdateAt(double timeSec) {
 
 // Keeps the module's state through at most `rows` more rows beyond the last kept, and
 // leaves the panel as it was; 1 once every stretch of the flight is kept (and its
-// report gathered, when asked for).
+// report gathered, when asked for), and a recording is read whole.
 LIVE_EXPORT(live_prepare) int livePrepare(uint32_t rows) {
     int done = 0;
     const int failed = guarded([&] {
@@ -145,20 +148,31 @@ LIVE_EXPORT(live_prepare) int livePrepare(uint32_t rows) {
             playTo(l, std::min(total, from + std::max<size_t>(rows, 1) + 1));
             playTo(l, shown);
         }
-        done = whole() ? 1 : 0;
+        done = whole() && l.played->complete() ? 1 : 0;
     });
     return failed != 0 ? -1 : done;
 }
 
 // The report of the flight to be gathered as its rows are first played: asked for
-// before the first update.
-LIVE_EXPORT(live_report_start) int liveReportStart() {
-    return guarded([] {
+// before the first update, with the rows it will have (a recording still being read
+// is counted by its lines; it is gathered again should that miss).
+LIVE_EXPORT(live_report_start) int liveReportStart(double rows) {
+    return guarded([&] {
         Live& l = live();
-        const PlayedFlight& flight = played(l, "report");
+        if (!l.played) throw std::runtime_error("no flight is played: there is nothing to report");
         if (l.nextRow != 0) throw std::runtime_error("a report is asked for before the first update");
+        if (!(rows >= 1 && rows <= 1e9)) throw std::runtime_error("a report's rows are 1 to 1e9");
         l.recorder = std::make_unique<UpdateRecorder>(*l.panel);
-        l.report = std::make_unique<ReportData>(flight.rows());
+        l.report = std::make_unique<ReportData>(l.played->complete() ? l.played->rows() : static_cast<size_t>(rows));
+    });
+}
+
+// The report's plots as far as the rows are played: {"updates", "series"}.
+LIVE_EXPORT(live_report_so_far) int liveReportSoFar() {
+    return answered([] {
+        Live& l = live();
+        if (!l.report) throw std::runtime_error("no report was asked for (live_report_start), or it was given");
+        return l.report->seriesJson();
     });
 }
 
@@ -168,8 +182,20 @@ LIVE_EXPORT(live_report) int liveReport() {
     return answered([] {
         Live& l = live();
         if (!l.report) throw std::runtime_error("no report was asked for (live_report_start), or it was given");
-        if (l.reportedRows != played(l, "report").rows()) {
+        const PlayedFlight& flight = played(l, "report");
+        if (!flight.complete() || l.reportedRows != flight.rows()) {
             throw std::runtime_error("the report is not gathered yet (live_prepare)");
+        }
+        if (!l.report->spacedFor(flight.rows())) {
+            // Counted otherwise than read: its plots' points spaced for the rows read.
+            const size_t shown = l.nextRow;
+            l.recorder = std::make_unique<UpdateRecorder>(*l.panel);
+            l.report = std::make_unique<ReportData>(flight.rows());
+            l.reportedRows = 0;
+            restoreCompassState(l.checkpoints.front());
+            l.nextRow = 0;
+            playTo(l, flight.rows());
+            playTo(l, shown);
         }
         std::string data = l.report->json(l.played->source(), {}, reportPanel(l.layout(), l.module));
         l.report.reset();
