@@ -93,8 +93,19 @@ fs::path writeLivePage(LiveOptions o) {
                          ",\n  window: " + scriptString(o.panel.window) +
                          ",\n  background: " + background +
                          ",\n  notes: " + scriptStrings(window.unservedNotes()) +
-                         ",\n  wasm: \"" + base64(wasm) + "\"\n};\n";
+                         ",\n  wasm: \"" + base64(wasm) + "\"";
+    // The preview opens recordings and flies scenarios into the flight report's own page.
+    if (o.preview) {
+        script += ",\n  report: {";
+        for (const auto& [key, file] : {std::pair{"page", "index.html"}, {"script", "report.js"}, {"style", "report.css"},
+                                        {"chart", "uPlot.iife.min.js"}, {"chartStyle", "uPlot.min.css"}}) {
+            script += std::string(key) + ": " + scriptString(pagePart(web, file)) + ", ";
+        }
+        script += "live: " + scriptString(liveModuleScripts(web)) + "}";
+    }
+    script += "\n};\n";
     script += liveModuleScripts(web);
+    script += pagePart(web, "live_flights.js");
     script += pagePart(web, "live_page.js");
     script += "</script>";
     page.replace(mark, kScriptMark.size(), script);

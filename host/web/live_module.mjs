@@ -126,11 +126,11 @@ export async function openLive(wasmBytes, log = (fd, line) => (fd === 2 ? consol
       check(x.live_create(...lengths, play ? 1 : 0));
       return result().split("\n").filter((line) => line !== "");
     },
-    // A panel folder's files, for the preview. kind "panel file" or "background bitmap":
+    // A file given to the page. kind "panel file", "background bitmap" or "scenario":
     // throws the host's message when a file of that size is beyond its limit.
     checkFileSize(kind, name, bytes) {
       put([name]);
-      check(x.live_file_fits(kind === "panel file" ? 0 : 1, bytes));
+      check(x.live_file_fits(["panel file", "background bitmap", "scenario"].indexOf(kind), bytes));
     },
     // The panel file's windows and what it passed over: {notes, drawn, windows}.
     windows: (name, text) => json(x.live_windows(...put([name, text]))),
