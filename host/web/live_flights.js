@@ -31,7 +31,11 @@ function openFlights({ wasm, shownPanel, demoScenario, parts }) {
     .replace(/<script src="report.js"><\/script>/, () => `<script>${inline(parts.script)}<\/script>`);
   const showReport = (data, live) => new Promise((resolve) => {
     window.pageReport = { data, live };
-    frame.onload = () => resolve(frame.contentWindow);
+    frame.onload = () => {
+      // As tall as the report: the page scrolls, not the frame.
+      frame.style.height = frame.contentDocument.documentElement.scrollHeight + 20 + "px";
+      resolve(frame.contentWindow);
+    };
     frame.srcdoc = reportPage();
     frame.hidden = false;
   });
@@ -67,6 +71,8 @@ function openFlights({ wasm, shownPanel, demoScenario, parts }) {
   };
 
   async function openRecording(files) {
+    const chosenAt = performance.now();
+    Object.assign(state, { firstPlotMs: null, readyMs: null });
     const note = files.find((f) => /\.txt$/i.test(f.name));
     const rows = files.find((f) => f !== note);
     if (!rows) throw new Error(`${note.name}: a recording's note; its rows are the .csv beside it: choose that too`);
@@ -113,7 +119,7 @@ function openFlights({ wasm, shownPanel, demoScenario, parts }) {
         const soFar = live.reportSoFar();
         if (shownAt === 0) {
           const page = await showReport(Object.assign(reportShell(rows.name), soFar, { partial: true }), null);
-          state.firstPlotMs = performance.now();
+          state.firstPlotMs = performance.now() - chosenAt;
           state.page = page;
         } else {
           state.page.reportRefresh(soFar);
@@ -125,6 +131,7 @@ function openFlights({ wasm, shownPanel, demoScenario, parts }) {
     while (!live.prepare(100000)) await breathe();
     state.reading = false;
     state.page = await showReport(live.report(), live);
+    state.readyMs = performance.now() - chosenAt;
     status.textContent = `${rows.name}: ${state.rows} rows, replayed through the gauges in this page`;
     state.ready = true;
   }

@@ -196,6 +196,8 @@ export async function openLive(wasmBytes, log = (fd, line) => (fd === 2 ? consol
     },
     // The report of the flight played (the flight report's data), asked for before the
     // first update and given once every row is prepared.
+    // The module's linear memory, in bytes.
+    memoryBytes: () => memory().buffer.byteLength,
     startReport: (rows) => check(x.live_report_start(rows)),
     reportSoFar: () => json(x.live_report_so_far()),
     report: () => json(x.live_report()),
