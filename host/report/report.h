@@ -33,8 +33,9 @@ struct ReportPanel {
     std::vector<ReportGauge> gauges;
 };
 
-// The panel the page replays a flown scenario on: live.wasm flies the scenario's text
-// as fly flew it, on the panel file's window or, without a panel file, the default panel.
+// The panel the page replays a flight on: live.wasm flies the scenario's text as fly
+// flew it, or reads the recording as render read it, on the panel file's window or,
+// without a panel file, the default panel.
 struct ReportReplay {
     std::string scenario;  // the scenario file's text
     std::string panel;     // the panel file's bytes; empty: the default panel
@@ -45,6 +46,10 @@ struct ReportReplay {
     // The limits fly flew it within: the page flies it within the same.
     long maxUpdates = UpdateLimit::kDefaultMaxUpdates;
     long maxPresses = UpdateLimit::kDefaultMaxPresses;
+    // A recorded flight instead, its file's bytes and name: the page reads it as replay
+    // reads it and plays it (`scenario` is then only where flying by hand would start).
+    std::string recording{};
+    std::string recordingName{};
 };
 
 // The most updates the page's player flies a scenario through: it keeps some 480 bytes

@@ -283,7 +283,9 @@ std::string ReportData::json(const ReportSource& source, const std::vector<Repor
                 {"background", base64(replay->background)},
                 {"night", replay->night},
                 {"maxUpdates", replay->maxUpdates},
-                {"maxPresses", replay->maxPresses}};
+                {"maxPresses", replay->maxPresses},
+                {"recording", base64(replay->recording)},
+                {"recordingName", base64(replay->recordingName)}};
     }
     json frameList = json::array();
     for (const ReportFrame& f : frames) frameList.push_back({{"t", f.timeSec}, {"src", f.file}});

@@ -268,8 +268,14 @@
     const live = await openLive(bytes(LIVE_WASM), (fd, line) => console.log(line));
     const background = given.background
       ? { name: bytes(given.backgroundName), bytes: bytes(given.background) } : null;
+    // A recording is read as the host read it, a scenario flown as fly flew it.
+    const recorded = Boolean(given.recording);
     live.create({ scenario: words(bytes(given.scenario)), panel: bytes(given.panel), window: bytes(given.window),
-                  background, play: true, limits: { updates: given.maxUpdates, presses: given.maxPresses } });
+                  background, play: !recorded, limits: { updates: given.maxUpdates, presses: given.maxPresses } });
+    if (recorded) {
+      live.beginRecording(words(bytes(given.recordingName)));
+      live.readRecording(bytes(given.recording), true);
+    }
     return { live, night: given.night, played: false };
   }
   function replayLive() {
@@ -381,10 +387,14 @@
     play.addEventListener("click", () => {
       if (timer) return stop();
       if (Number(scrub.value) >= frames.length - 1) show(0);
-      // Frames are a second or more apart: one a tenth of a second at ×1.
-      startPlaying(10, (steps) => {
-        const next = Math.min(frames.length - 1, Number(scrub.value) + steps);
-        show(next);
+      // In the flight's own time at the chosen speed, counted in milliseconds: each frame
+      // shows until the next one's time (one without a time goes by at once).
+      let at = frames[Number(scrub.value)].t ?? 0;
+      startPlaying(1000, (ms) => {
+        at += ms / 1000;
+        let next = Number(scrub.value);
+        while (next + 1 < frames.length && !(frames[next + 1].t > at)) ++next;
+        if (next !== Number(scrub.value)) show(next);
         return next < frames.length - 1;
       });
     });
