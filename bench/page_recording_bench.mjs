@@ -30,9 +30,12 @@ const median = (v) => {
   return s.length % 2 === 1 ? s[(s.length - 1) / 2] : (s[s.length / 2 - 1] + s[s.length / 2]) / 2;
 };
 
-// The recorder's columns and numbers as it writes them (shortest round trip): two
-// minutes straight, two minutes turning at 3°/s banked 25°, and so on, a little north
-// every row; the first row attaches the window.
+// A number as the recorder writes it, as printf's "%.17g" does (no trailing zeros).
+const g17 = (v) => (Number.isInteger(v) ? String(v) : v.toPrecision(17).replace(/(\.\d*?)0+$/, "$1").replace(/\.$/, ""));
+
+// The recorder's columns and numbers as it writes them: two minutes straight, two
+// minutes turning at 3°/s banked 25°, and so on, a little north every row; the first
+// row attaches the window.
 function writeRecording(file, rows) {
   const out = fs.openSync(file, "w");
   fs.writeSync(out, "tick,time,turn_rate,bank,speed_lon,speed_lat,heading,latitude,mag_heading,events\n");
@@ -42,8 +45,8 @@ function writeRecording(file, rows) {
     const turning = Math.floor(t / 120) % 2 === 1;
     heading = (heading + (turning ? 3 / 18 : 0)) % 360;
     latitudeDeg += 0.00002;
-    lines.push(`${5000 + n},${t},${turning ? 384 : 0},${turning ? -25 : 0},${439.07793633369926 + (n % 90) / 9},0,` +
-               `${heading},${latitudeDeg * 10001750 / 90},${(heading + 348) % 360},${n === 0 ? "attach" : ""}`);
+    lines.push([5000 + n, t, turning ? 384 : 0, turning ? -25 : 0, 439.07793633369926 + (n % 90) / 9, 0, heading,
+                latitudeDeg * 10001750 / 90, (heading + 348) % 360].map(g17).join(",") + (n === 0 ? ",attach" : ","));
     if (lines.length === 10000) {
       fs.writeSync(out, lines.join("\n") + "\n");
       lines = [];

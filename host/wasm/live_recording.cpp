@@ -15,7 +15,7 @@ namespace {
 // A day's recording at the simulator's 18 updates a second is 1 555 200 rows.
 constexpr size_t kMaxRecordedRows = 2'000'000;
 // A file larger than this holds more than the page can: refused before it is read.
-// The recorder writes some 150 to 250 bytes a row.
+// The recorder writes some 100 to 200 bytes a row.
 constexpr std::uintmax_t kMaxRecordingBytes = std::uintmax_t{512} << 20;
 
 class RecordedFlight final : public PlayedFlight {
@@ -137,8 +137,8 @@ LIVE_EXPORT(live_recording_fits) int liveRecordingFits(double bytes) {
     return guarded([&] {
         if (!(bytes <= static_cast<double>(kMaxRecordingBytes))) {
             InputError e = inputTooLarge(gInput, "recording", {kMaxRecordingBytes, ""});
-            throw InputError(std::string(e.what()) + ": more than the page can hold (a day's recording is " +
-                             "some 300 MiB); panelhost replay and render read a recording of any length");
+            throw InputError(std::string(e.what()) + ": more than the page can hold (a day's recording takes " +
+                             "some 150 to 300 MiB); panelhost replay and render read a recording of any length");
         }
     });
 }

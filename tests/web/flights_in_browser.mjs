@@ -5,8 +5,9 @@
 // trace's rows where it seeks and moves on when played; a scenario gives `fly`'s
 // report; a scenario's error reads as fly gives it (FILE:LINE); a file larger than
 // the page can hold is refused before it is read, saying why.
+// A recording opened while a panel folder's window is shown plays on that window.
 // Usage: node flights_in_browser.mjs PREVIEW_HTML PANELHOST RECORDINGS RENDERED_REPORT
-//        SCENARIO FLOWN_REPORT WORK
+//        SCENARIO FLOWN_REPORT PANEL_FOLDER WORK
 // RECORDINGS: the folder of the one recording (its .csv and .txt) that RENDERED_REPORT
 // is the render of; FLOWN_REPORT: fly's report of SCENARIO, on the default panel.
 import { execFileSync, spawnSync } from "node:child_process";
@@ -14,7 +15,7 @@ import fs from "node:fs";
 import path from "node:path";
 import { openEngine, Report } from "../support/browser.mjs";
 
-const [previewPage, panelhost, recordings, renderedDir, scenario, flownDir, work] = process.argv.slice(2);
+const [previewPage, panelhost, recordings, renderedDir, scenario, flownDir, panelFolder, work] = process.argv.slice(2);
 const recording = path.join(recordings, fs.readdirSync(recordings).find((name) => name.endsWith(".csv")));
 const report = new Report();
 const check = (ok, what) => report.require(ok, what);
@@ -81,6 +82,26 @@ await report.step(`a recording opens, plays and seeks as render --report replays
                      { timeout: 20000 });
   report.ok("play moves the player on");
   await page.screenshot(path.join(work, "recording.png"), { fullPage: true });
+  await page.close();
+});
+
+await report.step("a recording plays on the panel window shown", async () => {
+  const page = await open();
+  await page.chooseFiles("#folder", panelFolder);
+  await page.waitFor(() => window.livePanel.shown?.key, null, { timeout: 30000 });
+  const layout = await page.evaluate(() => window.livePanel.layout);
+  await page.chooseFiles("#recording", recording);
+  await settled(page);
+  check(!(await page.evaluate(() => window.pageFlight.refusal)), "the recording is read");
+  await page.waitFor(`document.getElementById("report").contentWindow.reportPlayer?.ready`, null, { timeout: 30000 });
+  const shown = await inFrame(page, (w) => ({ panel: w.REPORT.panel, canvas: [w.document.getElementById("panel").width,
+                                                                              w.document.getElementById("panel").height] }));
+  check(shown.panel.width === layout.width && shown.panel.height === layout.height &&
+        same(shown.canvas, [layout.width, layout.height]),
+        `the report's panel is the window's ${layout.width} x ${layout.height} (${shown.canvas})`);
+  const ours = layout.gauges.filter((g) => g.ours && ["DMK", "DGMK", "DGMK_SoglKey", "VykKorrLamp"].includes(g.name));
+  check(same(shown.panel.gauges.map((g) => [g.name, g.x, g.y]), ours.map((g) => [g.name, g.x, g.y])),
+        "its dials are named where the window places them");
   await page.close();
 });
 
