@@ -10,6 +10,7 @@ import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import { openEngine, Report } from "../tests/support/browser.mjs";
+import { median, reportSeeks } from "./report_seeks.mjs";
 
 const args = process.argv.slice(2);
 const previewPage = args.shift();
@@ -25,10 +26,6 @@ if (!previewPage || !(hours > 0 && hours <= 24) || !(Number.isInteger(seeks) && 
   process.exit(2);
 }
 const report = new Report();
-const median = (v) => {
-  const s = [...v].sort((a, b) => a - b);
-  return s.length % 2 === 1 ? s[(s.length - 1) / 2] : (s[s.length / 2 - 1] + s[s.length / 2]) / 2;
-};
 
 // A number as the recorder writes it, as printf's "%.17g" does (no trailing zeros).
 const g17 = (v) => (Number.isInteger(v) ? String(v) : v.toPrecision(17).replace(/(\.\d*?)0+$/, "$1").replace(/\.$/, ""));
@@ -77,22 +74,8 @@ try {
   if (page.exceptions.length > 0) throw new Error(`the page: ${page.exceptions.join("\n")}`);
   await page.waitFor(`document.getElementById("report").contentWindow.reportPlayer?.ready`, null, { timeout: 60000 });
 
-  // Updates spread over the whole day in a fixed order that goes back and forth: the
-  // module put back to the nearest state kept and replayed, the panel drawn, the
-  // numbers shown.
-  const timings = await page.evaluate((count) => {
-    const player = document.getElementById("report").contentWindow.reportPlayer;
-    let seed = 12345;
-    const next = () => (seed = (seed * 1103515245 + 12345) % 2147483648) / 2147483648;
-    const ms = [];
-    for (let i = 0; i < count; ++i) {
-      const n = 1 + Math.floor(next() * player.rows);
-      const start = performance.now();
-      player.seek(n);
-      ms.push(performance.now() - start);
-    }
-    return { ms, rows: player.rows };
-  }, seeks);
+  // Seeks anywhere in the day.
+  const timings = await reportSeeks(page, seeks, { inFrame: true });
   const memory = await page.evaluate(() => ({
     heap: performance.memory?.usedJSHeapSize ?? null,
     module: window.pageReport.live.memoryBytes(),
