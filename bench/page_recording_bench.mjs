@@ -2,7 +2,8 @@
 // engine (tests/support/browser.mjs): the recording written here in the recorder's
 // format, 18 rows a second for 24 hours (1 555 200 rows) of a flight that turns and
 // climbs north, then chosen on the page. Figures: how soon after it is chosen the
-// first plot shows, how soon every row's state is ready for seeking, what a seek to
+// first plot shows, how soon every row's state is ready for seeking (and the longest
+// the page is held by a slice of it meanwhile), what a seek to
 // an update anywhere costs, and the page's memory then (the engine's JS heap, where
 // it tells it, and the module's linear memory).
 // Usage: node page_recording_bench.mjs PREVIEW_HTML [--hours H] [--seeks N]
@@ -85,7 +86,7 @@ try {
   const on = `${rows} rows, ${mb(bytes)} MB; headless ${engine.title} ${engine.version}`;
   report.figure("page_recording_first_plot", `${opened.firstPlotMs.toFixed(0)} ms from the recording chosen (${on})`);
   report.figure("page_recording_ready", `every row's state ready for seeking ${opened.readyMs.toFixed(0)} ms from ` +
-    "the recording chosen");
+    `the recording chosen; the page held at most ${opened.longestSliceMs.toFixed(0)} ms at a time while reading`);
   report.figure("page_recording_seek", `${median(timings.ms).toFixed(1)} ms median, ` +
     `${Math.max(...timings.ms).toFixed(1)} ms the most of ${seeks} seeks to updates anywhere in the recording`);
   report.figure("page_recording_memory", `${memory.heap === null ? "(JS heap not told)" : mb(memory.heap) + " MB JS heap"} ` +

@@ -6,7 +6,8 @@
 // row is. Both go on the panel window shown, the default panel when none is.
 // `shownPanel()`: {panel, window, background} of the window shown, or null.
 function openFlights({ wasm, shownPanel, demoScenario, parts }) {
-  const kSliceBytes = 4 << 20;
+  // A slice read and played takes some 40 ms: the page stays responsive meanwhile.
+  const kSliceBytes = 1 << 20;
   // The plots brought up to date at most this often while a recording is read.
   const kRefreshMs = 500;
   const kNewline = 10;
@@ -72,7 +73,8 @@ function openFlights({ wasm, shownPanel, demoScenario, parts }) {
 
   async function openRecording(files) {
     const chosenAt = performance.now();
-    Object.assign(state, { firstPlotMs: null, readyMs: null });
+    // How soon the plots show, how soon all is ready, and the longest the page was held.
+    Object.assign(state, { firstPlotMs: null, readyMs: null, longestSliceMs: 0 });
     const note = files.find((f) => /\.txt$/i.test(f.name));
     const rows = files.find((f) => f !== note);
     if (!rows) throw new Error(`${note.name}: a recording's note; its rows are the .csv beside it: choose that too`);
@@ -98,6 +100,7 @@ function openFlights({ wasm, shownPanel, demoScenario, parts }) {
     for (let at = 0; at < rows.size || at === 0; at += kSliceBytes) {
       const last = at + kSliceBytes >= rows.size;
       const read = await slice(rows, at, at + kSliceBytes);
+      const sliceStart = performance.now();
       const text = new Uint8Array(tail.length + read.length);
       text.set(tail);
       text.set(read, tail.length);
@@ -126,6 +129,7 @@ function openFlights({ wasm, shownPanel, demoScenario, parts }) {
         }
         shownAt = performance.now();
       }
+      state.longestSliceMs = Math.max(state.longestSliceMs, performance.now() - sliceStart);
       await breathe();
     }
     while (!live.prepare(100000)) await breathe();
