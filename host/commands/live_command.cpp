@@ -105,7 +105,7 @@ fs::path writeLivePage(LiveOptions o) {
     }
     script += "\n};\n";
     script += liveModuleScripts(web);
-    script += pagePart(web, "live_flights.js");
+    if (o.preview) script += pagePart(web, "live_flights.js");
     script += pagePart(web, "live_page.js");
     script += "</script>";
     page.replace(mark, kScriptMark.size(), script);

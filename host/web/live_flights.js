@@ -33,6 +33,7 @@ function openFlights({ wasm, shownPanel, demoScenario, parts }) {
   const showReport = (data, live) => new Promise((resolve) => {
     window.pageReport = { data, live };
     frame.onload = () => {
+      if (frame.contentWindow.REPORT !== data) return;  // the blank page before it
       // As tall as the report: the page scrolls, not the frame.
       frame.style.height = frame.contentDocument.documentElement.scrollHeight + 20 + "px";
       resolve(frame.contentWindow);
@@ -53,6 +54,10 @@ function openFlights({ wasm, shownPanel, demoScenario, parts }) {
       state.ready = false;
       state.refusal = null;
       $("error").textContent = "";
+      // The flight before and its report go: its module's memory with them.
+      window.pageReport = null;
+      frame.hidden = true;
+      frame.srcdoc = "";
       return job();
     }).catch(refuse);
     return work;
