@@ -82,7 +82,7 @@ fs::path writeLivePage(LiveOptions o) {
     std::string page = pagePart(web, "live.html");
     const size_t mark = page.find(kScriptMark);
     if (mark == std::string::npos) throw InputError((web / "live.html").string() + ": no place for the script");
-    const std::string title = o.preview ? "Panel preview: your panel folder's windows, live"
+    const std::string title = o.preview ? "Remote compass: your panel's windows live, a recording or a scenario replayed"
                               : play    ? "Live panel: " + scenario.name
                                         : "Live panel, flown by hand from the demo's start";
     std::string script = "<script>\n\"use strict\";\nconst LIVE = {\n  title: " + scriptString(title) +
