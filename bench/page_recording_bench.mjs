@@ -73,7 +73,7 @@ try {
   const opened = await page.evaluate(() => ({ ...window.pageFlight, page: null }));
   if (opened.refusal) throw new Error(`the page refused the recording: ${opened.refusal}`);
   if (page.exceptions.length > 0) throw new Error(`the page: ${page.exceptions.join("\n")}`);
-  await page.waitFor(`document.getElementById("report").contentWindow.reportPlayer?.ready`, null, { timeout: 60000 });
+  await page.waitFor(() => document.getElementById("report").contentWindow.reportPlayer?.ready, null, { timeout: 60000 });
 
   // Seeks anywhere in the day.
   const timings = await reportSeeks(page, seeks, { inFrame: true });

@@ -3,8 +3,9 @@
 // recorder in a fly, with its note, gives the report `render --report` gave of it (its
 // plots' points, marks and turning-error paragraph), and its player shows the native
 // trace's rows where it seeks and moves on when played; a scenario gives `fly`'s
-// report; a scenario's error reads as fly gives it (FILE:LINE); a file larger than
-// the page can hold is refused before it is read, saying why.
+// report; a scenario's error reads as fly gives it (FILE:LINE), a recording's as
+// replay gives it; a file larger than the page can hold is refused before it is
+// read, saying why.
 // A recording opened while a panel folder's window is shown plays on that window.
 // Usage: node flights_in_browser.mjs PREVIEW_HTML PANELHOST RECORDINGS RENDERED_REPORT
 //        SCENARIO FLOWN_REPORT PANEL_FOLDER WORK
@@ -53,7 +54,7 @@ await report.step(`a recording opens, plays and seeks as render --report replays
   check(shownNote.includes("latitude: 10001750 units to 90 degrees north"), "its note is shown, with the columns' units");
 
   const native = written(renderedDir);
-  await page.waitFor(`document.getElementById("report").contentWindow.reportPlayer?.ready`, null, { timeout: 30000 });
+  await page.waitFor(() => document.getElementById("report").contentWindow.reportPlayer?.ready, null, { timeout: 30000 });
   const given = await inFrame(page, (w) => w.REPORT);
   for (const key of ["title", "file", "description", "updates", "series", "marks", "turningErrorNote", "panel"]) {
     check(same(given[key], native[key]), `its ${key} is render --report's`);
@@ -78,7 +79,7 @@ await report.step(`a recording opens, plays and seeks as render --report replays
   check(Math.abs(numbers.latitude) <= 90 && numbers.speed > 50 && numbers.speed < 2000,
         `latitude ${numbers.latitude}° and speed ${numbers.speed} km/h`);
   await inFrame(page, (w) => { w.reportPlayer.seek(1); w.document.getElementById("play").click(); });
-  await page.waitFor(`document.getElementById("report").contentWindow.reportPlayer.numbers.update > 5`, null,
+  await page.waitFor(() => document.getElementById("report").contentWindow.reportPlayer.numbers.update > 5, null,
                      { timeout: 20000 });
   report.ok("play moves the player on");
   await page.screenshot(path.join(work, "recording.png"), { fullPage: true });
@@ -93,7 +94,7 @@ await report.step("a recording plays on the panel window shown", async () => {
   await page.chooseFiles("#recording", recording);
   await settled(page);
   check(!(await page.evaluate(() => window.pageFlight.refusal)), "the recording is read");
-  await page.waitFor(`document.getElementById("report").contentWindow.reportPlayer?.ready`, null, { timeout: 30000 });
+  await page.waitFor(() => document.getElementById("report").contentWindow.reportPlayer?.ready, null, { timeout: 30000 });
   const shown = await inFrame(page, (w) => ({ panel: w.REPORT.panel, canvas: [w.document.getElementById("panel").width,
                                                                               w.document.getElementById("panel").height] }));
   check(shown.panel.width === layout.width && shown.panel.height === layout.height &&
@@ -110,7 +111,7 @@ await report.step("a scenario is flown and reported as fly reports it", async ()
   await page.chooseFiles("#scenario-file", scenario);
   await settled(page);
   check(!(await page.evaluate(() => window.pageFlight.refusal)), "the scenario is flown");
-  await page.waitFor(`document.getElementById("report").contentWindow.reportPlayer?.ready`, null, { timeout: 30000 });
+  await page.waitFor(() => document.getElementById("report").contentWindow.reportPlayer?.ready, null, { timeout: 30000 });
   const given = await inFrame(page, (w) => w.REPORT);
   const native = written(flownDir);
   for (const key of ["title", "file", "description", "updates", "updatesPerSecond", "variation", "series", "marks",
@@ -132,6 +133,25 @@ await report.step("a scenario's error reads as fly gives it", async () => {
   const refusal = await page.evaluate(() => window.pageFlight.refusal);
   check(refusal === said, `the page says the same (${refusal})`);
   check((await page.text("#error")) === said, "on the page");
+  await page.close();
+});
+
+await report.step("a recording's fault reads as replay gives it (FILE:LINE:COLUMN)", async () => {
+  // Its rows three times over, past the page's first slices of it, and a time on line
+  // 10001 that is no number.
+  const [header, ...data] = fs.readFileSync(recording, "utf8").trim().split("\n");
+  const rows = [header, ...data, ...data, ...data];
+  rows[10000] = rows[10000].replace(/^([^,]*),[^,]*/, "$1,1.5e");
+  const faulty = path.join(work, "flight_faulty.csv");
+  fs.writeFileSync(faulty, rows.join("\n"));
+  const replay = spawnSync(path.resolve(panelhost), ["replay", "flight_faulty.csv"], { cwd: work, encoding: "utf8" });
+  const said = replay.stderr.trim().replace(/^panelhost: error: /, "");
+  check(replay.status !== 0 && said.startsWith("flight_faulty.csv:10001:2: "), `replay refuses it: ${said}`);
+  const page = await open();
+  await page.chooseFiles("#recording", faulty);
+  await settled(page);
+  const refusal = await page.evaluate(() => window.pageFlight.refusal);
+  check(refusal === said, `the page says the same (${refusal})`);
   await page.close();
 });
 
