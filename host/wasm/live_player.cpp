@@ -194,7 +194,7 @@ LIVE_EXPORT(live_report) int liveReport() {
             l.reportedRows = 0;
             restoreCompassState(l.checkpoints.front());
             l.nextRow = 0;
-            playTo(l, flight.rows());
+            while (l.nextRow < flight.rows()) playRow(l);  // every row again, not from the last kept
             playTo(l, shown);
         }
         std::string data = l.report->json(l.played->source(), {}, reportPanel(l.layout(), l.module));

@@ -365,4 +365,21 @@ await report.step("a recording read in slices of any size is the recording read 
   }
 });
 
+await report.step("a recording whose lines miscount its rows is reported as one that counts them", async () => {
+  // 20000 rows, a point every 2 of them; with blank lines, 20000 and more lines count
+  // a point every 3 until the rows are read.
+  const [header, ...data] = fs.readFileSync(new URL("../../flights/southern_turns.csv", import.meta.url), "utf8")
+    .trim().split("\n");
+  const rows = [...data, ...data, ...data, ...data, ...data].slice(0, 20000);
+  const reported = async (lines) => {
+    const one = await openLive(wasm);
+    const bytes = new TextEncoder().encode(lines.join("\n") + "\n");
+    assert.equal(readRecording(one, bytes, 65536), 20000);
+    return one.report();
+  };
+  const counted = await reported([header, ...rows]);
+  assert.equal(counted.series.time.length, 10000);
+  assert.deepEqual(await reported([header, "", ...rows.slice(0, 9000), "", "", ...rows.slice(9000)]), counted);
+});
+
 report.finish();
