@@ -2,16 +2,16 @@
 // scenario, in a browser engine (tests/support/browser.mjs): a recording made by the
 // recorder in a fly, with its note, gives the report `render --report` gave of it (its
 // plots' points, marks and turning-error paragraph), and its player shows the native
-// trace's rows where it seeks and moves on when played; a scenario gives `fly`'s
-// report; a scenario's error reads as fly gives it (FILE:LINE), a recording's as
-// replay gives it; a file larger than the page can hold is refused before it is
+// trace's rows where it seeks and moves on when played; opened while a panel folder's
+// window is shown, it plays on that window. A scenario, chosen or dropped, gives
+// `fly`'s report. A scenario's error reads as fly gives it (FILE:LINE), a recording's
+// as replay gives it; a file larger than the page can hold is refused before it is
 // read, saying why.
-// A recording opened while a panel folder's window is shown plays on that window.
 // Usage: node flights_in_browser.mjs PREVIEW_HTML PANELHOST RECORDINGS RENDERED_REPORT
 //        SCENARIO FLOWN_REPORT PANEL_FOLDER WORK
 // RECORDINGS: the folder of the one recording (its .csv and .txt) that RENDERED_REPORT
 // is the render of; FLOWN_REPORT: fly's report of SCENARIO, on the default panel.
-import { execFileSync, spawnSync } from "node:child_process";
+import { spawnSync } from "node:child_process";
 import fs from "node:fs";
 import path from "node:path";
 import { openEngine, Report } from "../support/browser.mjs";
@@ -118,6 +118,21 @@ await report.step("a scenario is flown and reported as fly reports it", async ()
                      "turningErrorNote", "panel"]) {
     check(same(given[key], native[key]), `its ${key} is fly's`);
   }
+  await page.close();
+});
+
+await report.step("a scenario dropped on its box is flown as one chosen", async () => {
+  const page = await open();
+  await page.evaluate(({ name, text }) => {
+    const dropped = new DataTransfer();
+    dropped.items.add(new File([text], name));
+    document.getElementById("fly-scenario").dispatchEvent(new DragEvent("drop", { dataTransfer: dropped, bubbles: true,
+                                                                                  cancelable: true }));
+  }, { name: path.basename(scenario), text: fs.readFileSync(scenario, "utf8") });
+  await settled(page);
+  check(!(await page.evaluate(() => window.pageFlight.refusal)), "the scenario is flown");
+  const given = await inFrame(page, (w) => w.REPORT);
+  check(same(given.series, written(flownDir).series), "its plots are fly's");
   await page.close();
 });
 
