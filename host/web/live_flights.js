@@ -81,8 +81,14 @@ function openFlights({ wasm, shownPanel, demoScenario, parts }) {
     // How soon the plots show, how soon all is ready, and the longest the page was held.
     Object.assign(state, { firstPlotMs: null, readyMs: null, longestSliceMs: 0 });
     const note = files.find((f) => /\.txt$/i.test(f.name));
-    const rows = files.find((f) => f !== note);
-    if (!rows) throw new Error(`${note.name}: a recording's note; its rows are the .csv beside it: choose that too`);
+    const flights = files.filter((f) => f !== note);
+    if (flights.length === 0) {
+      throw new Error(`${note.name}: a recording's note; its rows are the .csv beside it: choose that too`);
+    }
+    if (flights.length > 1 || files.length > 2) {
+      throw new Error(`${files.length} files chosen: one recording at a time (its .csv, and its .txt if you like)`);
+    }
+    const rows = flights[0];
     noteBox.hidden = !note;
     noteBox.textContent = note ? await note.text() : "";
     const live = await openLive(wasm);
