@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "fonts.h"
 #include "host/errors.h"
@@ -107,8 +108,21 @@ double aligned(Align align, double start, double room, double size) {
     return start;
 }
 
-// The line is as tall as the box (the font's ascent plus descent), narrowed where
-// the widest characters, as many as the element holds, would not fit across.
+// The widest advance of the printable ASCII characters, at the font's size.
+double widestAdvance(cairo_t* cr) {
+    double widest = 0;
+    char c[2] = {' ', '\0'};
+    for (; c[0] < 0x7F; ++c[0]) {
+        cairo_text_extents_t extents;
+        cairo_text_extents(cr, c, &extents);
+        widest = std::max(widest, extents.x_advance);
+    }
+    return widest;
+}
+
+// The font's size from the line's height (its ascent plus descent) or its em,
+// narrowed where the widest characters, as many as the element holds, would not fit
+// across; each line aligned across, all of them down, run after run.
 void textBox(cairo_t* cr, const TextBoxOp& op) {
     const Rect& box = op.box;
     cairo_save(cr);
@@ -117,23 +131,43 @@ void textBox(cairo_t* cr, const TextBoxOp& op) {
     setSource(cr, op.background);
     cairo_paint(cr);
 
-    cairo_set_font_face(cr, fontFace(op.font.family, op.font.weight));
+    cairo_set_font_face(cr, fontFace(op.font));
     cairo_set_font_size(cr, 100.0);
     cairo_font_extents_t font;
     cairo_font_extents(cr, &font);
-    double size = 100.0 * box.height / (font.ascent + font.descent);
-    if (op.fitChars > 0 && font.max_x_advance > 0) {
-        size = std::min(size, 100.0 * box.width / (op.fitChars * font.max_x_advance));
+    double size = op.emSize > 0 ? op.emSize : 100.0 * op.lineHeight / (font.ascent + font.descent);
+    if (op.fitChars > 0) {
+        const double widest = widestAdvance(cr);
+        if (widest > 0) size = std::min(size, 100.0 * box.width / (op.fitChars * widest));
     }
     cairo_set_font_size(cr, size);
     cairo_font_extents(cr, &font);
-    cairo_text_extents_t extents;
-    cairo_text_extents(cr, op.text.c_str(), &extents);
-    const double left = aligned(op.across, box.x, box.width, extents.x_advance);
-    const double top = aligned(op.down, box.y, box.height, font.ascent + font.descent);
-    setSource(cr, op.colour);
-    cairo_move_to(cr, left, top + font.ascent);
-    cairo_show_text(cr, op.text.c_str());
+    const double line = font.ascent + font.descent;
+    const double top = aligned(op.down, box.y, box.height, line * double(op.lines.size()));
+    for (size_t l = 0; l < op.lines.size(); ++l) {
+        std::vector<double> advances;
+        double width = 0;
+        for (const TextRun& run : op.lines[l]) {
+            cairo_text_extents_t extents;
+            cairo_text_extents(cr, run.text.c_str(), &extents);
+            advances.push_back(extents.x_advance);
+            width += extents.x_advance;
+        }
+        double x = aligned(op.across, box.x, box.width, width);
+        const double baseline = top + line * double(l) + font.ascent;
+        for (size_t r = 0; r < op.lines[l].size(); ++r) {
+            const TextRun& run = op.lines[l][r];
+            setSource(cr, run.colour);
+            cairo_move_to(cr, x, baseline);
+            cairo_show_text(cr, run.text.c_str());
+            cairo_new_path(cr);
+            if (run.underline) {
+                cairo_rectangle(cr, x, baseline + size / 10, advances[r], size / 16);
+                cairo_fill(cr);
+            }
+            x += advances[r];
+        }
+    }
     cairo_restore(cr);
 }
 

@@ -82,7 +82,11 @@ function padded(imageData) {
   return canvas;
 }
 
-const cssFont = (font, size) => `${font.weight} ${size}px "${font.family}"`;
+// The font's family, then its twins, then its fallback, as a CSS family list: the
+// browser takes the first it has, as the Cairo executor does.
+const cssFamily = (name) => `"${name.replace(/[\\"]/g, "\\$&")}"`;
+const cssFont = (font, size) =>
+  `${font.weight} ${size}px ${[font.family, ...(font.twins || []), ...(font.fallback || [])].map(cssFamily).join(", ")}`;
 
 // The faults' changes to an image's map [xx, yx, xy, yy, x0, y0]; a turned image is
 // one whose map is not a plain move.
@@ -307,8 +311,9 @@ export class CanvasExecutor {
     return w;
   }
 
-  // The line as tall as the box (the font's ascent plus descent), narrowed where the
-  // widest characters, as many as the element holds, would not fit across. Metrics
+  // The font's size from the line's height (its ascent plus descent) or its em,
+  // narrowed where the widest characters, as many as the element holds, would not
+  // fit across; each line aligned across, all of them down, run after run. Metrics
   // are taken at 100 pixels and scaled, as outlines scale without hinting.
   textBox(ctx, op) {
     const [x, y, w, h] = op.box;
@@ -319,17 +324,26 @@ export class CanvasExecutor {
     ctx.fillRect(x, y, w, h);
 
     ctx.font = cssFont(op.font, 100);
-    const at100 = ctx.measureText(op.text);
+    const at100 = ctx.measureText("");
     const ascent100 = at100.fontBoundingBoxAscent, descent100 = at100.fontBoundingBoxDescent;
-    let size = 100 * h / (ascent100 + descent100);
+    let size = op.emSize > 0 ? op.emSize : 100 * op.lineHeight / (ascent100 + descent100);
     const widest = this.widest(ctx, op.font);
     if (op.fitChars > 0 && widest > 0) size = Math.min(size, 100 * w / (op.fitChars * widest));
     const scale = size / 100;
+    const advances = op.lines.map((line) => line.map((run) => ctx.measureText(run.text).width * scale));
     ctx.font = cssFont(op.font, size);
     ctx.textBaseline = "alphabetic";
-    const left = aligned(op.across, x, w, at100.width * scale);
-    const top = aligned(op.down, y, h, (ascent100 + descent100) * scale);
-    ctx.fillStyle = rgba(op.colour);
-    ctx.fillText(op.text, left, top + ascent100 * scale);
+    const line = (ascent100 + descent100) * scale;
+    const top = aligned(op.down, y, h, line * op.lines.length);
+    op.lines.forEach((runs, l) => {
+      let left = aligned(op.across, x, w, advances[l].reduce((a, b) => a + b, 0));
+      const baseline = top + line * l + ascent100 * scale;
+      runs.forEach((run, r) => {
+        ctx.fillStyle = rgba(run.colour);
+        ctx.fillText(run.text, left, baseline);
+        if (run.underline) ctx.fillRect(left, baseline + size / 10, advances[l][r], size / 16);
+        left += advances[l][r];
+      });
+    });
   }
 }
