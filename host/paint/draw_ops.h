@@ -102,7 +102,8 @@ struct TextRun {
 // A string element: its box painted in `background`, then its lines of text, one
 // under the other, each as tall as the font's ascent plus descent. The font's size
 // is that height, `lineHeight`, or else its em, `emSize`; narrowed where
-// `fitChars` of its widest printable ASCII characters would not fit across. The
+// `fitChars` characters of its mean width (of the printable ASCII ones) would not
+// fit across. The
 // lines are placed in the box by the alignments (each line across, all of them
 // down) and clipped to it. An underline lies size / 10 below the baseline, size /
 // 16 thick, across its run.

@@ -108,21 +108,23 @@ double aligned(Align align, double start, double room, double size) {
     return start;
 }
 
-// The widest advance of the printable ASCII characters, at the font's size.
-double widestAdvance(cairo_t* cr) {
-    double widest = 0;
+// The mean advance of the printable ASCII characters, at the font's size: what the
+// platform's fonts call their average character width.
+double meanAdvance(cairo_t* cr) {
+    double sum = 0;
+    int count = 0;
     char c[2] = {' ', '\0'};
-    for (; c[0] < 0x7F; ++c[0]) {
+    for (; c[0] < 0x7F; ++c[0], ++count) {
         cairo_text_extents_t extents;
         cairo_text_extents(cr, c, &extents);
-        widest = std::max(widest, extents.x_advance);
+        sum += extents.x_advance;
     }
-    return widest;
+    return sum / count;
 }
 
 // The font's size from the line's height (its ascent plus descent) or its em,
-// narrowed where the widest characters, as many as the element holds, would not fit
-// across; each line aligned across, all of them down, run after run.
+// narrowed where characters of the mean width, as many as the element holds, would
+// not fit across; each line aligned across, all of them down, run after run.
 void textBox(cairo_t* cr, const TextBoxOp& op) {
     const Rect& box = op.box;
     cairo_save(cr);
@@ -137,8 +139,8 @@ void textBox(cairo_t* cr, const TextBoxOp& op) {
     cairo_font_extents(cr, &font);
     double size = op.emSize > 0 ? op.emSize : 100.0 * op.lineHeight / (font.ascent + font.descent);
     if (op.fitChars > 0) {
-        const double widest = widestAdvance(cr);
-        if (widest > 0) size = std::min(size, 100.0 * box.width / (op.fitChars * widest));
+        const double mean = meanAdvance(cr);
+        if (mean > 0) size = std::min(size, 100.0 * box.width / (op.fitChars * mean));
     }
     cairo_set_font_size(cr, size);
     cairo_font_extents(cr, &font);

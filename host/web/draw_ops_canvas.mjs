@@ -109,7 +109,7 @@ export class CanvasExecutor {
     this.fault = fault;
     this.prepared = new Map();  // lit, transparent-black variants of the bitmaps
     this.masks = new Map();
-    this.maxAdvance = new Map();  // of each font at 100 pixels
+    this.advances = new Map();  // each font's mean advance at 100 pixels
     this.scratch = new Map();  // canvases to draw layers and gauges in, by size and use
   }
 
@@ -297,23 +297,24 @@ export class CanvasExecutor {
     ctx.fillText(op.text, op.x, op.y);
   }
 
-  // The font's widest character at 100 pixels, of those a readout can show: what
-  // Cairo's font extents give as the largest advance of a monospaced face.
-  widest(ctx, font) {
+  // The mean advance of the font's printable ASCII characters at 100 pixels, as the
+  // Cairo executor takes it: what the platform's fonts call their average width.
+  meanAdvance(ctx, font) {
     const key = cssFont(font, 100);
-    let w = this.maxAdvance.get(key);
+    let w = this.advances.get(key);
     if (w === undefined) {
       ctx.font = key;
-      w = 0;
-      for (let c = 0x20; c < 0x7F; c++) w = Math.max(w, ctx.measureText(String.fromCharCode(c)).width);
-      this.maxAdvance.set(key, w);
+      let sum = 0;
+      for (let c = 0x20; c < 0x7F; c++) sum += ctx.measureText(String.fromCharCode(c)).width;
+      w = sum / (0x7F - 0x20);
+      this.advances.set(key, w);
     }
     return w;
   }
 
   // The font's size from the line's height (its ascent plus descent) or its em,
-  // narrowed where the widest characters, as many as the element holds, would not
-  // fit across; each line aligned across, all of them down, run after run. Metrics
+  // narrowed where characters of the mean width, as many as the element holds,
+  // would not fit across; each line aligned across, all of them down, run after run. Metrics
   // are taken at 100 pixels and scaled, as outlines scale without hinting.
   textBox(ctx, op) {
     const [x, y, w, h] = op.box;
@@ -327,8 +328,8 @@ export class CanvasExecutor {
     const at100 = ctx.measureText("");
     const ascent100 = at100.fontBoundingBoxAscent, descent100 = at100.fontBoundingBoxDescent;
     let size = op.emSize > 0 ? op.emSize : 100 * op.lineHeight / (ascent100 + descent100);
-    const widest = this.widest(ctx, op.font);
-    if (op.fitChars > 0 && widest > 0) size = Math.min(size, 100 * w / (op.fitChars * widest));
+    const mean = this.meanAdvance(ctx, op.font);
+    if (op.fitChars > 0 && mean > 0) size = Math.min(size, 100 * w / (op.fitChars * mean));
     const scale = size / 100;
     const advances = op.lines.map((line) => line.map((run) => ctx.measureText(run.text).width * scale));
     ctx.font = cssFont(op.font, size);
