@@ -100,16 +100,9 @@ Comparison compare(const Picture& actual, const Picture& reference, const fs::pa
     return c;
 }
 
-class Golden : public testing::TestWithParam<GoldenCase> {};
-
-TEST_P(Golden, MatchesItsReference) {
-    const GoldenCase& c = GetParam();
-    DrawnPanel f;
-    c.setUp(f);
-    f.painter.setLighting(c.lighting);
-    const Picture actual(c.gauge != nullptr ? f.painter.drawGauge(f.gauge(c.gauge))
-                                            : drawPanel(f.painter, defaultLayout(f.panel)));
-    const fs::path reference = fs::path(GOLDEN_DIR) / (std::string(c.name) + ".png");
+// The picture against its reference in GOLDEN_DIR, or written there with UPDATE_GOLDEN.
+void matchesReference(const std::string& name, const Picture& actual) {
+    const fs::path reference = fs::path(GOLDEN_DIR) / (name + ".png");
 
     if (std::getenv("UPDATE_GOLDEN") != nullptr) {
         writePng(actual.surface(), reference);
@@ -117,8 +110,8 @@ TEST_P(Golden, MatchesItsReference) {
     }
     const fs::path failures = GOLDEN_FAILURES_DIR;
     fs::create_directories(failures);
-    const fs::path actualPath = failures / (std::string(c.name) + ".actual.png");
-    const fs::path diffPath = failures / (std::string(c.name) + ".diff.png");
+    const fs::path actualPath = failures / (name + ".actual.png");
+    const fs::path diffPath = failures / (name + ".diff.png");
     fs::remove(actualPath);
     fs::remove(diffPath);
 
@@ -130,17 +123,60 @@ TEST_P(Golden, MatchesItsReference) {
     const Picture expected(std::move(loaded));
     if (expected.width() != actual.width() || expected.height() != actual.height()) {
         writePng(actual.surface(), actualPath);
-        FAIL() << c.name << ": " << actual.width() << " x " << actual.height() << " where "
+        FAIL() << name << ": " << actual.width() << " x " << actual.height() << " where "
                << reference << " is " << expected.width() << " x " << expected.height();
     }
     const Comparison result = compare(actual, expected, diffPath);
     if (result.differing > 0) writePng(actual.surface(), actualPath);
-    EXPECT_EQ(result.differing, 0) << c.name << ": pixels off by up to " << result.worst
+    EXPECT_EQ(result.differing, 0) << name << ": pixels off by up to " << result.worst
                                    << "; see " << actualPath << " and " << diffPath;
+}
+
+class Golden : public testing::TestWithParam<GoldenCase> {};
+
+TEST_P(Golden, MatchesItsReference) {
+    const GoldenCase& c = GetParam();
+    DrawnPanel f;
+    c.setUp(f);
+    f.painter.setLighting(c.lighting);
+    const Picture actual(c.gauge != nullptr ? f.painter.drawGauge(f.gauge(c.gauge))
+                                            : drawPanel(f.painter, defaultLayout(f.panel)));
+    matchesReference(c.name, actual);
 }
 
 INSTANTIATE_TEST_SUITE_P(Pictures, Golden, testing::ValuesIn(kCases),
                          [](const testing::TestParamInfo<GoldenCase>& param) {
+                             return std::string(param.param.name);
+                         });
+
+// A gauge of the tests' own modules after one update, by day and by night.
+struct ModuleGoldenCase {
+    const char* name;
+    const char* module;  // its path
+    const char* gauge;
+    Lighting lighting;
+};
+
+const ModuleGoldenCase kModuleCases[] = {
+    {"strings_day", STRING_STYLES_PATH, "Strings", Lighting::Day},
+    {"strings_night", STRING_STYLES_PATH, "Strings", Lighting::Night},
+};
+
+class ModuleGolden : public testing::TestWithParam<ModuleGoldenCase> {};
+
+TEST_P(ModuleGolden, MatchesItsReference) {
+    const ModuleGoldenCase& c = GetParam();
+    GaugeModule module(c.module);
+    Panel panel(module);
+    panel.update();
+    ElementPainter painter(panel, c.lighting);
+    GaugeHeader* gauge = module.findGauge(c.gauge);
+    ASSERT_NE(gauge, nullptr);
+    matchesReference(c.name, Picture(painter.drawGauge(gauge)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Pictures, ModuleGolden, testing::ValuesIn(kModuleCases),
+                         [](const testing::TestParamInfo<ModuleGoldenCase>& param) {
                              return std::string(param.param.name);
                          });
 
