@@ -34,6 +34,9 @@ struct CanvasCase {
     Lighting lighting;
     void (*alter)(PanelDrawing&) = nullptr;  // a drawing no panel makes, for the executors
     const char* gauge = nullptr;  // a gauge's drawing alone rather than the panel's
+    // With `window`: a panel file of the tests' own beside the tests' modules, not the
+    // designer's panel.
+    const char* panelFile = nullptr;
 };
 
 // The cards drawn a quarter larger about their centres: their rims then reach past
@@ -66,6 +69,12 @@ const CanvasCase kCases[] = {
      "Main Panel", "designer_main", Flown::SampleFlightReadouts, Lighting::Day},
     {"designer_vc_night", "the designer's virtual cockpit over its 24-bit texture, by night",
      "VCockpit00", "designer_vc", Flown::SampleFlight, Lighting::Night},
+    {"strings", "every string style beside the DMK, drawn smaller", "Window00", "strings",
+     Flown::SampleFlight, Lighting::Day, nullptr, nullptr, STRINGS_PANEL_PATH},
+    {"strings_alone_day", "the string styles' own drawing", "Window00", "strings",
+     Flown::SampleFlight, Lighting::Day, nullptr, "Strings", STRINGS_PANEL_PATH},
+    {"strings_alone_night", "the same by night", "Window00", "strings", Flown::SampleFlight,
+     Lighting::Night, nullptr, "Strings", STRINGS_PANEL_PATH},
 };
 
 void writeText(const fs::path& path, const std::string& text) {
@@ -89,7 +98,11 @@ int main(int argc, char** argv) {
         for (const CanvasCase& c : kCases) {
             GaugeModule module(GAUGE_MODULE_PATH);
             PanelChoice choice;
-            if (c.window != nullptr) {
+            if (c.panelFile != nullptr) {
+                choice.file = c.panelFile;
+                choice.window = c.window;
+                choice.gaugesDir = TEST_GAUGES_DIR;
+            } else if (c.window != nullptr) {
                 choice.file = fs::path(DESIGNER_PANEL_DIR) / "panel.cfg";
                 choice.window = c.window;
                 choice.gaugesDir = fs::path(GAUGE_MODULE_PATH).parent_path();
@@ -113,7 +126,7 @@ int main(int argc, char** argv) {
             const std::string name = c.name;
             Surface picture;
             if (c.gauge != nullptr) {
-                const GaugeDrawing drawing = paintGauge(panel, module.findGauge(c.gauge), c.lighting);
+                const GaugeDrawing drawing = paintGauge(panel, panel.findGauge(c.gauge), c.lighting);
                 picture = painter.executor().draw(drawing);
                 writeText(out / (name + ".drawing.json"), drawingJson(drawing));
             } else {
