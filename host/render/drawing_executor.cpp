@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -108,9 +109,13 @@ double aligned(Align align, double start, double room, double size) {
     return start;
 }
 
-// The mean advance of the printable ASCII characters, at the font's size: what the
-// platform's fonts call their average character width.
-double meanAdvance(cairo_t* cr) {
+// The mean advance of the printable ASCII characters of the face set, at 100 pixels:
+// what the platform's fonts call their average character width. Measured once a
+// face; faces live as long as the process.
+double meanAdvanceAt100(cairo_t* cr) {
+    static std::map<cairo_font_face_t*, double> means;
+    const auto [it, added] = means.try_emplace(cairo_get_font_face(cr), 0.0);
+    if (!added) return it->second;
     double sum = 0;
     int count = 0;
     char c[2] = {' ', '\0'};
@@ -119,7 +124,7 @@ double meanAdvance(cairo_t* cr) {
         cairo_text_extents(cr, c, &extents);
         sum += extents.x_advance;
     }
-    return sum / count;
+    return it->second = sum / count;
 }
 
 // The font's size from the line's height (its ascent plus descent) or its em,
@@ -139,7 +144,7 @@ void textBox(cairo_t* cr, const TextBoxOp& op) {
     cairo_font_extents(cr, &font);
     double size = op.emSize > 0 ? op.emSize : 100.0 * op.lineHeight / (font.ascent + font.descent);
     if (op.fitChars > 0) {
-        const double mean = meanAdvance(cr);
+        const double mean = meanAdvanceAt100(cr);
         if (mean > 0) size = std::min(size, 100.0 * box.width / (op.fitChars * mean));
     }
     cairo_set_font_size(cr, size);
