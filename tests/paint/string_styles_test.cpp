@@ -76,6 +76,8 @@ TEST_F(StringStyles, EachStyleGivesItsLinesFontAndPlace) {
          {"Arial", 400, {"Liberation Sans"}, kDefaultFallback}, 20, 0, 0},
         {"no name, no weight", {{run("No name", 0)}}, Align::Centre, Align::Centre,
          {"Arial", 400, {"Liberation Sans"}, kDefaultFallback}, 24, 0, 8},
+        {"a colour asked for through the panel, over the user colour", {{run("Asked colour", 0x0080FF)}},
+         Align::Centre, Align::Centre, {"Arial", 700, {"Liberation Sans"}, kDefaultFallback}, 24, 0, 12},
     };
     const std::vector<TextBoxOp> drawn = boxes();
     ASSERT_EQ(drawn.size(), std::size(cases));

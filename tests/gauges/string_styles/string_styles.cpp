@@ -2,10 +2,12 @@
 // "Strings", over a checkered plate: fonts the machine has under their own names,
 // platform fonts it has only as metric twins, a font no machine has and no name at
 // all; each alignment, single and several lines, '&' prefixes taken and not, a
-// selection in the highlight colour, the user colour, a transparent string, a
+// selection in the highlight colour, the user colour in the element and asked for
+// through the panel's element_use_color, a transparent string, a
 // declared height as a line's and as an em, a callback that fills its whole buffer
 // past the string's length, and text in the Cyrillic code page.
 #include "panels/gauge_header.h"
+#include "panels/import_table.h"
 #include "panels/record_builders.h"
 
 namespace {
@@ -100,6 +102,8 @@ constinit StringElement gTexts[] = {
           rgb(0, 0, 0), rgb(255, 255, 220)}),
     text({{kRightColumn, 198}, kBox, "", 0, kDefault, kCentred, 0, 8, 0, rgb(0, 0, 0),
           rgb(230, 230, 230)}),
+    text({{kRightColumn, 230}, kBox, "Arial", 700, kDefault, kCentred, 0, 12, 0, rgb(0, 0, 0),
+          rgb(255, 255, 255)}),
 };
 constexpr int kTexts = sizeof gTexts / sizeof gTexts[0];
 
@@ -119,7 +123,11 @@ constexpr const char* kWritten[kTexts] = {
     "R&D",
     "Line one\r\nLine two\nthree",
     "No name",
+    "Asked colour",
 };
+
+// The colour asked for through the panel, as a COLORREF: red in the low byte.
+constexpr uint32_t kAskedColour = 0x00FF8000;  // red 0, green 0x80, blue 0xFF
 
 double GAUGE_CALL writeText(ElementHeader* element) {
     for (int i = 0; i < kTexts; ++i) {
@@ -130,9 +138,12 @@ double GAUGE_CALL writeText(ElementHeader* element) {
             s.selectionStart = 1;
             s.selectionEnd = 3;
         }
-        if (i == 8) {
+        if (i == 8 || i == 14) {
             s.useUserColour = 1;
             s.userColour = rgb(60, 255, 60);
+        }
+        if (i == 14 && hostServices() != nullptr) {
+            hostServices()->element_use_color(element, 1, kAskedColour);
         }
         const char* from = kWritten[i];
         for (int at = 0; at <= s.maxChars; ++at) {
@@ -147,7 +158,7 @@ constinit ElementHeader* gPlateChildren[] = {
     &gTexts[0].header,  &gTexts[1].header,  &gTexts[2].header,  &gTexts[3].header,
     &gTexts[4].header,  &gTexts[5].header,  &gTexts[6].header,  &gTexts[7].header,
     &gTexts[8].header,  &gTexts[9].header,  &gTexts[10].header, &gTexts[11].header,
-    &gTexts[12].header, &gTexts[13].header, nullptr};
+    &gTexts[12].header, &gTexts[13].header, &gTexts[14].header, nullptr};
 constinit StaticImageElement gPlate = staticImage(kBitmapPlate, &gStrings, 0, gPlateChildren);
 constinit ElementHeader* gElements[] = {&gPlate.header, nullptr};
 
