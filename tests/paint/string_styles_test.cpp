@@ -122,6 +122,34 @@ TEST_F(StringStyles, NoTextPastTheLength) {
     full->maxChars = 4;
 }
 
+// The edges of line ends, prefixes and control characters, as DrawText takes them.
+TEST(TextLines, LineEndsPrefixesAndControlCharacters) {
+    const TextColours colours{{0x111111}, {0x222222}, 0, 0};
+    const struct {
+        const char* bytes;
+        uint32_t flags;
+        Lines lines;
+    } cases[] = {
+        {"a\rb", 0, {{run("a", 0x111111)}, {run("b", 0x111111)}}},
+        {"a\r\n\r\nb", 0, {{run("a", 0x111111)}, {}, {run("b", 0x111111)}}},
+        {"a\n\rb", 0, {{run("a", 0x111111)}, {}, {run("b", 0x111111)}}},
+        {"a\r\nb", kTextSingleLine, {{run("ab", 0x111111)}}},
+        {"end&", 0, {{run("end", 0x111111)}}},
+        {"&&&x", 0, {{run("&", 0x111111), run("x", 0x111111, true)}}},
+        {"&x", kTextHidePrefix, {{run("x", 0x111111)}}},
+        {"&x", kTextNoPrefix, {{run("&x", 0x111111)}}},
+        {"\tTab\x7F\x01", 0, {{run("Tab", 0x111111)}}},
+        {"", kTextSingleLine, {{}}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(textLines(c.bytes, CodePage::Cp1252, c.flags, colours), c.lines) << c.bytes;
+    }
+    // A selection counts the bytes as written, prefixes too.
+    const TextColours selected{{0x111111}, {0x222222}, 1, 3};
+    EXPECT_EQ(textLines("a&bcd", CodePage::Cp1252, 0, selected),
+              (Lines{{run("a", 0x111111), run("b", 0x222222, true), run("cd", 0x111111)}}));
+}
+
 // Charsets read through their Windows code pages.
 TEST(CodePages, CharsetsNameTheirCodePages) {
     const struct {
