@@ -272,6 +272,9 @@
     const kMostListed = 1000;
     let chosen = null;  // {files, panelName, panelBytes, panelFolder, windows}
     let shown = null;   // the window shown, from chosen.windows
+    let shownPanel = null;  // what it was made of: {panel, window, background}
+    // A recording opened, or a scenario flown, goes on the window shown.
+    openFlights({ wasm, shownPanel: () => shownPanel, demoScenario: LIVE.scenario, parts: LIVE.report });
     let work = Promise.resolve();
     const serially = (job) => {
       work = work.then(job).catch((error) => refuse(error));
@@ -326,6 +329,7 @@
         { name, bytes: await readChecked(chosen.reader, "background bitmap", file.name, file.file) };
       await begin({ panel: chosen.panelBytes, window: w.key, background, play: false, levelFlight });
       shown = w;
+      shownPanel = { panel: chosen.panelBytes, window: w.key, background };
       state.shown = { key: w.key, levelFlight };
       if (levelFlight) {
         state.rate = 0;  // held still, to be looked at; a rate key flies on
@@ -382,6 +386,7 @@
     const choose = (pick) => serially(async () => {
       chosen = null;
       shown = null;
+      shownPanel = null;
       state.windows = null;
       list.replaceChildren();
       asSnapshot.hidden = true;
@@ -445,6 +450,7 @@
     files.addEventListener("change", () => choose(() => pickedFiles(files.files)));
     document.addEventListener("dragover", (event) => event.preventDefault());
     document.addEventListener("drop", (event) => {
+      if (event.defaultPrevented) return;  // taken by a box of its own (a recording's, a scenario's)
       event.preventDefault();
       // What the drop holds is there during the event alone.
       const item = [...event.dataTransfer.items].find((i) => i.kind === "file");

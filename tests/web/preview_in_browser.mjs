@@ -242,7 +242,8 @@ await check("folders laid out as an aircraft's, spoiled, or without a panel file
 if (engine.dropsFiles) {
   await check("a folder dropped on the page is read as one chosen", async (page) => {
     await page.evaluate(() => { window.livePanel.shown = null; window.livePanel.refusal = null; });
-    await page.drop(200, 200, cases[0].folder());
+    const at = await page.$eval("#preview", (e) => { const r = e.getBoundingClientRect(); return { x: r.left + 20, y: r.top + 10 }; });
+    await page.drop(at.x, at.y, cases[0].folder());
     await page.waitFor(() => window.livePanel.shown || window.livePanel.refusal);
     assert.equal(await page.evaluate(() => window.livePanel.refusal), null);
     assert.equal(await page.evaluate(() => window.livePanel.shown.key), cases[0].shown);
