@@ -72,8 +72,8 @@ function launchFirefox({ fileAccess, exactPictures }) {
   });
 }
 
-// WebKitGTK's MiniBrowser through WebKitWebDriver (classic WebDriver, one session a
-// page), on the X display it is given, else on an Xvfb of its own. File access it has
+// WebKitGTK's MiniBrowser through WebKitWebDriver (classic WebDriver, a driver and its
+// session a page), on the X display it is given, else on an Xvfb of its own. File access it has
 // always (a page's copy needs it, see WebDriverPage); its canvas sets text its own way,
 // which no setting reaches (picture_comparison.mjs).
 async function launchWebKit() {
@@ -85,18 +85,17 @@ async function launchWebKit() {
   const { WebDriver, Capabilities } = await import("selenium-webdriver");
   const { default: http } = await import("selenium-webdriver/http/index.js");
   const display = process.env.DISPLAY ? null : await startXvfb();
-  const port = await freePort();
-  const driver = spawn(driverProgram, [`--port=${port}`], {
-    stdio: ["ignore", "ignore", "pipe"],
-    // Its language from the locale; the C locale's "C" is no language tag a page's Intl takes.
-    env: { ...process.env, LANGUAGE: "en_US", LANG: "en_US.UTF-8", LC_ALL: "en_US.UTF-8",
-           ...(display ? { DISPLAY: display.name } : {}) },
+  const capabilities = new Capabilities();
+  capabilities.set("webkitgtk:browserOptions", {
+    binary: miniBrowser,
+    // The page's copy loads what lies beside the page from the page's own folder: a file
+    // page may do so with universal access alone.
+    args: ["--automation", "--allow-file-access-from-file-urls=true", "--allow-universal-access-from-file-urls=true"],
   });
-  const exited = new Promise((resolve) => driver.on("exit", resolve));
-  passOnSaid(driver.stderr);
-  // The driver and the X server end with this process, however it ends.
+  // Everything started ends with this process, however it ends.
+  const drivers = new Set();
   const stop = () => {
-    driver.kill();
+    for (const d of drivers) d.kill();
     display?.stop();
   };
   const stopOnSignal = (signal) => {
@@ -105,65 +104,77 @@ async function launchWebKit() {
   };
   process.on("exit", stop);
   for (const signal of ["SIGINT", "SIGTERM"]) process.once(signal, stopOnSignal);
-  const failed = (why) => {
-    stop();
-    return new Error(why);
-  };
-  const url = `http://127.0.0.1:${port}`;
-  // Its server up within 10 s, or it is said why not.
-  for (let tries = 0; ; ++tries) {
-    if (driver.exitCode !== null) throw failed(`${driverProgram} ended at start`);
-    try {
-      if ((await fetch(`${url}/status`)).ok) break;
-    } catch { /* not listening yet */ }
-    if (tries >= 100) throw failed(`${driverProgram} did not answer on port ${port} within 10 s`);
-    await new Promise((resolve) => setTimeout(resolve, 100));
-  }
-  const capabilities = new Capabilities();
-  capabilities.set("webkitgtk:browserOptions", {
-    binary: miniBrowser,
-    // The page's copy loads what lies beside the page from the page's own folder: a file
-    // page may do so with universal access alone.
-    args: ["--automation", "--allow-file-access-from-file-urls=true", "--allow-universal-access-from-file-urls=true"],
-  });
-  const copies = fs.mkdtempSync(path.join(os.tmpdir(), "webkit-pages-"));
-  const sessions = new Set();
-  // A browser started within 60 s, or it is said (the driver waits on one that cannot
-  // open its display).
-  const createSession = async () => {
-    let timer;
-    const late = new Promise((resolve, reject) => {
-      timer = setTimeout(() => reject(failed(`the MiniBrowser did not start within 60 s (its messages above)`)), 60e3);
+
+  // A page's browser: a driver of its own (one drives one session at a time) and its
+  // session, started within 60 s or said why not.
+  const startBrowser = async () => {
+    const port = await freePort();
+    const driver = spawn(driverProgram, [`--port=${port}`], {
+      stdio: ["ignore", "ignore", "pipe"],
+      // Its language from the locale; the C locale's "C" is no language tag a page's Intl takes.
+      env: { ...process.env, LANGUAGE: "en_US", LANG: "en_US.UTF-8", LC_ALL: "en_US.UTF-8",
+             ...(display ? { DISPLAY: display.name } : {}) },
     });
-    try {
-      return await Promise.race([WebDriver.createSession(new http.Executor(new http.HttpClient(url)), capabilities), late]);
-    } finally {
-      clearTimeout(timer);
+    drivers.add(driver);
+    const exited = new Promise((resolve) => driver.on("exit", resolve));
+    const end = async () => {
+      driver.kill();
+      await exited;
+      drivers.delete(driver);
+    };
+    passOnSaid(driver.stderr);
+    const failed = async (why) => {
+      await end();
+      return new Error(why);
+    };
+    const url = `http://127.0.0.1:${port}`;
+    for (let tries = 0; ; ++tries) {
+      if (driver.exitCode !== null) throw await failed(`${driverProgram} ended at start`);
+      try {
+        if ((await fetch(`${url}/status`)).ok) break;
+      } catch { /* not listening yet */ }
+      if (tries >= 100) throw await failed(`${driverProgram} did not answer on port ${port} within 10 s`);
+      await new Promise((resolve) => setTimeout(resolve, 100));
     }
+    let timer;
+    const late = new Promise((resolve) => { timer = setTimeout(() => resolve(null), 60e3); });
+    const session = await Promise.race([WebDriver.createSession(new http.Executor(new http.HttpClient(url)), capabilities), late]);
+    clearTimeout(timer);
+    if (!session) throw await failed("the MiniBrowser did not start within 60 s (its messages above)");
+    return { session, quit: async () => { await session.quit().catch(() => {}); await end(); } };
   };
-  // The first session, which says the version, kept for the first page.
-  let spare = await createSession();
-  sessions.add(spare);
-  const version = (await spare.getCapabilities()).get("browserVersion");
+
+  const copies = fs.mkdtempSync(path.join(os.tmpdir(), "webkit-pages-"));
+  const browsers = new Set();
+  // The first browser, which says the version, kept for the first page.
+  let spare;
+  try {
+    spare = await startBrowser();
+  } catch (error) {
+    stop();
+    throw error;
+  }
+  browsers.add(spare);
+  const version = (await spare.session.getCapabilities()).get("browserVersion");
   return {
     version,
     async newPage({ viewport, beforeScripts } = {}) {
-      const session = spare ?? await createSession();
+      const browser = spare ?? await startBrowser();
       spare = null;
-      sessions.add(session);
+      browsers.add(browser);
+      const { session } = browser;
       // Scripts may run as long as a benchmark's step; waitFor keeps its own time.
       await session.manage().setTimeouts({ script: 3600e3 });
       const page = new WebDriverPage(session, copies, beforeScripts, () => {
-        sessions.delete(session);
-        return session.quit();
+        browsers.delete(browser);
+        return browser.quit();
       });
       await page.setViewport(viewport ?? kViewport);
       return page;
     },
     async close() {
-      await Promise.allSettled([...sessions].map((s) => s.quit()));
+      await Promise.allSettled([...browsers].map((b) => b.quit()));
       stop();
-      await exited;
       process.off("exit", stop);
       for (const signal of ["SIGINT", "SIGTERM"]) process.off(signal, stopOnSignal);
       fs.rmSync(copies, { recursive: true, force: true });
@@ -435,12 +446,14 @@ class WebDriverPage extends EnginePage {
       const [source, arg, isFunction, done] = arguments;
       (async () => { const f = (0, eval)(isFunction ? "(" + source + ")" : source);
                      return isFunction ? f(arg) : f; })()
-        .then((value) => done({ value: value === undefined ? null : value }),
+        .then((value) => done({ json: value === undefined ? undefined : JSON.stringify(value) }),
               (error) => done({ error: String(error && error.stack ? error.message + "\\n" + error.stack : error) }));`,
       source, arg ?? null, isFunction);
     await this.#collect();
     if (result.error !== undefined) throw new Error(`in the page: ${result.error}`);
-    return result.value ?? undefined;
+    // As JSON from the page: WebDriver's own answer would not keep the order of an
+    // object's keys.
+    return result.json === undefined || result.json === null ? undefined : JSON.parse(result.json);
   }
   evaluate(fn, arg) { return typeof fn === "function" ? this.#run(String(fn), arg, true) : this.#run(fn, null, false); }
   async waitFor(fn, arg, { timeout = 30000, polling = "raf" } = {}) {
