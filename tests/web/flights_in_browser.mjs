@@ -170,6 +170,20 @@ await report.step("a recording's fault reads as replay gives it (FILE:LINE:COLUM
   await page.close();
 });
 
+await report.step("a file of no line ends is refused as replay refuses it, once past the longest line", async () => {
+  const endless = path.join(work, "endless.csv");
+  fs.writeFileSync(endless, "tick,time" + "0".repeat(3 << 20));
+  const replay = spawnSync(path.resolve(panelhost), ["replay", "endless.csv"], { cwd: work, encoding: "utf8" });
+  const said = replay.stderr.trim().replace(/^panelhost: error: /, "");
+  check(replay.status !== 0 && /^endless\.csv:1:1: a line longer than/.test(said), `replay refuses it: ${said}`);
+  const page = await open();
+  await page.chooseFiles("#recording", endless);
+  await settled(page);
+  const refusal = await page.evaluate(() => window.pageFlight.refusal);
+  check(refusal === said, `the page says the same (${refusal})`);
+  await page.close();
+});
+
 await report.step("a recording larger than the page can hold is refused before it is read", async () => {
   const huge = path.join(work, "flight_huge.csv");
   fs.writeFileSync(huge, "");
