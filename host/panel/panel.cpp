@@ -217,16 +217,17 @@ void Panel::updateOpenGauges() {
             if (const size_t i = instanceOf(gauge); i != kNoInstance) open[i] = true;
         }
     }
-    // Module by module in linkage order, each gauge's places first to last.
+    // Module by module in linkage order, each gauge's places first to last (a gauge's
+    // first place has the lowest index of its places).
     openInstances_.clear();
     openGauges_.clear();
-    for (size_t g = 0; g < gauges_.size(); ++g) {
-        const size_t before = openInstances_.size();
-        if (open[g]) openInstances_.push_back(g);
-        for (size_t i = gauges_.size(); i < instances_.size(); ++i) {
-            if (instances_[i].gauge == g && open[i]) openInstances_.push_back(i);
-        }
-        if (openInstances_.size() != before) openGauges_.push_back(g);
+    for (size_t i = 0; i < instances_.size(); ++i) {
+        if (open[i]) openInstances_.push_back(i);
+    }
+    std::stable_sort(openInstances_.begin(), openInstances_.end(),
+                     [this](size_t a, size_t b) { return instances_[a].gauge < instances_[b].gauge; });
+    for (const size_t i : openInstances_) {
+        if (openGauges_.empty() || openGauges_.back() != instances_[i].gauge) openGauges_.push_back(instances_[i].gauge);
     }
 }
 
@@ -302,15 +303,17 @@ const ServedGauge* Panel::callingGauge() const {
     return now.panel == this ? now.gauge : nullptr;
 }
 
-void Panel::attach(GaugeHeader* gauge) {
+void Panel::attach(GaugeHeader* gauge) { attachIn(gauge, std::nullopt); }
+
+void Panel::attachIn(GaugeHeader* gauge, std::optional<uint32_t> window) {
     if (const size_t instance = instanceOf(gauge); instance != kNoInstance) {
         const ServedGauge& g = gauges_[instances_[instance].gauge];
         if (isRefused(g.module) || !followable(gauge)) return;
-        uint32_t ident = 0;
-        for (const PanelWindow& w : windows_) {
-            if (std::any_of(w.gauges.begin(), w.gauges.end(),
-                            [&](const GaugeHeader* h) { return instanceOf(h) == instance; })) {
-                ident = w.ident;
+        uint32_t ident = window.value_or(0);
+        for (size_t w = 0; !window && w < windows_.size(); ++w) {
+            const std::vector<GaugeHeader*>& in = windows_[w].gauges;
+            if (std::any_of(in.begin(), in.end(), [&](const GaugeHeader* h) { return instanceOf(h) == instance; })) {
+                ident = windows_[w].ident;
                 break;
             }
         }
@@ -327,7 +330,7 @@ void Panel::attach(GaugeHeader* gauge) {
 void Panel::attachWindow() {
     for (const PanelWindow& w : std::vector<PanelWindow>(windows_)) {
         if (!w.open) continue;
-        for (GaugeHeader* gauge : w.gauges) attach(gauge);  // each throws what its gauge did
+        for (GaugeHeader* gauge : w.gauges) attachIn(gauge, w.ident);  // each throws what its gauge did
     }
 }
 

@@ -276,6 +276,8 @@ private:
     // Connects or disconnects (14, 15) the gauges of windows opened or closed meanwhile.
     void applyWindowChanges();
     void connect(size_t instance, uint32_t ident, bool connected);
+    // attach, to the window of that ident, or, without one, to the first that holds it.
+    void attachIn(GaugeHeader* gauge, std::optional<uint32_t> window);
     void note(const std::string& line);
     void noteTokensNeverGiven();
     void noteKeyEventCounts();
