@@ -1,19 +1,15 @@
 #include "gauge_painting.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <numbers>
 #include <string>
 
 #include "host/errors.h"
+#include "string_text.h"
 
 namespace {
-
-// Windows text-drawing flags of string elements.
-constexpr uint32_t kTextCentre = 0x1;
-constexpr uint32_t kTextRight = 0x2;
-constexpr uint32_t kTextVerticalCentre = 0x4;
-constexpr uint32_t kTextBottom = 0x8;
 
 template <typename Element>
 const Element* elementAs(const ElementHeader* element) {
@@ -24,38 +20,26 @@ double radians(double degrees) { return degrees * std::numbers::pi / 180.0; }
 
 uint32_t rgbOf(RgbColour c) { return uint32_t(c.red) << 16 | uint32_t(c.green) << 8 | c.blue; }
 
-// Text bytes, read as Latin-1, in UTF-8.
-std::string utf8Text(std::string_view text) {
-    std::string out;
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x80) {
-            out += static_cast<char>(byte);
-        } else {
-            out += static_cast<char>(0xC0 | byte >> 6);
-            out += static_cast<char>(0x80 | (byte & 0x3F));
-        }
-    }
-    return out;
-}
+// A COLORREF, red in its low byte, as 0xRRGGBB.
+uint32_t rgbOfColourRef(uint32_t c) { return (c & 0xFF) << 16 | (c & 0xFF00) | (c >> 16 & 0xFF); }
 
 class TreeWalk {
 public:
     TreeWalk(const Panel& panel, uint32_t module, Lighting lighting, std::vector<DrawOp>& ops)
         : panel_(panel), module_(module), lighting_(lighting), ops_(ops) {}
 
-    // A hidden element is not drawn, and neither are its children: the flag hides
-    // the whole branch.
+    // A hidden element is not drawn, and neither are its children: either flag
+    // hides the whole branch.
     void walk(const ElementHeader* element) {
-        if ((element->imageFlags & kImageHidden) != 0) return;
+        if ((element->imageFlags & (kImageHidden | kImageHiddenTree)) != 0) return;
         switch (element->kind) {
             case ElementKind::StaticImage: drawStaticImage(element); break;
             case ElementKind::Icon: icon(element); break;
             case ElementKind::Sprite: drawSprite(element); break;
             case ElementKind::Needle: drawNeedle(element); break;
             case ElementKind::String: drawString(element); break;
-            case ElementKind::Slider:
-            case ElementKind::MovingImage: break;  // no gauge of this module has one
+            case ElementKind::Slider: drawSlider(element); break;
+            case ElementKind::MovingImage: drawMovingImage(element); break;
         }
         if (element->children == nullptr) return;
         for (ElementHeader* const* child = element->children; *child != nullptr; ++child) {
@@ -75,10 +59,28 @@ private:
         op.height = images->image.height;
         op.part = {0, 0, double(op.width), double(op.height)};
         op.transparentBlack = (element->imageFlags & kImageTransparent) != 0;
+        op.alpha = (element->imageFlags & kImageAlpha) != 0;
         op.bright = (element->imageFlags & kImageBright) != 0;
         op.nightLit = (element->imageFlags & kImageNightLit) != 0;
         op.light = lightOn(element->imageFlags, lighting_);
         return op;
+    }
+
+    // An element's image as drawn. Partly night-lit by night, it is drawn unlit, then
+    // lit where its alpha channel says, as much as it says: a bitmap without one is
+    // lit whole.
+    void push(const ElementHeader* element, ImageOp op) {
+        const uint32_t flags = element->imageFlags;
+        if ((flags & kImagePartlyNightLit) == 0 || lighting_ == Lighting::Day || op.nightLit) {
+            ops_.push_back(std::move(op));
+            return;
+        }
+        const Panel::ElementImages* images = panel_.images(element);
+        if (images != nullptr && !images->image.alpha.empty()) ops_.push_back(op);
+        op.nightLit = true;
+        op.alpha = true;
+        op.light = lightOn(flags | kImageNightLit, lighting_);
+        ops_.push_back(std::move(op));
     }
 
     // Static images stand at their position, pixel for pixel.
@@ -86,11 +88,12 @@ private:
         std::optional<ImageOp> op = imageOf(element);
         if (!op) return;
         op->transform = Affine::translation(element->position.x, element->position.y);
-        ops_.push_back(std::move(*op));
+        push(element, std::move(*op));
     }
 
-    // Value n shows image n of the bitmap's strip of equal frames side by side; a
-    // value below 0 or past the last image shows none.
+    // Image n of the icon: the bitmap n ids above its own where its images are
+    // consecutive resources, else frame n of its bitmap's strip of equal frames side
+    // by side. The update chose n; below 0 or past the last image shows none.
     void icon(const ElementHeader* element) {
         const auto* icon = elementAs<IconElement>(element);
         std::optional<ImageOp> op = imageOf(element);
@@ -98,11 +101,49 @@ private:
         if (!op || icon->imageCount <= 0 || !std::isfinite(value)) return;
         const double frame = std::floor(value);
         if (frame < 0 || frame >= icon->imageCount) return;
+        if (!panel_.images(element)->nextImages.empty()) {
+            op->image.id = element->bitmapId + static_cast<uint32_t>(frame);
+            op->transform = Affine::translation(element->position.x, element->position.y);
+            push(element, std::move(*op));
+            return;
+        }
         const int frameWidth = op->width / icon->imageCount;
         const double left = frameWidth * frame;
         op->part = {left, 0, double(frameWidth), double(op->height)};
         op->transform = Affine::translation(element->position.x - left, element->position.y);
-        ops_.push_back(std::move(*op));
+        push(element, std::move(*op));
+    }
+
+    // A slider's bitmap stands at its position moved by its scaled x and y, right
+    // and down.
+    void drawSlider(const ElementHeader* element) {
+        std::optional<ImageOp> op = imageOf(element);
+        const Panel::ElementXY xy = panel_.elementXY(element);
+        if (!op || !std::isfinite(xy.x) || !std::isfinite(xy.y)) return;
+        op->transform = Affine::translation(element->position.x + xy.x, element->position.y + xy.y);
+        push(element, std::move(*op));
+    }
+
+    // A moving image shows through its mask's window at its position: as x runs from
+    // its least to its most (held there beyond), the image slides left from its
+    // left edge in the window's to its right edge in the window's, and as y runs, up
+    // from its top edge to its bottom edge. Without a mask its window is its own size.
+    void drawMovingImage(const ElementHeader* element) {
+        const auto* moving = elementAs<MovingImageElement>(element);
+        std::optional<ImageOp> op = imageOf(element);
+        const Panel::ElementXY xy = panel_.elementXY(element);
+        if (!op) return;
+        const Panel::ElementImages* images = panel_.images(element);
+        const int windowWidth = images->mask ? images->mask->width : op->width;
+        const int windowHeight = images->mask ? images->mask->height : op->height;
+        auto slide = [](double value, double least, double most, int room) {
+            if (!(most != least) || !std::isfinite(value) || room == 0) return 0.0;
+            return std::clamp((value - least) / (most - least), 0.0, 1.0) * room;
+        };
+        const Affine window = Affine::translation(element->position.x, element->position.y);
+        const Affine toGauge = window.translated(-slide(xy.x, moving->minX, moving->maxX, op->width - windowWidth),
+                                                 -slide(xy.y, moving->minY, moving->maxY, op->height - windowHeight));
+        masked(element, std::move(*op), toGauge, window);
     }
 
     // A turned image is filtered smoothly only where its flag asks; one whose value
@@ -112,7 +153,7 @@ private:
         op.transform = toGauge;
         const bool smooth = (element->imageFlags & kImageSmoothTurn) != 0;
         op.filter = smooth ? Filter::Bilinear : Filter::Nearest;
-        ops_.push_back(std::move(op));
+        push(element, std::move(op));
     }
 
     // Pixel (x, y) is the square from (x, y) to (x + 1, y + 1): a point named by
@@ -121,26 +162,53 @@ private:
     // The texture's centre stands at the texture centre of the window, and the
     // texture turns counterclockwise by the value about it; the mask, the bitmap one
     // id above placed at the window, bounds what shows.
+    // Its x and y move the texture right and down by that many pixels of the
+    // window, turning with it.
     void drawSprite(const ElementHeader* element) {
         const auto* sprite = elementAs<SpriteElement>(element);
         std::optional<ImageOp> op = imageOf(element);
         const double value = panel_.elementValue(element);
-        if (!op || !std::isfinite(value)) return;
+        const Panel::ElementXY xy = panel_.elementXY(element);
+        if (!op || !std::isfinite(value) || !std::isfinite(xy.x) || !std::isfinite(xy.y)) return;
         const Affine toGauge =
             Affine::translation(element->position.x + element->offset.x + 0.5,
                                 element->position.y + element->offset.y + 0.5)
                 .rotated(-radians(value))
+                .translated(xy.x, xy.y)
                 .scaled(sprite->textureScaleX, sprite->textureScaleY)
                 .translated(-op->width / 2.0, -op->height / 2.0);
-        if (panel_.images(element)->mask) {
-            op->mask = ImageOp::Mask{{ImageSource::ModuleBitmap, module_, element->bitmapId + 1},
-                                     Affine::translation(element->position.x, element->position.y)};
+        const bool smooth = (element->imageFlags & kImageSmoothTurn) != 0;
+        op->filter = smooth ? Filter::Bilinear : Filter::Nearest;
+        masked(element, std::move(*op), toGauge,
+               Affine::translation(element->position.x, element->position.y));
+    }
+
+    // A sprite's or moving image's image bounded by its mask placed at the window:
+    // the bitmap one id above, pure black outside what shows, or the image itself
+    // where it carries its mask (its pure black then shows nothing); the mask alone
+    // in place of the image where the flags ask for it.
+    void masked(const ElementHeader* element, ImageOp op, const Affine& toGauge, const Affine& window) {
+        if (!std::isfinite(toGauge.determinant()) || toGauge.determinant() == 0) return;
+        op.transform = toGauge;
+        const Panel::ElementImages* images = panel_.images(element);
+        const ImageRef maskRef{ImageSource::ModuleBitmap, module_, maskBitmapId(element->bitmapId)};
+        if ((element->imageFlags & kImageOwnMask) != 0) {
+            op.mask = ImageOp::Mask{op.image, toGauge};
+        } else if (images->mask && (element->imageFlags & kImageMaskOnly) != 0) {
+            op.image = maskRef;
+            op.width = images->mask->width;
+            op.height = images->mask->height;
+            op.part = {0, 0, double(op.width), double(op.height)};
+            op.transform = window;
+            op.filter = Filter::Nearest;
+        } else if (images->mask) {
+            op.mask = ImageOp::Mask{maskRef, window};
         }
-        turned(element, std::move(*op), toGauge);
+        push(element, std::move(op));
     }
 
     // The bitmap's pivot stands on the element's pivot and the bitmap turns
-    // clockwise by the value about it; 0 draws it as drawn.
+    // clockwise by the value (the update's angle) about it; 0 draws it as drawn.
     void drawNeedle(const ElementHeader* element) {
         std::optional<ImageOp> op = imageOf(element);
         const double value = panel_.elementValue(element);
@@ -152,28 +220,59 @@ private:
         turned(element, std::move(*op), toGauge);
     }
 
-    // The box in its background colour, the text in its foreground colour, both
-    // under the element's light, placed by its drawing flags.
+    // The box in its background colour, the text in its foreground colour (the user
+    // colour where one is asked for, the highlight colour for the selected
+    // characters), all under the element's light; pure black left out where the
+    // element is transparent. The font is made once from the box, as tall as it
+    // (narrowed so that the element's characters fit across), or of the height the
+    // element declares: positive its ascent plus descent, negative its em. The text
+    // is what the callback wrote, up to the element's length.
     void drawString(const ElementHeader* element) {
         const auto* s = elementAs<StringElement>(element);
         if (s->box.width <= 0 || s->box.height <= 0) return;
         const Light light = lightOn(element->imageFlags, lighting_);
+        const bool transparent = (element->imageFlags & kImageTransparent) != 0;
+        auto colour = [&](uint32_t rgb) {
+            return Colour{lit(rgb, light), transparent && rgb == 0 ? 0.0 : 1.0};
+        };
         TextBoxOp op;
         op.box = {double(element->position.x), double(element->position.y), double(s->box.width),
                   double(s->box.height)};
-        op.background = {lit(rgbOf(s->background), light)};
-        op.colour = {lit(rgbOf(s->foreground), light)};
+        op.background = colour(rgbOf(s->background));
+        const CodePage page = codePageOf(s->charSet);
         // The name is held in the element itself, terminated within its bytes or not.
-        op.font = {std::string(s->fontName, strnlen(s->fontName, sizeof s->fontName)),
-                   s->fontWeight};
-        op.text = utf8Text(panel_.text(element));
-        op.fitChars = s->maxChars > 0 ? s->maxChars : 0;
+        std::string family;
+        for (size_t i = 0; i < sizeof s->fontName && s->fontName[i] != '\0'; ++i) {
+            const char32_t c = characterOf(static_cast<unsigned char>(s->fontName[i]), page);
+            if (c >= 0x20 && c != 0x7F) appendUtf8(family, c);
+        }
+        op.font = moduleFont(family, s->fontWeight);
+        if (s->charHeight > 0) {
+            op.lineHeight = s->charHeight;
+        } else if (s->charHeight < 0) {
+            op.emSize = -double(s->charHeight);
+        } else {
+            op.lineHeight = s->box.height;
+            op.fitChars = s->maxChars;
+        }
+        const bool singleLine = (s->drawFlags & kTextSingleLine) != 0;
         op.across = (s->drawFlags & kTextCentre) != 0  ? Align::Centre
                     : (s->drawFlags & kTextRight) != 0 ? Align::End
                                                        : Align::Start;
-        op.down = (s->drawFlags & kTextVerticalCentre) != 0 ? Align::Centre
-                  : (s->drawFlags & kTextBottom) != 0       ? Align::End
-                                                            : Align::Start;
+        op.down = !singleLine                                 ? Align::Start
+                  : (s->drawFlags & kTextVerticalCentre) != 0 ? Align::Centre
+                  : (s->drawFlags & kTextBottom) != 0         ? Align::End
+                                                              : Align::Start;
+        uint32_t text = rgbOf(s->foreground);
+        if (const std::optional<uint32_t> asked = panel_.elementColour(element)) {
+            text = rgbOfColourRef(*asked);
+        } else if (s->useUserColour != 0) {
+            text = rgbOf(s->userColour);
+        }
+        const TextColours colours{colour(text), colour(rgbOf(s->highlight)), s->selectionStart,
+                                  s->selectionEnd};
+        const std::string_view written = panel_.text(element);
+        op.lines = textLines(written.substr(0, s->maxChars), page, s->drawFlags, colours);
         ops_.push_back(std::move(op));
     }
 
@@ -216,7 +315,10 @@ std::vector<NamedBitmap> namedBitmaps(const Panel& panel) {
                 if (images == nullptr) continue;
                 add({ImageSource::ModuleBitmap, module, e->bitmapId}, &images->image);
                 if (images->mask) {
-                    add({ImageSource::ModuleBitmap, module, e->bitmapId + 1}, &*images->mask);
+                    add({ImageSource::ModuleBitmap, module, maskBitmapId(e->bitmapId)}, &*images->mask);
+                }
+                for (size_t n = 0; n < images->nextImages.size(); ++n) {
+                    add({ImageSource::ModuleBitmap, module, e->bitmapId + uint32_t(n + 1)}, &images->nextImages[n]);
                 }
             }
         }
