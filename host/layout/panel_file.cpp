@@ -21,7 +21,7 @@ constexpr size_t kNotedItems = 6;
 // Keys of a window section the host has no use for: the simulator's placing of
 // the window on the screen and its alternative bitmaps.
 constexpr const char* kWindowKeysPassedOver[] = {
-    "window_size_ratio", "position", "window_pos", "window_size", "visible", "zorder",
+    "window_size_ratio", "position", "window_pos", "window_size", "zorder",
     "nomenu", "texture", "child_3d", "sizeable", "render_3d_window", "type", "alpha_blend"};
 
 bool isSpace(char c) { return c == ' ' || c == '\t'; }
@@ -166,6 +166,12 @@ void readSetting(const LineReader& reader, PanelSection& section, const std::str
         section.backgroundLine = reader.line;
     } else if (name == "ident") {
         section.ident = value.text;
+    } else if (name == "visible") {
+        // Read as the simulator reads a number there: shown when it is not 0.
+        int shown = 0;
+        const char* first = value.text.data();
+        std::from_chars(first, first + value.text.size(), shown);
+        section.visible = shown != 0;
     } else if (!(startsWith(name, "file_") && isDigits(name, 5)) &&
                std::find(std::begin(kWindowKeysPassedOver), std::end(kWindowKeysPassedOver), name) ==
                    std::end(kWindowKeysPassedOver)) {

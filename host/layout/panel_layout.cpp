@@ -112,6 +112,27 @@ void addNoneOfOursNote(const PanelFile& file, const PanelSection& section, const
                                                                 (others.size() == 1 ? " holds" : " hold") + " some"));
 }
 
+// A gauge line's box, its gauge of the served module (null: an outline).
+PlacedGauge placedGauge(const PanelGaugeLine& line, const GaugeModule* served, GaugeHeader* gauge,
+                        const Panel& panel) {
+    PlacedGauge placed{gauge, line.file, line.gauge, line.x, line.y, 0, 0, {}, line.line, {}, line.parameters};
+    if (gauge == nullptr) {
+        placed.width = line.width.value_or(kOtherGaugePixels);
+        placed.height = line.height.value_or(placed.width);
+        return placed;
+    }
+    const Panel::ElementImages* root = panel.images(panel.root(gauge));
+    if (root == nullptr || root->image.width <= 0) {
+        throw ModuleError(served->path().string() + ": gauge " + gauge->name + ": its root element has no bitmap");
+    }
+    placed.width = line.width.value_or(gauge->widthMm > 0
+                                           ? static_cast<int>(std::lround(gauge->widthMm * kPixelsPerMm))
+                                           : root->image.width);
+    placed.height = line.height.value_or(
+        std::max(1, static_cast<int>(std::lround(double(placed.width) * root->image.height / root->image.width))));
+    return placed;
+}
+
 // Places the section's gauges; a gauge of a served module's file that the module
 // lacks is an error, or, when `lenient` (listing every section), an outline too.
 // The window to be drawn (not `lenient`) is noted when it holds none of the module's.
@@ -129,23 +150,7 @@ PanelLayout placeSection(const PanelFile& file, const PanelSection& section, con
                                    served->fileName() + " (it has: " + served->gaugeNames() +
                                    "): drawn as an outline");
         }
-        PlacedGauge placed{gauge, line.file, line.gauge, line.x, line.y, 0, 0, {}, line.line, {}, line.parameters};
-        if (gauge == nullptr) {
-            placed.width = line.width.value_or(kOtherGaugePixels);
-            placed.height = line.height.value_or(placed.width);
-        } else {
-            const Panel::ElementImages* root = panel.images(panel.root(gauge));
-            if (root == nullptr || root->image.width <= 0) {
-                throw ModuleError(served->path().string() + ": gauge " + gauge->name +
-                                  ": its root element has no bitmap");
-            }
-            placed.width = line.width.value_or(
-                gauge->widthMm > 0 ? static_cast<int>(std::lround(gauge->widthMm * kPixelsPerMm))
-                                   : root->image.width);
-            placed.height = line.height.value_or(std::max(
-                1, static_cast<int>(std::lround(double(placed.width) * root->image.height /
-                                                root->image.width))));
-        }
+        PlacedGauge placed = placedGauge(line, served, gauge, panel);
         if (placed.width > kMaxPanelPixels || placed.height > kMaxPanelPixels) {
             throw inputError(file.source, line.line, line.gaugeColumn,
                              "gauge " + line.gauge + " would be larger than " +
@@ -232,6 +237,16 @@ PanelLayout placeSection(const PanelFile& file, const PanelSection& section, con
 }
 
 }  // namespace
+
+std::vector<PlacedGauge> sectionGauges(const PanelSection& section, const Panel& panel) {
+    std::vector<PlacedGauge> placed;
+    for (const PanelGaugeLine& line : section.gauges) {
+        const GaugeModule* served = servedModule(panel, line.file);
+        GaugeHeader* gauge = served != nullptr ? findGaugeNamed(*served, line.gauge) : nullptr;
+        if (gauge != nullptr) placed.push_back(placedGauge(line, served, gauge, panel));
+    }
+    return placed;
+}
 
 Bitmap decodeBackground(std::span<const uint8_t> bytes, const std::string& name) {
     if (bytes.size() > kMaxBackgroundBitmapBytes) {
