@@ -299,6 +299,21 @@ void Panel::applyWindowChanges() {
     windowsChanged_ = false;
 }
 
+void Panel::callOpenElements() {
+    for (const ServedGauge* g : openGauges_) {
+        if (!callError_.empty() || !refusedAtRun_.empty()) break;
+        const auto i = static_cast<size_t>(g - gauges_.data());
+        if (isRefused(g->module) || !recordsHold(i, Following::Tree)) continue;
+        const ModuleCall call(*this, g->module, g, callLabels_[i], "its element callbacks", moduleX87Precision_);
+        updateElements(roots_[i]);
+    }
+}
+
+void Panel::callElementCallbacks() {
+    callOpenElements();
+    throwIfInstallFailed();
+}
+
 void Panel::update() {
     ++updates_;
     updating_ = true;
@@ -308,13 +323,7 @@ void Panel::update() {
         if (stopped()) break;
         send(*g, kServicePreUpdate);
     }
-    for (const ServedGauge* g : openGauges_) {
-        if (stopped()) break;
-        const auto i = static_cast<size_t>(g - gauges_.data());
-        if (isRefused(g->module) || !recordsHold(i, Following::Tree)) continue;
-        const ModuleCall call(*this, g->module, g, callLabels_[i], "its element callbacks", moduleX87Precision_);
-        updateElements(roots_[i]);
-    }
+    callOpenElements();
     for (const ServedGauge* g : openGauges_) {
         if (stopped()) break;
         send(*g, kServicePostUpdate);

@@ -68,6 +68,12 @@ LIVE_EXPORT(live_click) int liveClick(uint32_t gauge, int32_t x, int32_t y) {
     return failed != 0 ? -1 : taken;
 }
 
+// The open gauges' element callbacks called with no update, as a frame drawn between
+// updates calls them: a click's effect drawn while the page is paused.
+LIVE_EXPORT(live_call_elements) int liveCallElements() {
+    return guarded([] { live().panel->callElementCallbacks(); });
+}
+
 // Where a press at (x, y) of the window's picture, in its pixels, goes: {"gauge": its
 // number in the window, "x", "y": the point in the gauge's own pixels, "cursor" and
 // "repeats": its area's}, or null where no area of the top gauge of the module there
