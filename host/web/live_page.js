@@ -81,9 +81,17 @@
     const setText = (element, text) => {
       if (element.textContent !== text) element.textContent = text;
     };
-    const show = () => {
+    // While it flies on its own, the numbers and the status are written at most this
+    // often: more than the eye reads, and each writing lays the page out again.
+    const kTextEveryMs = 200;
+    let textWrittenMs = -Infinity;
+    // The panel drawn; its numbers and status too unless `flying` and written lately.
+    const show = (flying = false) => {
       if (!live) return;
       layers.draw(canvas);
+      const now = performance.now();
+      if (flying && now - textWrittenMs < kTextEveryMs) return;
+      textWrittenMs = now;
       const n = live.numbers();
       state.numbers = n;
       for (const cell of cells) {
@@ -187,7 +195,7 @@
           ++steps;
         }
         // The layers that do not change drawn further each frame until they are whole.
-        if (layers.drawParts() || steps > 0) show();
+        if (layers.drawParts() || steps > 0) show(true);
         sleep();
       } catch (error) {
         fail(error);
