@@ -83,14 +83,22 @@ await check("keys bank the aircraft right and the DMK swings left, as turning fr
   assert.deepEqual(await page.evaluate(() => [window.livePanel.bankDeg, window.livePanel.accelKmhPerSec]), [55, 25]);
 });
 
-await check("a click on the DMK's raise area shows '  1', and the readout hides after 72 updates",
-            handDir, async (page) => {
+await check("a click on the DMK's raise area while paused turns its card at once; the readout shows '  1' " +
+            "from the next update and hides after 72", handDir, async (page) => {
   await page.keyboard.press("0");
+  assert.match(await page.text("#status"), / · paused · /);
   const raise = await onScreen(page, "DMK", (areas) => areas.find((a) => a[4] === 1));
   await page.mouse.move(raise.x, raise.y);
   assert.equal(await page.evaluate(() => document.getElementById("panel").style.cursor), "n-resize");
+  const picture = () => page.evaluate(() => document.getElementById("panel").toDataURL());
+  const [before, pictureBefore] = [await numbers(page), await picture()];
   await page.mouse.down();
   await page.mouse.up();
+  const clicked = await numbers(page);
+  assert.equal(clicked.update, before.update, "no update");
+  assert.notEqual(clicked.dmk.card, before.dmk.card, "the card's callback called");
+  assert.notEqual(await picture(), pictureBefore, "the card drawn turned");
+  assert.equal(clicked.dmk.readoutVisible, false, "the readout waits for the module's timer");
   await advance(page, 1);
   const shown = await numbers(page);
   assert.equal(shown.dmk.readout, "  1");
