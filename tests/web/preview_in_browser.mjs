@@ -81,6 +81,7 @@ await check("each window, shown as snapshot draws it, is snapshot's picture of i
   await choose(page, designerDir);
   for (const key of ["Window01", "Window02", "VCockpit00", "Window00"]) {
     const notes = await showWindow(page, key, true);
+    assert.match(await page.text("#status"), / · paused · /, `${key}: held still, and said so`);
     if (key === "Window00") {
       assert.match(notes, /panel\.cfg:7: \[Window00\] holds no gauge of remote_compass; \[Window01\], \[Window02\] and \[VCockpit00\] hold some/);
     }
