@@ -29,6 +29,9 @@ async function openPreview() {
   return page;
 }
 
+// What the host does not do of the designer's panel file as the simulator would.
+const kRatioNote = "panel.cfg: passed over window_size_ratio (line 9): the window is drawn at its own size";
+
 // The folder chosen through the picker; then the window the page shows first, or what
 // it refused.
 async function choose(page, folder) {
@@ -72,7 +75,7 @@ await check("the designer's folder chosen, its windows are listed and the first 
     "Window02 “Compass Keys” 2 of our gauges · 1 other",
     "VCockpit00 1 of our gauges · 1 other · virtual cockpit · VC_Back.bmp",
   ]);
-  assert.equal(notes, "", "a sixth field is the gauge's parameters, not passed over");
+  assert.equal(notes, kRatioNote, "a sixth field is the gauge's parameters, not passed over");
   const numbers = await page.evaluate(() => window.livePanel.numbers);
   assert.equal(numbers.playing, false, "flown by hand");
 });
@@ -195,7 +198,7 @@ const cases = [
   { name: "an aircraft's folder, its panel in Panel/ in capitals",
     folder: () => folder("aircraft", { "aircraft.cfg": "[fltsim.0]\n", "Panel/PANEL.CFG": designerCfg,
                                        "Panel/PANEL_MAIN.BMP": bitmap("panel_main.bmp"), "Panel/vc_back.bmp": bitmap("vc_back.bmp") }),
-    shown: "Window01", notes: [""] },
+    shown: "Window01", notes: [kRatioNote] },
   { name: "a bitmap missing, a key unknown, a gauge past the window's edge",
     folder: () => folder("spoiled", {
       "panel.cfg": "[Window00]\nfile=missing.bmp\nsize_mm=200,100\nshiny=1\n" +
