@@ -46,7 +46,8 @@
       ["course", (n) => fixed(n[key].course, 0) + "°"],
       ["readout", (n) => (n[key].readoutVisible ? `“${n[key].readout}”` : "hidden")],
     ];
-    // The numbers' table, a group's name or a row's name and how its value reads.
+    // The numbers' table: a group's name (a dial's, with its gauge's) or a row's name
+    // and how its value reads.
     const kNumbers = [
       "Aircraft",
       ["true heading", (n) => fixed(n.trueHeading, 2) + "°"],
@@ -57,22 +58,32 @@
       ["turn rate", (n) => fixed(n.turnRate, 2) + " °/s"],
       ["speed", (n) => fixed(n.speed, 1) + " km/h"],
       ["acceleration", (n) => fixed(n.acceleration, 1) + " km/h/s"],
-      "DMK (magnetic)", ...dialRows("dmk"),
-      "DGMK (gyro-magnetic)", ...dialRows("dgmk"),
+      { group: "DMK (magnetic)", gauge: "DMK" }, ...dialRows("dmk"),
+      { group: "DGMK (gyro-magnetic)", gauge: "DGMK" }, ...dialRows("dgmk"),
       ["cut-out count", (n) => String(n.cutoutCount)],
       ["correction", (n) => (n.correctionOn ? "on" : "cut out")],
       ["lamp", (n) => (n.lampLit ? "lit" : "off"), (n) => (n.lampLit ? "lamp-on" : "")],
     ];
     // Made once; each frame writes only the cells whose text changed, so that a
     // page left open lays out next to nothing.
+    const dialGroups = [];  // {th, group, gauge}
+    // A dial placed more than once in the window: its numbers are the first's, and
+    // every instance shows the same, for the module keeps one state for all.
+    const nameInstances = (layout) => {
+      for (const { th, group, gauge } of dialGroups) {
+        const placed = layout.gauges.filter((g) => g.ours && g.name === gauge).length;
+        th.textContent = placed > 1 ? `${group}: the first of ${placed} placed (one state for all of them)` : group;
+      }
+    };
     const cells = kNumbers.map((entry) => {
       const tr = $("numbers").insertRow();
       const th = document.createElement("th");
       tr.append(th);
-      if (typeof entry === "string") {
+      if (typeof entry === "string" || entry.group) {
         tr.className = "group";
         th.colSpan = 2;
-        th.textContent = entry;
+        th.textContent = entry.group ?? entry;
+        if (entry.gauge) dialGroups.push({ th, ...entry });
         return null;
       }
       th.textContent = entry[0];
@@ -142,6 +153,9 @@
       const nextLayout = next.layout();
       live = next;
       layers = new LayeredDrawing(live, nextExecutor, nextLayout.gauges.length);
+      // The panel's column as wide as its picture, or as the room beside the numbers.
+      $("panel-column").style.width = `${nextLayout.width + 2}px`;  // and its border
+      nameInstances(nextLayout);
       Object.assign(state, { live, layers, layout: nextLayout, held: null, bankDeg: 0, accelKmhPerSec: 0,
                              updatesDone: live.numbers().update });
       due = 0;
