@@ -15,6 +15,8 @@
   const kAccelStepKmhPerSec = 5;
   // The cursors of the mouse tables, as the simulator numbers them.
   const kCursors = { 1: "n-resize", 2: "s-resize", 5: "pointer" };
+  const kRecorderTold = "The flight recorder records in the simulator: there a click on it starts a recording " +
+    "in “Flight recordings” in your documents folder, and the next click stops it. This page writes no files.";
 
   const $ = (id) => document.getElementById(id);
   const canvas = $("panel");
@@ -294,7 +296,13 @@
       try {
         takeOver();
         const h = hit(event);
+        $("told").textContent = "";
         if (!h) return;
+        // The recorder is drawn, but its clicks are the simulator's.
+        if (state.layout.gauges[h.gauge].file.toLowerCase().replace(/\.gau$/, "") === "flight_recorder") {
+          $("told").textContent = kRecorderTold;
+          return;
+        }
         live.click(h.gauge, h.x, h.y);
         if (h.repeats) state.held = h;
         // Paused, the click is drawn at once, as the simulator's next frame draws it.
@@ -390,8 +398,10 @@
     const windowName = (w) => (w.key === "" ? "(the lines before any section)" : w.key) +
       (w.title ? ` “${w.title}”` : "");
     const describe = (w) => {
-      const others = w.gauges - w.ours;
+      const recorders = w.recorders ?? 0;
+      const others = w.gauges - w.ours - recorders;
       const parts = [w.ours === 0 ? "none of our gauges" : `${w.ours} of our gauges`];
+      if (recorders > 0) parts.push(recorders === 1 ? "the flight recorder" : `${recorders} flight recorders`);
       if (others > 0) parts.push(`${others} other${others === 1 ? "" : "s"}`);
       if (w.virtualCockpit) parts.push("virtual cockpit");
       if (w.background) parts.push(w.background);

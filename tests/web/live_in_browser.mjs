@@ -203,6 +203,18 @@ for (const width of [1000, 1920]) {
     const raise = await onScreen(page, "DMK", (areas) => areas.find((a) => a[4] === 1));
     await page.mouse.click(raise.x, raise.y);
     assert.equal((await numbers(page)).dmk.course, 1);
+    // The recorder, of the same package, is served and drawn, its click kept by the page.
+    const recorder = await page.evaluate(() => window.livePanel.layout.gauges.find((g) => g.name === "FlightRecorder"));
+    assert.equal(recorder.ours, true);
+    assert.doesNotMatch(await page.text("#notes"), /flight_recorder/);
+    const button = await onScreen(page, "FlightRecorder", (areas) => areas[0]);
+    await page.mouse.click(button.x, button.y);
+    assert.match(await page.text("#told"), /records in the simulator.*This page writes no files/);
+    assert.equal(await page.evaluate((i) => { try { window.livePanel.live.click(i, 1, 1); } catch (e) { return e.message; } },
+                                     await page.evaluate(() => window.livePanel.layout.gauges.findIndex((g) => g.name === "FlightRecorder"))),
+                 "the flight recorder records in the simulator: the page writes no files");
+    await page.mouse.click(raise.x, raise.y);
+    assert.equal(await page.text("#told"), "", "said until the next click elsewhere");
   }, width);
 }
 

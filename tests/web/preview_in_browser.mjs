@@ -214,6 +214,17 @@ const cases = [
   { name: "a panel file with a bad line", folder: () => folder("bad", { "panel.cfg": "[Window00]\ngauge00=remote_compass!DMK, left, 0\n" }),
     refusal: "panel.cfg:2:29: x \"left\" is not a whole number of pixels", read: "bad/panel.cfg" },
 ];
+await check("the flight recorder beside our gauges is listed as such, not among the others, and drawn", async (page) => {
+  const got = await choose(page, folder("recorder", {
+    "panel.cfg": "[Window00]\ngauge00=remote_compass!DMK, 0, 0\ngauge01=flight_recorder!FlightRecorder, 310, 0\n" +
+                 "gauge02=other_maker!Clock, 400, 0, 50\n" }));
+  assert.equal(got.refusal, null);
+  const listed = await page.$$eval("#windows button", (buttons) => buttons.map((b) => b.innerText.replace(/\s+/g, " ")));
+  assert.deepEqual(listed, ["Window00 1 of our gauges · the flight recorder · 1 other"]);
+  const recorder = await page.evaluate(() => window.livePanel.layout.gauges[1]);
+  assert.equal(recorder.ours, true, "served, its button and lamp drawn");
+});
+
 await check("folders laid out as an aircraft's, spoiled, or without a panel file: what the page says", async (page) => {
   for (const c of cases) {
     const got = await choose(page, c.folder());
