@@ -14,7 +14,7 @@
 // the page's canvas between the layers drawn once (livePanel.layers), one pixel read
 // back so that Chromium rasterises what was drawn. The page's timer is
 // coarse (100 µs without cross-origin isolation), so frames are timed in batches, the
-// state one update further before each; the least and the median batch, per frame.
+// state one update further before each frame; the least and the median batch, per frame.
 //
 // Keeping up: the page counts the updates it does and those due by the real time gone;
 // at each rate both are read S seconds apart (30 by default), the aircraft in a turn.
@@ -124,11 +124,15 @@ try {
       live.update();
       frame();
     }
+    // Each frame one update further: the page keeps from one frame to the next what did
+    // not change, so frames of one state would cost less than the page's own.
     const perFrameMs = [];
     for (let b = 0; b < batches; ++b) {
-      live.update();
       const start = performance.now();
-      for (let i = 0; i < framesPerBatch; ++i) frame();
+      for (let i = 0; i < framesPerBatch; ++i) {
+        live.update();
+        frame();
+      }
       perFrameMs.push((performance.now() - start) / framesPerBatch);
     }
     const drawingMs = [];

@@ -114,6 +114,7 @@ export class CanvasExecutor {
     this.maxAdvance = new Map();  // of each font at 100 pixels
     this.scratch = new Map();  // canvases to draw layers and gauges in, by size and use
     this.kept = new Map();  // masked images of a series of drawings, by slot: {key, ctx}
+    this.keptGauges = new Map();  // the drawing each gauge's scratch canvas holds, by slot
   }
 
   // A cleared canvas of that size, the same one each frame for the same use.
@@ -299,9 +300,18 @@ export class CanvasExecutor {
     const gauge = gauges[op.gauge];
     if (!gauge) throw new Error("a gauge placed that the drawing does not hold");
     if (!invertible(op.transform)) return;
-    const picture = this.scratchContext(`gauge ${op.gauge}`, gauge.width + 2 * kPad, gauge.height + 2 * kPad);
-    this.run(picture, gauge.ops, [], { base: [1, 0, 0, 1, kPad, kPad], width: gauge.width, height: gauge.height,
-                                       keep, slot: `gauge ${op.gauge}` });
+    const slot = `gauge ${op.gauge}`;
+    const width = gauge.width + 2 * kPad, height = gauge.height + 2 * kPad;
+    // In a series, a gauge whose drawing did not change is laid on as it was drawn.
+    const key = keep ? JSON.stringify(gauge) : null;
+    let picture = keep ? this.scratch.get(`${slot}:${width}x${height}`) : null;
+    if (!picture || this.keptGauges.get(slot) !== key) {
+      picture = this.scratchContext(slot, width, height);
+      this.run(picture, gauge.ops, [], { base: [1, 0, 0, 1, kPad, kPad], width: gauge.width, height: gauge.height,
+                                         keep, slot });
+      if (keep) this.keptGauges.set(slot, key);
+      else this.keptGauges.delete(slot);
+    }
     ctx.transform(...op.transform);
     setFilter(ctx, op.filter);
     ctx.drawImage(picture.canvas, -kPad, -kPad);
