@@ -33,7 +33,9 @@ cairo_filter_t cairoFilter(Filter filter) {
     return CAIRO_FILTER_GOOD;
 }
 
-Surface imageSurface(const Bitmap& bitmap, bool transparentBlack, Light light) {
+// Premultiplied, as Cairo keeps its pixels: each channel lit, then times the alpha.
+Surface imageSurface(const Bitmap& bitmap, bool transparentBlack, bool alpha, Light light) {
+    const bool partial = alpha && !bitmap.alpha.empty();
     Surface surface = imageSurface(CAIRO_FORMAT_ARGB32, bitmap.width, bitmap.height);
     cairo_surface_flush(surface.get());
     unsigned char* data = cairo_image_surface_get_data(surface.get());
@@ -42,7 +44,18 @@ Surface imageSurface(const Bitmap& bitmap, bool transparentBlack, Light light) {
         auto* row = reinterpret_cast<uint32_t*>(data + static_cast<size_t>(y) * static_cast<size_t>(stride));
         for (int32_t x = 0; x < bitmap.width; ++x) {
             const uint32_t rgb = bitmap.at(x, y);
-            row[x] = transparentBlack && rgb == 0 ? 0 : 0xFF000000u | lit(rgb, light);
+            if (transparentBlack && rgb == 0) {
+                row[x] = 0;
+                continue;
+            }
+            const uint32_t shown = lit(rgb, light);
+            if (!partial) {
+                row[x] = 0xFF000000u | shown;
+                continue;
+            }
+            const uint32_t a = bitmap.alpha[size_t(y) * size_t(bitmap.width) + size_t(x)];
+            auto times = [a](uint32_t c) { return (c * a + 127) / 255; };
+            row[x] = a << 24 | times(shown >> 16 & 0xFF) << 16 | times(shown >> 8 & 0xFF) << 8 | times(shown & 0xFF);
         }
     }
     cairo_surface_mark_dirty(surface.get());
@@ -168,13 +181,13 @@ cairo_surface_t* DrawingExecutor::prepared(const ImageOp& op, Frame& frame) {
     const bool background = op.image.source == ImageSource::PanelBackground;
     std::vector<Prepared>& cache = background ? preparedBackground_ : prepared_;
     for (const Prepared& p : cache) {
-        if (p.image == op.image && p.transparentBlack == op.transparentBlack &&
+        if (p.image == op.image && p.transparentBlack == op.transparentBlack && p.alpha == op.alpha &&
             p.light == op.light) {
             return p.surface.get();
         }
     }
-    Surface surface = imageSurface(loadedBitmap(op.image, frame), op.transparentBlack, op.light);
-    cache.push_back({op.image, op.transparentBlack, op.light, std::move(surface)});
+    Surface surface = imageSurface(loadedBitmap(op.image, frame), op.transparentBlack, op.alpha, op.light);
+    cache.push_back({op.image, op.transparentBlack, op.alpha, op.light, std::move(surface)});
     return cache.back().surface.get();
 }
 

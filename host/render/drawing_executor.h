@@ -31,6 +31,7 @@ private:
     struct Prepared {
         ImageRef image;
         bool transparentBlack = false;
+        bool alpha = false;
         Light light{};
         Surface surface;
     };

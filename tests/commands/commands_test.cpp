@@ -16,6 +16,7 @@
 #include <nlohmann/json.hpp>
 
 #include "host/flight/flight.h"
+#include "host/paint/draw_ops_json.h"
 #include "host/render/cairo_handles.h"
 #include "support/command_fixture.h"
 
@@ -65,10 +66,12 @@ TEST_F(Commands, RenderWithReportWritesTheFlightRecordAndItsReportBesideThePictu
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "4 pictures and the trace of 1620 updates, with the report, written to " + out.string() + "\n");
     EXPECT_EQ(r.out, "report: " + fs::absolute(out / "index.html").string() + "\n");
-    EXPECT_EQ(files(out), (std::set<std::string>{"panel_000400.png", "panel_000800.png", "panel_001200.png",
-                                                 "panel_001600.png", "trace.csv", "flight.csv", "index.html",
-                                                 "data.js", "report.js", "report.css", "uPlot.iife.min.js",
-                                                 "uPlot.min.css"}));
+    // Its player, live.js, replays the recording itself on the module built for WebAssembly.
+    std::set<std::string> written{"panel_000400.png", "panel_000800.png", "panel_001200.png", "panel_001600.png",
+                                  "trace.csv", "flight.csv", "index.html", "data.js", "report.js", "report.css",
+                                  "uPlot.iife.min.js", "uPlot.min.css"};
+    if (REPORT_HAS_PLAYER) written.insert("live.js");
+    EXPECT_EQ(files(out), written);
     ASSERT_EQ(run("replay " SAMPLE_FLIGHT_PATH " --trace " + (dir / "replayed.csv").string()).status, 0);
     EXPECT_EQ(slurp(out / "trace.csv"), slurp(dir / "replayed.csv"));
 
@@ -80,6 +83,10 @@ TEST_F(Commands, RenderWithReportWritesTheFlightRecordAndItsReportBesideThePictu
     EXPECT_EQ(data["file"], "sample.csv");
     EXPECT_EQ(data["updates"], 1620);
     EXPECT_TRUE(data["updatesPerSecond"].is_null() && data["variation"].is_null()) << "a recording has neither";
+    if (REPORT_HAS_PLAYER) {
+        EXPECT_EQ(data["live"]["recording"], base64(slurp(SAMPLE_FLIGHT_PATH))) << "the recording as read";
+        EXPECT_EQ(data["live"]["recordingName"], base64("sample.csv"));
+    }
     const Flight flight = readFlight(SAMPLE_FLIGHT_PATH);
     ASSERT_EQ(data["frames"].size(), 4u);
     for (size_t k = 0; k < 4; ++k) {
