@@ -140,6 +140,23 @@ TEST_F(Commands, RenderTakesThePanelFilesLayout) {
     EXPECT_EQ(pngSize(dir / "panel_000002.png"), (PngSize{220, 220}));
 }
 
+// A font the machine lacks is drawn in the platform's default face, and said so once
+// in the run, not once a picture; a platform font drawn in its metric twin is not said.
+TEST_F(Commands, AFontTheMachineLacksIsSaidOnceARun) {
+    const fs::path panel = write("panel.cfg", "[Window00]\ngauge00=remote_compass!DMK, 0, 0\n"
+                                              "gauge01=string_styles!Strings, 310, 0\n");
+    const fs::path flight = write("short.csv", "tick,mag_heading\n1,90\n2,90\n3,90\n");
+    const CommandResult r = run("render " + flight.string() + " --out " + (dir / "pictures").string() +
+                                " --panel " + panel.string() + " --gauges " STRING_STYLES_DIR);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(files(dir / "pictures").size(), 4u) << "three pictures and the trace";
+    const std::string note = "font \"Quartz\" is not on this machine: drawn in Liberation Sans Regular\n";
+    size_t said = 0;
+    for (size_t at = r.err.find(note); at != std::string::npos; at = r.err.find(note, at + 1)) ++said;
+    EXPECT_EQ(said, 1u) << r.err;
+    EXPECT_EQ(r.err.find("Courier New"), std::string::npos) << r.err;
+}
+
 // Into a folder that holds other things: an earlier render's pictures go, the user's
 // files stay, whatever their names.
 TEST_F(Commands, RenderReplacesOnlyItsOwnEarlierPictures) {
