@@ -356,6 +356,22 @@ void Panel::applyWindowChanges() {
     windowsChanged_ = false;
 }
 
+void Panel::callOpenElements() {
+    // The places of a gauge share its element tree: its callbacks run once.
+    for (const size_t i : openGauges_) {
+        if (!callError_.empty() || !refusedAtRun_.empty()) break;
+        const ServedGauge& g = gauges_[i];
+        if (isRefused(g.module) || !recordsHold(i, Following::Tree)) continue;
+        const ModuleCall call(*this, g.module, &g, callLabels_[i], "its element callbacks", moduleX87Precision_);
+        updateElements(roots_[i]);
+    }
+}
+
+void Panel::callElementCallbacks() {
+    callOpenElements();
+    throwIfInstallFailed();
+}
+
 void Panel::update() {
     ++updates_;
     updating_ = true;
@@ -365,14 +381,7 @@ void Panel::update() {
         if (stopped()) break;
         sendTo(i, kServicePreUpdate);
     }
-    // The places of a gauge share its element tree: its callbacks run once.
-    for (const size_t i : openGauges_) {
-        if (stopped()) break;
-        const ServedGauge& g = gauges_[i];
-        if (isRefused(g.module) || !recordsHold(i, Following::Tree)) continue;
-        const ModuleCall call(*this, g.module, &g, callLabels_[i], "its element callbacks", moduleX87Precision_);
-        updateElements(roots_[i]);
-    }
+    callOpenElements();
     for (const size_t i : openInstances_) {
         if (stopped()) break;
         sendTo(i, kServicePostUpdate);

@@ -137,6 +137,10 @@ public:
     // it), module by module in linkage order, then each gauge's element callbacks
     // once, then service 7.
     void update();
+    // Each open gauge's element callbacks, as an update calls them after its services
+    // 6, with no service sent: the values a picture drawn between updates shows, a
+    // click's effect on them among them. Throws as update() does.
+    void callElementCallbacks();
     // A frame drawn: services 8 and 9 (generate, phase 0), 10, then `picture`, then 11,
     // to every gauge of the open windows.
     void drawFrame(const std::function<void()>& picture);
@@ -265,6 +269,8 @@ public:
     void install(ElementHeader* element, void* resources);
     void initialize(ElementHeader* element);
     void updateElements(ElementHeader* element);
+    // The element callbacks of every open gauge, in order, stopping where one was refused.
+    void callOpenElements();
     void kill(ElementHeader* element);
 
 private:

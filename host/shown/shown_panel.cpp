@@ -46,7 +46,7 @@ ShownPanel::ShownPanel(GaugeModule& loaded, const GivenPanel* given, Fallback fa
     PanelFile file = parsePanelFile(fileText_, "panel.cfg");
     file.givenBackgroundName = given->backgroundName;
     file.givenBackground = given->background;
-    setUp(loaded, file, given->window, {});
+    setUp(loaded, file, given->window, {}, given);
 }
 
 void ShownPanel::setUpFallback(GaugeModule& loaded, Fallback fallback) {
@@ -56,7 +56,7 @@ void ShownPanel::setUpFallback(GaugeModule& loaded, Fallback fallback) {
 }
 
 void ShownPanel::setUp(GaugeModule& loaded, const PanelFile& file, const std::string& window,
-                       const fs::path& gaugesDir) {
+                       const fs::path& gaugesDir, const GivenPanel* given) {
     const PanelSection& section = chooseSection(file, window, loaded);
     backgroundName_ = section.background;
     source_ = file.source;
@@ -68,6 +68,17 @@ void ShownPanel::setUp(GaugeModule& loaded, const PanelFile& file, const std::st
         if (&s != &section) sections.push_back(&s);
     }
     modules_ = loadNamedModules(sections, loaded, gaugesDir, unserved);
+    if (given != nullptr && given->linked != nullptr) {
+        std::vector<std::string> asked;
+        for (const PanelSection* s : sections) {
+            for (const PanelGaugeLine& line : s->gauges) {
+                const std::string key = moduleKey(line.file);
+                if (isOurs(line, loaded) || std::find(asked.begin(), asked.end(), key) != asked.end()) continue;
+                asked.push_back(key);
+                if (auto module = given->linked(key)) modules_.push_back(std::move(module));
+            }
+        }
+    }
     panel_ = servePanel(loaded, modules_, unserved);
     layout_ = placeGauges(file, *panel_, window);
     placeAll(&file, &section);

@@ -29,6 +29,10 @@ struct GivenPanel {
     std::string window;
     std::string backgroundName;
     std::shared_ptr<const Bitmap> background;
+    // A module the program links in beside the loaded one, asked for by the name its
+    // gauge lines give its file (moduleKey): served when it returns one. Without it, or
+    // where it returns none, a module the window names is an outline, as unread.
+    std::unique_ptr<GaugeModule> (*linked)(const std::string& file) = nullptr;
 };
 
 // A window of gauges being shown: the modules its lines name beside the loaded one,
@@ -76,7 +80,7 @@ private:
     // Loads the modules the chosen window names, serves them with `loaded` and
     // places the window's gauges.
     void setUp(GaugeModule& loaded, const PanelFile& file, const std::string& window,
-               const std::filesystem::path& gaugesDir);
+               const std::filesystem::path& gaugesDir, const GivenPanel* given = nullptr);
     void setUpFallback(GaugeModule& loaded, Fallback fallback);
     // Each placed gauge given its place in the panel, once; then the windows shown
     // of the places whose modules are served.
