@@ -26,6 +26,8 @@ public:
     // A slice of the file's text in whole lines (the last may end without one).
     void read(std::string text, bool last, const Panel& panel) {
         if (complete_) throw std::runtime_error("the recording is read whole already");
+        // Its header is read from the first slice that holds a line.
+        if (!reader_ && text.empty() && !last) return;
         text_.str(std::move(text));
         text_.clear();
         if (!reader_) reader_.emplace(text_, source_);

@@ -11,6 +11,9 @@ function openFlights({ wasm, shownPanel, demoScenario, parts }) {
   // The plots brought up to date at most this often while a recording is read.
   const kRefreshMs = 500;
   const kNewline = 10;
+  // Past the longest line the host's reader takes, what has no line end yet goes to it
+  // all the same, which says so, rather than waiting for one.
+  const kLongestLineBytes = (1 << 20) + 1;
   const $ = (id) => document.getElementById(id);
   const frame = $("report");
   const status = $("flight-status");
@@ -116,11 +119,12 @@ function openFlights({ wasm, shownPanel, demoScenario, parts }) {
       text.set(tail);
       text.set(read, tail.length);
       // Whole lines only; the rest goes with the next slice.
-      const cut = last ? text.length : text.lastIndexOf(kNewline) + 1;
+      const ended = text.lastIndexOf(kNewline) + 1;
+      const cut = last || (ended === 0 && text.length > kLongestLineBytes) ? text.length : ended;
       tail = text.slice(cut);
       const done = live.readRecording(text.subarray(0, cut), last);
       state.rows = done.rows;
-      if (last && done.warnings.length > 0) $("notes").textContent = done.warnings.join("\n");
+      if (last) state.warnings = done.warnings;
       if (done.rows > 0 && !reported) {
         live.startReport(Math.max(1, lines - 1));
         live.update();
@@ -147,7 +151,8 @@ function openFlights({ wasm, shownPanel, demoScenario, parts }) {
     state.reading = false;
     state.page = await showReport(live.report(), live);
     state.readyMs = performance.now() - chosenAt;
-    status.textContent = `${rows.name}: ${state.rows} rows, replayed through the gauges in this page`;
+    status.textContent = [`${rows.name}: ${state.rows} rows, replayed through the gauges in this page`,
+                          ...state.warnings].join(" · ");
     state.ready = true;
   }
 

@@ -256,6 +256,8 @@ class EnginePage {
   errors = [];
 
   wait(ms) { return new Promise((resolve) => setTimeout(resolve, ms)); }
+  // The page's main thread's time in tasks, where the engine counts it (see PuppeteerPage).
+  async mainThreadTime() { return null; }
   // A folder chosen through the page's folder picker (the input `folderSelector`) if
   // the engine's driver can set a folder on it (`picksFolders`), else the files in it
   // chosen several at a time through the page's multiple input `filesSelector`.
@@ -345,6 +347,14 @@ class PuppeteerPage extends EnginePage {
     await this.#page.mouse.dragEnter({ x, y }, data);
     await this.#page.mouse.dragOver({ x, y }, data);
     await this.#page.mouse.drop({ x, y }, data);
+  }
+  // The seconds the page's main thread has spent in tasks so far, by the engine's own
+  // count, and when it was read (seconds): {taskSec, atSec}; null where the engine
+  // keeps no such count (Chromium's alone, over CDP).
+  async mainThreadTime() {
+    if (this.#page.browser().protocol !== "cdp") return null;
+    const m = await this.#page.metrics();
+    return { taskSec: m.TaskDuration, atSec: m.Timestamp };
   }
   screenshot(file, { fullPage = false } = {}) { return this.#page.screenshot({ path: file, fullPage }); }
   close() { return this.#close(); }

@@ -136,39 +136,40 @@ await report.step("a scenario dropped on its box is flown as one chosen", async 
   await page.close();
 });
 
-await report.step("a scenario's error reads as fly gives it", async () => {
-  const bad = path.join(work, "misspelt.toml");
-  fs.writeFileSync(bad, fs.readFileSync(scenario, "utf8").replace(/^\[start\]$/m, "[start]\nheadnig = 3"));
-  const fly = spawnSync(path.resolve(panelhost), ["fly", "misspelt.toml", "--out", "flown"], { cwd: work, encoding: "utf8" });
-  const said = fly.stderr.trim().replace(/^panelhost: error: /, "");
-  check(fly.status !== 0 && /^misspelt\.toml:\d+: /.test(said), `fly refuses it: ${said}`);
+// What the host says of a file in WORK, and what the page says of it chosen there.
+async function saidOf(command, name, input) {
+  const run = spawnSync(path.resolve(panelhost), [command, name, ...(command === "fly" ? ["--out", "flown"] : [])],
+                        { cwd: work, encoding: "utf8" });
   const page = await open();
-  await page.chooseFiles("#scenario-file", bad);
+  await page.chooseFiles(input, path.join(work, name));
   await settled(page);
-  const refusal = await page.evaluate(() => window.pageFlight.refusal);
-  check(refusal === said, `the page says the same (${refusal})`);
-  check((await page.text("#error")) === said, "on the page");
+  const shown = { refusal: await page.evaluate(() => window.pageFlight.refusal), error: await page.text("#error") };
   await page.close();
-});
+  return { status: run.status, host: run.stderr.trim().replace(/^panelhost: error: /, ""), ...shown };
+}
 
-await report.step("a recording's fault reads as replay gives it (FILE:LINE:COLUMN)", async () => {
-  // Its rows three times over, past the page's first slices of it, and a time on line
-  // 10001 that is no number.
-  const [header, ...data] = fs.readFileSync(recording, "utf8").trim().split("\n");
-  const rows = [header, ...data, ...data, ...data];
-  rows[10000] = rows[10000].replace(/^([^,]*),[^,]*/, "$1,1.5e");
-  const faulty = path.join(work, "flight_faulty.csv");
-  fs.writeFileSync(faulty, rows.join("\n"));
-  const replay = spawnSync(path.resolve(panelhost), ["replay", "flight_faulty.csv"], { cwd: work, encoding: "utf8" });
-  const said = replay.stderr.trim().replace(/^panelhost: error: /, "");
-  check(replay.status !== 0 && said.startsWith("flight_faulty.csv:10001:2: "), `replay refuses it: ${said}`);
-  const page = await open();
-  await page.chooseFiles("#recording", faulty);
-  await settled(page);
-  const refusal = await page.evaluate(() => window.pageFlight.refusal);
-  check(refusal === said, `the page says the same (${refusal})`);
-  await page.close();
-});
+// Its rows three times over, past the page's first slices of it, and a time on line
+// 10001 that is no number.
+const [header, ...data] = fs.readFileSync(recording, "utf8").trim().split("\n");
+const faultyRows = [header, ...data, ...data, ...data];
+faultyRows[10000] = faultyRows[10000].replace(/^([^,]*),[^,]*/, "$1,1.5e");
+for (const [what, command, name, text, input, expected] of [
+  ["a scenario's error reads as fly gives it (FILE:LINE)", "fly", "misspelt.toml",
+   fs.readFileSync(scenario, "utf8").replace(/^\[start\]$/m, "[start]\nheadnig = 3"), "#scenario-file",
+   /^misspelt\.toml:\d+: unknown key 'headnig'/],
+  ["a recording's fault past its first slices reads as replay gives it (FILE:LINE:COLUMN)", "replay",
+   "flight_faulty.csv", faultyRows.join("\n"), "#recording", /^flight_faulty\.csv:10001:2: /],
+  // Handed to the reader once past the longest line it takes, not gathered whole.
+  ["a file of no line ends is refused as replay refuses it", "replay", "endless.csv",
+   "tick,time" + "0".repeat(3 << 20), "#recording", /^endless\.csv:1:1: a line longer than/],
+]) {
+  await report.step(what, async () => {
+    fs.writeFileSync(path.join(work, name), text);
+    const said = await saidOf(command, name, input);
+    check(said.status !== 0 && expected.test(said.host), `${command} refuses it: ${said.host}`);
+    check(said.refusal === said.host && said.error === said.host, `the page says the same (${said.refusal})`);
+  });
+}
 
 await report.step("a recording larger than the page can hold is refused before it is read", async () => {
   const huge = path.join(work, "flight_huge.csv");
