@@ -230,7 +230,7 @@ await check("the flight recorder beside our gauges is listed as such, not among 
     "panel.cfg": "[Window00]\ngauge00=remote_compass!DMK, 0, 0\ngauge01=flight_recorder!FlightRecorder, 310, 0\n" +
                  "gauge02=other_maker!Clock, 400, 0, 50\n" }));
   assert.equal(got.refusal, null);
-  const listed = await page.$$eval("#windows button", (buttons) => buttons.map((b) => b.innerText.replace(/\s+/g, " ")));
+  const listed = await page.$$eval("#windows button", (buttons) => buttons.map((b) => b.innerText.replace(/\s+/g, " ").trim()));
   assert.deepEqual(listed, ["Window00 1 of our gauges · the flight recorder · 1 other"]);
   const recorder = await page.evaluate(() => window.livePanel.layout.gauges[1]);
   assert.equal(recorder.ours, true, "served, its button and lamp drawn");
