@@ -1,9 +1,13 @@
 // Draws gauges from their element trees, as the simulator's panel system does: the
 // painter walks a tree once into its draw operations (host/paint), and the
-// executor carries them out with Cairo.
+// executor carries them out: with Cairo, or on Windows with GDI+.
 #pragma once
 
+#ifdef _WIN32
+#include "drawing_executor_gdiplus.h"
+#else
 #include "drawing_executor.h"
+#endif
 #include "host/paint/gauge_painting.h"
 #include "host/paint/lighting.h"
 #include "host/panel/panel.h"

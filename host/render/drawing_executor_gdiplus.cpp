@@ -1,0 +1,340 @@
+#include "drawing_executor_gdiplus.h"
+
+#include <cstdio>
+#include <string>
+
+#include "fonts_gdiplus.h"
+#include "host/errors.h"
+#include "host/paint/gauge_painting.h"
+
+using namespace Gdiplus;
+
+// What a frame's operations refer to beyond themselves: the picture drawn into, the
+// panel's background bitmap and the drawings of the gauges it places.
+struct DrawingExecutor::Frame {
+    int width = 0;
+    int height = 0;
+    const ::Bitmap* background = nullptr;
+    const std::vector<GaugeDrawing>* gaugeDrawings = nullptr;
+};
+
+namespace {
+
+// Where a masked image's layer is left out: a colour no prepared image holds (each
+// image's own pixels of it are moved a step off it as it is prepared).
+constexpr uint32_t kCutOut = 0xFF00FF;
+
+Matrix* newMatrix(const Affine& a) {
+    return new Matrix(REAL(a.xx), REAL(a.yx), REAL(a.xy), REAL(a.yy), REAL(a.x0), REAL(a.y0));
+}
+
+void setTransform(Graphics& g, const Affine& a) {
+    const std::unique_ptr<Matrix> m(newMatrix(a));
+    g.SetTransform(m.get());
+}
+
+InterpolationMode interpolation(Filter filter) {
+    switch (filter) {
+        case Filter::Nearest: return InterpolationModeNearestNeighbor;
+        case Filter::Bilinear: return InterpolationModeBilinear;
+        case Filter::Scaling: return InterpolationModeHighQualityBilinear;
+    }
+    return InterpolationModeHighQualityBilinear;
+}
+
+// Pixel centres at half pixels, as Cairo and a canvas sample; edges and text
+// antialiased in grey, outlines unhinted.
+void plainSettings(Graphics& g) {
+    g.SetPixelOffsetMode(PixelOffsetModeHalf);
+    g.SetSmoothingMode(SmoothingModeAntiAlias);
+    g.SetTextRenderingHint(TextRenderingHintAntiAlias);
+    g.SetCompositingMode(CompositingModeSourceOver);
+}
+
+// The loaded bitmap's own pixels as GDI+ reads them, not copied: 0xRRGGBB words are
+// 32-bit RGB.
+std::unique_ptr<Gdiplus::Bitmap> wrapped(const ::Bitmap& bitmap) {
+    return std::make_unique<Gdiplus::Bitmap>(bitmap.width, bitmap.height, bitmap.width * 4, PixelFormat32bppRGB,
+                                             reinterpret_cast<BYTE*>(const_cast<uint32_t*>(bitmap.pixels.data())));
+}
+
+// The bitmap through `attributes` into a picture of its own, pixel for pixel.
+Surface through(const ::Bitmap& bitmap, ImageAttributes& attributes) {
+    const auto source = wrapped(bitmap);
+    Surface picture = newPicture(bitmap.width, bitmap.height);
+    Graphics g(picture.get());
+    g.SetCompositingMode(CompositingModeSourceCopy);
+    g.SetInterpolationMode(InterpolationModeNearestNeighbor);
+    g.SetPixelOffsetMode(PixelOffsetModeHalf);
+    checkStatus(g.DrawImage(source.get(), Gdiplus::Rect(0, 0, bitmap.width, bitmap.height), 0, 0, bitmap.width,
+                            bitmap.height, UnitPixel, &attributes),
+                "preparing a bitmap");
+    return picture;
+}
+
+// Its colours multiplied by the light, by a colour matrix; pure black keyed out where asked.
+Surface litPicture(const ::Bitmap& bitmap, bool transparentBlack, Light light) {
+    ImageAttributes attributes;
+    const ColorMap cutOut = {Color(0xFF, 0xFF, 0x00, 0xFF), Color(0xFF, 0xFE, 0x00, 0xFF)};
+    attributes.SetRemapTable(1, &cutOut);
+    if (light != Light{1, 1, 1}) {
+        ColorMatrix m = {{{REAL(light.red), 0, 0, 0, 0},
+                          {0, REAL(light.green), 0, 0, 0},
+                          {0, 0, REAL(light.blue), 0, 0},
+                          {0, 0, 0, 1, 0},
+                          {0, 0, 0, 0, 1}}};
+        attributes.SetColorMatrix(&m);
+    }
+    if (transparentBlack) attributes.SetColorKey(Color(0, 0, 0), Color(0, 0, 0));
+    return through(bitmap, attributes);
+}
+
+// The cut-out colour, opaque, where the mask is pure black, and nothing where it
+// covers: alpha is 1 less 255 times the sum of the channels, which a colour matrix
+// computes and clamps.
+Surface cutOutPicture(const ::Bitmap& mask) {
+    ImageAttributes attributes;
+    ColorMatrix m = {{{0, 0, 0, -255, 0},
+                      {0, 0, 0, -255, 0},
+                      {0, 0, 0, -255, 0},
+                      {0, 0, 0, 0, 0},
+                      {1, 0, 1, 1, 1}}};
+    attributes.SetColorMatrix(&m);
+    return through(mask, attributes);
+}
+
+void fill(Graphics& g, const FillOp& op, int width, int height) {
+    SolidBrush brush(gdiplusColour(op.colour.rgb, op.colour.alpha));
+    g.FillRectangle(&brush, 0, 0, width, height);
+}
+
+RectF rectF(const ::Rect& r) { return RectF(REAL(r.x), REAL(r.y), REAL(r.width), REAL(r.height)); }
+
+void rect(Graphics& g, const RectOp& op) {
+    if (op.fill) {
+        SolidBrush brush(gdiplusColour(op.fill->rgb, op.fill->alpha));
+        g.FillRectangle(&brush, rectF(op.rect));
+    }
+    if (op.stroke) {
+        Pen pen(gdiplusColour(op.stroke->colour.rgb, op.stroke->colour.alpha), REAL(op.stroke->width));
+        if (!op.stroke->dashes.empty()) {
+            // In widths of the pen; an odd list runs twice, as Cairo takes it.
+            std::vector<REAL> dashes;
+            for (int round = 0; round < (op.stroke->dashes.size() % 2 == 1 ? 2 : 1); ++round) {
+                for (const double d : op.stroke->dashes) dashes.push_back(REAL(d / op.stroke->width));
+            }
+            pen.SetDashPattern(dashes.data(), static_cast<INT>(dashes.size()));
+        }
+        g.DrawRectangle(&pen, rectF(op.rect));
+    }
+}
+
+void drawLabel(Graphics& g, const LabelOp& op) {
+    const GdiplusFont& f = gdiplusFont(op.font.family, op.font.weight);
+    g.SetClip(rectF(op.clip));
+    const Gdiplus::Font font(f.family, REAL(op.size), f.style, UnitPixel);
+    showText(g, wideText(op.text), font, op.x, op.y - op.size * f.ascent / f.emHeight, op.colour);
+    g.ResetClip();
+}
+
+double aligned(Align align, double start, double room, double size) {
+    switch (align) {
+        case Align::Start: return start;
+        case Align::Centre: return start + (room - size) / 2.0;
+        case Align::End: return start + room - size;
+    }
+    return start;
+}
+
+// The line is as tall as the box (the font's ascent plus descent), narrowed where
+// the widest characters, as many as the element holds, would not fit across.
+void textBox(Graphics& g, const TextBoxOp& op) {
+    const ::Rect& box = op.box;
+    g.SetClip(rectF(box));
+    SolidBrush background(gdiplusColour(op.background.rgb, op.background.alpha));
+    g.FillRectangle(&background, rectF(box));
+    const GdiplusFont& f = gdiplusFont(op.font.family, op.font.weight);
+    const double line = (f.ascent + f.descent) / f.emHeight;  // per em
+    double size = box.height / line;
+    if (op.fitChars > 0 && f.maxAdvance > 0) size = std::min(size, box.width / (op.fitChars * f.maxAdvance));
+    if (size > 0) {
+        const Gdiplus::Font font(f.family, REAL(size), f.style, UnitPixel);
+        const std::wstring text = wideText(op.text);
+        const double left = aligned(op.across, box.x, box.width, textAdvance(g, text, font));
+        const double top = aligned(op.down, box.y, box.height, size * line);
+        showText(g, text, font, left, top, op.colour);
+    }
+    g.ResetClip();
+}
+
+}  // namespace
+
+void startGdiplus() {
+    static const bool started = [] {
+        GdiplusStartupInput input;
+        ULONG_PTR token = 0;
+        // Never shut down: pictures and fonts live until the process ends.
+        checkStatus(GdiplusStartup(&token, &input, nullptr), "starting GDI+");
+        return true;
+    }();
+    (void)started;
+}
+
+void checkStatus(Status status, const char* what) {
+    if (status != Ok) {
+        throw std::runtime_error(std::string(what) + ": GDI+ status " + std::to_string(int(status)));
+    }
+}
+
+Surface newPicture(int width, int height) {
+    startGdiplus();
+    Surface picture = std::make_unique<Gdiplus::Bitmap>(width, height, PixelFormat32bppPARGB);
+    if (picture->GetLastStatus() != Ok || int(picture->GetWidth()) != width) {
+        throw std::runtime_error("cannot make a picture of " + std::to_string(width) + " by " +
+                                 std::to_string(height) + " pixels");
+    }
+    Graphics g(picture.get());
+    g.Clear(Color(0, 0, 0, 0));
+    return picture;
+}
+
+DrawingExecutor::DrawingExecutor(const Panel& panel) : panel_(panel) { startGdiplus(); }
+
+const ::Bitmap& DrawingExecutor::loadedBitmap(const ImageRef& image, Frame& frame) {
+    if (image.source == ImageSource::PanelBackground) {
+        if (frame.background == nullptr) throw std::runtime_error("the panel has no background bitmap");
+        return *frame.background;
+    }
+    auto found = moduleBitmaps_.find(key(image));
+    if (found == moduleBitmaps_.end()) {
+        for (const NamedBitmap& named : namedBitmaps(panel_)) moduleBitmaps_.emplace(key(named.image), named.bitmap);
+        found = moduleBitmaps_.find(key(image));
+    }
+    if (found == moduleBitmaps_.end()) {
+        char name[16];
+        std::snprintf(name, sizeof name, "0x%04X", image.id);
+        throw ModuleError("bitmap " + std::string(name) + " of module " + std::to_string(image.module) +
+                          ": not loaded for any element");
+    }
+    return *found->second;
+}
+
+Gdiplus::Bitmap* DrawingExecutor::prepared(const ImageOp& op, Frame& frame) {
+    const bool background = op.image.source == ImageSource::PanelBackground;
+    std::vector<Prepared>& cache = background ? preparedBackground_ : prepared_;
+    for (const Prepared& p : cache) {
+        if (p.image == op.image && p.transparentBlack == op.transparentBlack && p.light == op.light) {
+            return p.picture.get();
+        }
+    }
+    Surface picture = litPicture(loadedBitmap(op.image, frame), op.transparentBlack, op.light);
+    cache.push_back({op.image, op.transparentBlack, op.light, std::move(picture)});
+    return cache.back().picture.get();
+}
+
+Gdiplus::Bitmap* DrawingExecutor::preparedMask(const ImageRef& mask, Frame& frame) {
+    if (mask.source != ImageSource::ModuleBitmap) throw std::runtime_error("only a module's bitmap can be a mask");
+    Surface& s = masks_[key(mask)];
+    if (!s) s = cutOutPicture(loadedBitmap(mask, frame));
+    return s.get();
+}
+
+Gdiplus::Bitmap* DrawingExecutor::layer(int width, int height) {
+    if (!layer_ || int(layer_->GetWidth()) != width || int(layer_->GetHeight()) != height) {
+        layer_ = newPicture(width, height);
+    } else {
+        Graphics g(layer_.get());
+        g.Clear(Color(0, 0, 0, 0));
+    }
+    return layer_.get();
+}
+
+// The image set through its transform, only its part showing. With a mask, it is
+// drawn into a layer of its own, the mask's cut-out set over it through the mask's
+// transform, and the layer set in with the cut-out colour keyed out.
+void DrawingExecutor::drawImage(Graphics& g, const ImageOp& op, Frame& frame) {
+    if (op.transform.determinant() == 0) return;
+    Gdiplus::Bitmap* picture = prepared(op, frame);
+    const bool masked = op.mask && op.mask->transform.determinant() != 0;
+    Gdiplus::Bitmap* into = masked ? layer(frame.width, frame.height) : nullptr;
+    std::unique_ptr<Graphics> layerGraphics;
+    if (into != nullptr) {
+        layerGraphics = std::make_unique<Graphics>(into);
+        plainSettings(*layerGraphics);
+    }
+    Graphics& target = into != nullptr ? *layerGraphics : g;
+    setTransform(target, op.transform);
+    const bool whole = op.part == ::Rect{0, 0, double(op.width), double(op.height)};
+    if (!whole) target.SetClip(rectF(op.part));
+    target.SetInterpolationMode(interpolation(op.filter));
+    target.DrawImage(picture, 0.0f, 0.0f, REAL(op.width), REAL(op.height));
+    target.ResetClip();
+    target.ResetTransform();
+    if (into == nullptr) return;
+    setTransform(target, op.mask->transform);
+    target.SetInterpolationMode(InterpolationModeNearestNeighbor);
+    Gdiplus::Bitmap* cutOut = preparedMask(op.mask->image, frame);
+    target.DrawImage(cutOut, 0.0f, 0.0f, REAL(cutOut->GetWidth()), REAL(cutOut->GetHeight()));
+    target.Flush(FlushIntentionSync);
+    ImageAttributes key;
+    const Color c = gdiplusColour(kCutOut);
+    key.SetColorKey(c, c);
+    g.SetInterpolationMode(InterpolationModeNearestNeighbor);
+    g.DrawImage(into, Gdiplus::Rect(0, 0, frame.width, frame.height), 0, 0, frame.width, frame.height, UnitPixel,
+                &key);
+}
+
+// A gauge's own picture, drawn from its operations, set into the panel.
+void DrawingExecutor::placeGauge(Graphics& g, const PlaceGaugeOp& op, Frame& frame) {
+    if (frame.gaugeDrawings == nullptr || op.gauge >= frame.gaugeDrawings->size()) {
+        throw std::runtime_error("a gauge placed that the drawing does not hold");
+    }
+    if (op.transform.determinant() == 0) return;
+    const Surface gauge = draw((*frame.gaugeDrawings)[op.gauge]);
+    setTransform(g, op.transform);
+    g.SetInterpolationMode(interpolation(op.filter));
+    g.DrawImage(gauge.get(), 0.0f, 0.0f, REAL(gauge->GetWidth()), REAL(gauge->GetHeight()));
+    g.ResetTransform();
+}
+
+void DrawingExecutor::run(Graphics& g, const std::vector<DrawOp>& ops, Frame& frame) {
+    for (const DrawOp& op : ops) {
+        std::visit(Overloaded{[&](const FillOp& o) { fill(g, o, frame.width, frame.height); },
+                              [&](const ImageOp& o) { drawImage(g, o, frame); },
+                              [&](const TextBoxOp& o) { textBox(g, o); },
+                              [&](const LabelOp& o) { drawLabel(g, o); },
+                              [&](const RectOp& o) { rect(g, o); },
+                              [&](const PlaceGaugeOp& o) { placeGauge(g, o, frame); }},
+                   op);
+    }
+}
+
+Surface DrawingExecutor::draw(const GaugeDrawing& drawing) {
+    Surface picture = newPicture(drawing.width, drawing.height);
+    Graphics g(picture.get());
+    plainSettings(g);
+    Frame frame{drawing.width, drawing.height};
+    run(g, drawing.ops, frame);
+    g.Flush(FlushIntentionSync);
+    if (g.GetLastStatus() != Ok) {
+        throw ModuleError("gauge " + drawing.gauge + ": drawing failed: GDI+ status " +
+                          std::to_string(int(g.GetLastStatus())));
+    }
+    return picture;
+}
+
+Surface DrawingExecutor::draw(const PanelDrawing& drawing, const std::shared_ptr<const ::Bitmap>& background) {
+    // A background is prepared once for each light and kept while it is the one drawn.
+    if (const auto last = background_.lock(); last != background || last == nullptr) {
+        preparedBackground_.clear();
+        background_ = background;
+    }
+    Surface picture = newPicture(drawing.width, drawing.height);
+    Graphics g(picture.get());
+    plainSettings(g);
+    Frame frame{drawing.width, drawing.height, background.get(), &drawing.gauges};
+    run(g, drawing.ops, frame);
+    g.Flush(FlushIntentionSync);
+    checkStatus(g.GetLastStatus(), "drawing the panel");
+    return picture;
+}

@@ -1,0 +1,124 @@
+#include "fonts_gdiplus.h"
+
+#include <array>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string_view>
+#include <utility>
+
+namespace {
+
+struct Substitute {
+    std::string_view family;
+    const wchar_t* liberation;
+    // Its files by style: regular, bold.
+    std::array<const wchar_t*, 2> files;
+};
+constexpr Substitute kSubstitutes[] = {
+    {"Courier New", L"Liberation Mono", {L"LiberationMono-Regular.ttf", L"LiberationMono-Bold.ttf"}},
+    {"Arial", L"Liberation Sans", {L"LiberationSans-Regular.ttf", L"LiberationSans-Bold.ttf"}},
+    {"Times New Roman", L"Liberation Serif", {L"LiberationSerif-Regular.ttf", L"LiberationSerif-Bold.ttf"}},
+    {"Liberation Mono", L"Liberation Mono", {L"LiberationMono-Regular.ttf", L"LiberationMono-Bold.ttf"}},
+    {"Liberation Sans", L"Liberation Sans", {L"LiberationSans-Regular.ttf", L"LiberationSans-Bold.ttf"}},
+    {"Liberation Serif", L"Liberation Serif", {L"LiberationSerif-Regular.ttf", L"LiberationSerif-Bold.ttf"}},
+};
+
+// Where the Liberation files lie: the system's fonts folder, and under Wine the
+// Linux machine's own fonts (its root is drive Z:).
+std::vector<std::filesystem::path> fontFolders() {
+    std::vector<std::filesystem::path> folders;
+    wchar_t windows[MAX_PATH];
+    if (const UINT n = GetWindowsDirectoryW(windows, MAX_PATH); n > 0 && n < MAX_PATH) {
+        folders.push_back(std::filesystem::path(windows) / L"Fonts");
+    }
+    folders.push_back(L"Z:\\usr\\share\\fonts\\truetype\\liberation");
+    return folders;
+}
+
+bool usable(const Gdiplus::FontFamily& family, int style) {
+    return family.GetLastStatus() == Gdiplus::Ok && family.IsAvailable() && family.IsStyleAvailable(style);
+}
+
+// The family by name among the installed fonts, then among the Liberation files.
+std::unique_ptr<Gdiplus::FontFamily> findFamily(const std::string& name, int style) {
+    auto installed = std::make_unique<Gdiplus::FontFamily>(wideText(name).c_str());
+    if (usable(*installed, style)) return installed;
+    for (const Substitute& s : kSubstitutes) {
+        if (s.family != name) continue;
+        auto liberation = std::make_unique<Gdiplus::FontFamily>(s.liberation);
+        if (usable(*liberation, style)) return liberation;
+        static Gdiplus::PrivateFontCollection files;
+        for (const std::filesystem::path& folder : fontFolders()) {
+            for (const wchar_t* file : s.files) {
+                std::error_code ec;
+                if (std::filesystem::is_regular_file(folder / file, ec)) {
+                    files.AddFontFile((folder / file).c_str());
+                }
+            }
+        }
+        auto loaded = std::make_unique<Gdiplus::FontFamily>(s.liberation, &files);
+        if (usable(*loaded, style)) return loaded;
+    }
+    std::unique_ptr<Gdiplus::FontFamily> generic(Gdiplus::FontFamily::GenericSansSerif()->Clone());
+    return generic;
+}
+
+// The widest advance of the printable ASCII characters, per em: what a line of so
+// many characters takes at most.
+double widestAdvance(const Gdiplus::FontFamily& family, int style) {
+    constexpr Gdiplus::REAL kSize = 100;
+    Gdiplus::Font font(&family, kSize, style, Gdiplus::UnitPixel);
+    Gdiplus::Bitmap scratch(1, 1, PixelFormat32bppPARGB);
+    Gdiplus::Graphics g(&scratch);
+    g.SetTextRenderingHint(Gdiplus::TextRenderingHintAntiAlias);
+    double widest = 0;
+    for (wchar_t c = 0x21; c < 0x7F; ++c) widest = std::max(widest, textAdvance(g, std::wstring(1, c), font));
+    return widest / kSize;
+}
+
+}  // namespace
+
+std::wstring wideText(const std::string& utf8) {
+    if (utf8.empty()) return {};
+    const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+    std::wstring wide(static_cast<size_t>(std::max(n, 0)), L'\0');
+    if (n > 0) MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), n);
+    return wide;
+}
+
+const GdiplusFont& gdiplusFont(const std::string& family, int weight) {
+    static std::map<std::pair<std::string, int>, std::pair<std::unique_ptr<Gdiplus::FontFamily>, GdiplusFont>> fonts;
+    auto& [owned, font] = fonts[{family, weight}];
+    if (owned == nullptr) {
+        startGdiplus();
+        font.style = weight >= 600 ? Gdiplus::FontStyleBold : Gdiplus::FontStyleRegular;
+        owned = findFamily(family, font.style);
+        if (!owned->IsStyleAvailable(font.style)) font.style = Gdiplus::FontStyleRegular;
+        font.family = owned.get();
+        font.emHeight = owned->GetEmHeight(font.style);
+        font.ascent = owned->GetCellAscent(font.style);
+        font.descent = owned->GetCellDescent(font.style);
+        font.maxAdvance = widestAdvance(*owned, font.style);
+    }
+    return font;
+}
+
+double textAdvance(Gdiplus::Graphics& g, const std::wstring& text, const Gdiplus::Font& font) {
+    if (text.empty()) return 0;
+    Gdiplus::StringFormat format(Gdiplus::StringFormat::GenericTypographic());
+    format.SetFormatFlags(format.GetFormatFlags() | Gdiplus::StringFormatFlagsMeasureTrailingSpaces |
+                          Gdiplus::StringFormatFlagsNoWrap);
+    Gdiplus::RectF box;
+    g.MeasureString(text.c_str(), static_cast<INT>(text.size()), &font, Gdiplus::PointF(0, 0), &format, &box);
+    return box.Width;
+}
+
+void showText(Gdiplus::Graphics& g, const std::wstring& text, const Gdiplus::Font& font, double left, double top, Colour colour) {
+    Gdiplus::StringFormat format(Gdiplus::StringFormat::GenericTypographic());
+    format.SetFormatFlags(format.GetFormatFlags() | Gdiplus::StringFormatFlagsMeasureTrailingSpaces |
+                          Gdiplus::StringFormatFlagsNoWrap | Gdiplus::StringFormatFlagsNoClip);
+    Gdiplus::SolidBrush brush(gdiplusColour(colour.rgb, colour.alpha));
+    g.DrawString(text.c_str(), static_cast<INT>(text.size()), &font, Gdiplus::PointF(Gdiplus::REAL(left), Gdiplus::REAL(top)), &format, &brush);
+}
+

@@ -1,0 +1,33 @@
+// Fonts by family name and weight for the GDI+ executor. A family the machine lacks
+// but whose metric-compatible Liberation font it has or can read from a file (under
+// Wine, Debian's fonts-liberation) is set in that one, as fontconfig matches for Cairo
+// (fonts.h): "Courier New" in Liberation Mono, "Arial" in Liberation Sans, "Times
+// New Roman" in Liberation Serif; any other missing family in the generic sans serif.
+#pragma once
+
+#include <string>
+
+#include "gdiplus_handles.h"
+#include "host/paint/draw_ops.h"
+
+// A font's family and style as GDI+ draws it, and its measures in design units.
+struct GdiplusFont {
+    const Gdiplus::FontFamily* family = nullptr;  // lives as long as the process
+    int style = Gdiplus::FontStyleRegular;
+    double emHeight = 1;
+    double ascent = 1;
+    double descent = 0;
+    double maxAdvance = 0;  // the widest character's advance, per em
+};
+
+// Weights run from 1 to 1000 as the platform numbers them: 400 normal, 700 bold.
+const GdiplusFont& gdiplusFont(const std::string& family, int weight);
+
+// A line's advance across, and the line set with its top at `top`, in the font's
+// design metrics: no padding, spaces counted, no wrapping.
+double textAdvance(Gdiplus::Graphics& g, const std::wstring& text, const Gdiplus::Font& font);
+void showText(Gdiplus::Graphics& g, const std::wstring& text, const Gdiplus::Font& font, double left,
+              double top, Colour colour);
+
+// UTF-8 text as GDI+ takes it.
+std::wstring wideText(const std::string& utf8);
