@@ -28,9 +28,25 @@ Matrix* newMatrix(const Affine& a) {
     return new Matrix(REAL(a.xx), REAL(a.yx), REAL(a.xy), REAL(a.yy), REAL(a.x0), REAL(a.y0));
 }
 
-void setTransform(Graphics& g, const Affine& a) {
-    const std::unique_ptr<Matrix> m(newMatrix(a));
-    g.SetTransform(m.get());
+// The part of a picture set through a transform, as a texture filling the part's
+// outline: GDI+ samples a texture through its exact map, where a drawn image's
+// corners are taken to whole pixels first. It samples at a pixel's corner where
+// Cairo samples at its centre, so the texture's map is moved by what the map makes
+// of half a pixel, less half a pixel: the same for a plain move.
+void drawThrough(Graphics& g, Gdiplus::Image* picture, const Affine& a, const ::Rect& part) {
+    TextureBrush texture(picture, WrapModeClamp);
+    Affine sampled = a;
+    sampled.x0 += (a.xx + a.xy - 1) / 2;
+    sampled.y0 += (a.yx + a.yy - 1) / 2;
+    const std::unique_ptr<Matrix> m(newMatrix(sampled));
+    texture.SetTransform(m.get());
+    auto mapped = [&](double x, double y) {
+        return PointF(REAL(a.xx * x + a.xy * y + a.x0), REAL(a.yx * x + a.yy * y + a.y0));
+    };
+    const PointF outline[] = {mapped(part.x, part.y), mapped(part.x + part.width, part.y),
+                              mapped(part.x + part.width, part.y + part.height),
+                              mapped(part.x, part.y + part.height)};
+    g.FillPolygon(&texture, outline, 4);
 }
 
 InterpolationMode interpolation(Filter filter) {
@@ -263,18 +279,13 @@ void DrawingExecutor::drawImage(Graphics& g, const ImageOp& op, Frame& frame) {
         plainSettings(*layerGraphics);
     }
     Graphics& target = into != nullptr ? *layerGraphics : g;
-    setTransform(target, op.transform);
-    const bool whole = op.part == ::Rect{0, 0, double(op.width), double(op.height)};
-    if (!whole) target.SetClip(rectF(op.part));
     target.SetInterpolationMode(interpolation(op.filter));
-    target.DrawImage(picture, 0.0f, 0.0f, REAL(op.width), REAL(op.height));
-    target.ResetClip();
-    target.ResetTransform();
+    drawThrough(target, picture, op.transform, op.part);
     if (into == nullptr) return;
-    setTransform(target, op.mask->transform);
     target.SetInterpolationMode(InterpolationModeNearestNeighbor);
     Gdiplus::Bitmap* cutOut = preparedMask(op.mask->image, frame);
-    target.DrawImage(cutOut, 0.0f, 0.0f, REAL(cutOut->GetWidth()), REAL(cutOut->GetHeight()));
+    drawThrough(target, cutOut, op.mask->transform,
+                {0, 0, double(cutOut->GetWidth()), double(cutOut->GetHeight())});
     target.Flush(FlushIntentionSync);
     ImageAttributes key;
     const Color c = gdiplusColour(kCutOut);
@@ -291,10 +302,8 @@ void DrawingExecutor::placeGauge(Graphics& g, const PlaceGaugeOp& op, Frame& fra
     }
     if (op.transform.determinant() == 0) return;
     const Surface gauge = draw((*frame.gaugeDrawings)[op.gauge]);
-    setTransform(g, op.transform);
     g.SetInterpolationMode(interpolation(op.filter));
-    g.DrawImage(gauge.get(), 0.0f, 0.0f, REAL(gauge->GetWidth()), REAL(gauge->GetHeight()));
-    g.ResetTransform();
+    drawThrough(g, gauge.get(), op.transform, {0, 0, double(gauge->GetWidth()), double(gauge->GetHeight())});
 }
 
 void DrawingExecutor::run(Graphics& g, const std::vector<DrawOp>& ops, Frame& frame) {
