@@ -1,5 +1,6 @@
 #include "drawing_executor_gdiplus.h"
 
+#include <array>
 #include <cstdio>
 #include <string>
 
@@ -28,25 +29,13 @@ Matrix* newMatrix(const Affine& a) {
     return new Matrix(REAL(a.xx), REAL(a.yx), REAL(a.xy), REAL(a.yy), REAL(a.x0), REAL(a.y0));
 }
 
-// The part of a picture set through a transform, as a texture filling the part's
-// outline: GDI+ samples a texture through its exact map, where a drawn image's
-// corners are taken to whole pixels first. It samples at a pixel's corner where
-// Cairo samples at its centre, so the texture's map is moved by what the map makes
-// of half a pixel, less half a pixel: the same for a plain move.
-void drawThrough(Graphics& g, Gdiplus::Image* picture, const Affine& a, const ::Rect& part) {
-    TextureBrush texture(picture, WrapModeClamp);
-    Affine sampled = a;
-    sampled.x0 += (a.xx + a.xy - 1) / 2;
-    sampled.y0 += (a.yx + a.yy - 1) / 2;
-    const std::unique_ptr<Matrix> m(newMatrix(sampled));
-    texture.SetTransform(m.get());
+// A rectangle's corners through a map.
+std::array<PointF, 4> outline(const Affine& a, const ::Rect& r) {
     auto mapped = [&](double x, double y) {
         return PointF(REAL(a.xx * x + a.xy * y + a.x0), REAL(a.yx * x + a.yy * y + a.y0));
     };
-    const PointF outline[] = {mapped(part.x, part.y), mapped(part.x + part.width, part.y),
-                              mapped(part.x + part.width, part.y + part.height),
-                              mapped(part.x, part.y + part.height)};
-    g.FillPolygon(&texture, outline, 4);
+    return {mapped(r.x, r.y), mapped(r.x + r.width, r.y), mapped(r.x + r.width, r.y + r.height),
+            mapped(r.x, r.y + r.height)};
 }
 
 InterpolationMode interpolation(Filter filter) {
@@ -61,7 +50,7 @@ InterpolationMode interpolation(Filter filter) {
 // Pixel centres at half pixels, as Cairo and a canvas sample; edges and text
 // antialiased in grey, outlines unhinted.
 void plainSettings(Graphics& g) {
-    g.SetPixelOffsetMode(PixelOffsetModeHalf);
+    g.SetPixelOffsetMode(PixelOffsetModeNone);
     g.SetSmoothingMode(SmoothingModeAntiAlias);
     g.SetTextRenderingHint(TextRenderingHintAntiAlias);
     g.SetCompositingMode(CompositingModeSourceOver);
@@ -126,7 +115,10 @@ void fill(Graphics& g, const FillOp& op, int width, int height) {
 
 RectF rectF(const ::Rect& r) { return RectF(REAL(r.x), REAL(r.y), REAL(r.width), REAL(r.height)); }
 
+// Outlines and fills take a pixel's centre at its whole coordinates, where Cairo
+// takes its corner: they are drawn half a pixel up and to the left.
 void rect(Graphics& g, const RectOp& op) {
+    g.TranslateTransform(-0.5f, -0.5f);
     if (op.fill) {
         SolidBrush brush(gdiplusColour(op.fill->rgb, op.fill->alpha));
         g.FillRectangle(&brush, rectF(op.rect));
@@ -143,13 +135,13 @@ void rect(Graphics& g, const RectOp& op) {
         }
         g.DrawRectangle(&pen, rectF(op.rect));
     }
+    g.ResetTransform();
 }
 
 void drawLabel(Graphics& g, const LabelOp& op) {
     const GdiplusFont& f = gdiplusFont(op.font.family, op.font.weight);
     g.SetClip(rectF(op.clip));
-    const Gdiplus::Font font(f.family, REAL(op.size), f.style, UnitPixel);
-    showText(g, wideText(op.text), font, op.x, op.y - op.size * f.ascent / f.emHeight, op.colour);
+    showText(g, wideText(op.text), *f.at(op.size), op.x, op.y - op.size * f.ascent / f.emHeight, op.colour);
     g.ResetClip();
 }
 
@@ -174,16 +166,30 @@ void textBox(Graphics& g, const TextBoxOp& op) {
     double size = box.height / line;
     if (op.fitChars > 0 && f.maxAdvance > 0) size = std::min(size, box.width / (op.fitChars * f.maxAdvance));
     if (size > 0) {
-        const Gdiplus::Font font(f.family, REAL(size), f.style, UnitPixel);
+        const auto font = f.at(size);
         const std::wstring text = wideText(op.text);
-        const double left = aligned(op.across, box.x, box.width, textAdvance(g, text, font));
+        const double left = aligned(op.across, box.x, box.width, textAdvance(g, text, *font));
         const double top = aligned(op.down, box.y, box.height, size * line);
-        showText(g, text, font, left, top, op.colour);
+        showText(g, text, *font, left, top, op.colour);
     }
     g.ResetClip();
 }
 
 }  // namespace
+
+// A texture samples at a pixel's corner where Cairo samples at its centre, so the
+// texture's map is moved by what the map makes of half a pixel, less half a pixel:
+// the same for a plain move.
+void drawThrough(Graphics& g, Gdiplus::Image* picture, const Affine& a, const ::Rect& part) {
+    TextureBrush texture(picture, WrapModeClamp);
+    Affine sampled = a;
+    sampled.x0 += (a.xx + a.xy - 1) / 2;
+    sampled.y0 += (a.yx + a.yy - 1) / 2;
+    const std::unique_ptr<Matrix> m(newMatrix(sampled));
+    texture.SetTransform(m.get());
+    const std::array<PointF, 4> corners = outline(a, part);
+    g.FillPolygon(&texture, corners.data(), 4);
+}
 
 void startGdiplus() {
     static const bool started = [] {
@@ -284,8 +290,17 @@ void DrawingExecutor::drawImage(Graphics& g, const ImageOp& op, Frame& frame) {
     if (into == nullptr) return;
     target.SetInterpolationMode(InterpolationModeNearestNeighbor);
     Gdiplus::Bitmap* cutOut = preparedMask(op.mask->image, frame);
-    drawThrough(target, cutOut, op.mask->transform,
-                {0, 0, double(cutOut->GetWidth()), double(cutOut->GetHeight())});
+    const ::Rect maskRect{0, 0, double(cutOut->GetWidth()), double(cutOut->GetHeight())};
+    drawThrough(target, cutOut, op.mask->transform, maskRect);
+    // Beyond the mask's bitmap nothing is covered either.
+    GraphicsPath maskOutline;
+    const std::array<PointF, 4> corners = outline(op.mask->transform, maskRect);
+    maskOutline.AddPolygon(corners.data(), 4);
+    const Region beyond(&maskOutline);
+    target.SetClip(&beyond, CombineModeExclude);
+    SolidBrush cut(gdiplusColour(kCutOut));
+    target.FillRectangle(&cut, 0, 0, frame.width, frame.height);
+    target.ResetClip();
     target.Flush(FlushIntentionSync);
     ImageAttributes key;
     const Color c = gdiplusColour(kCutOut);

@@ -1,6 +1,7 @@
 #include "fonts_gdiplus.h"
 
 #include <array>
+#include <cmath>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -66,18 +67,34 @@ std::unique_ptr<Gdiplus::FontFamily> findFamily(const std::string& name, int sty
 
 // The widest advance of the printable ASCII characters, per em: what a line of so
 // many characters takes at most.
-double widestAdvance(const Gdiplus::FontFamily& family, int style) {
-    constexpr Gdiplus::REAL kSize = 100;
-    Gdiplus::Font font(&family, kSize, style, Gdiplus::UnitPixel);
+double widestAdvance(const GdiplusFont& font) {
+    constexpr double kSize = 100;
+    const auto sized = font.at(kSize);
     Gdiplus::Bitmap scratch(1, 1, PixelFormat32bppPARGB);
     Gdiplus::Graphics g(&scratch);
     g.SetTextRenderingHint(Gdiplus::TextRenderingHintAntiAlias);
     double widest = 0;
-    for (wchar_t c = 0x21; c < 0x7F; ++c) widest = std::max(widest, textAdvance(g, std::wstring(1, c), font));
+    for (wchar_t c = 0x21; c < 0x7F; ++c) widest = std::max(widest, textAdvance(g, std::wstring(1, c), *sized));
     return widest / kSize;
 }
 
+// The size GDI+ takes per em: the logical font it makes of a size in pixels has
+// that size as its height, negative for the em and positive for the cell, as GDI
+// takes a font's height.
+double sizePerEm(const GdiplusFont& font) {
+    Gdiplus::Font sized(font.family, 100, font.style, Gdiplus::UnitPixel);
+    Gdiplus::Bitmap scratch(1, 1, PixelFormat32bppPARGB);
+    Gdiplus::Graphics g(&scratch);
+    LOGFONTW logical{};
+    if (sized.GetLogFontW(&g, &logical) != Gdiplus::Ok || logical.lfHeight < 0) return 1;
+    return (font.ascent + font.descent) / font.emHeight;
+}
+
 }  // namespace
+
+std::unique_ptr<Gdiplus::Font> GdiplusFont::at(double emPixels) const {
+    return std::make_unique<Gdiplus::Font>(family, Gdiplus::REAL(emPixels * sizePerEm), style, Gdiplus::UnitPixel);
+}
 
 std::wstring wideText(const std::string& utf8) {
     if (utf8.empty()) return {};
@@ -99,7 +116,8 @@ const GdiplusFont& gdiplusFont(const std::string& family, int weight) {
         font.emHeight = owned->GetEmHeight(font.style);
         font.ascent = owned->GetCellAscent(font.style);
         font.descent = owned->GetCellDescent(font.style);
-        font.maxAdvance = widestAdvance(*owned, font.style);
+        font.sizePerEm = sizePerEm(font);
+        font.maxAdvance = widestAdvance(font);
     }
     return font;
 }
@@ -114,11 +132,45 @@ double textAdvance(Gdiplus::Graphics& g, const std::wstring& text, const Gdiplus
     return box.Width;
 }
 
-void showText(Gdiplus::Graphics& g, const std::wstring& text, const Gdiplus::Font& font, double left, double top, Colour colour) {
+// The glyphs' outlines, unhinted where they fall, filled at four times the size and
+// halved twice, each pixel the mean of four: GDI+ fits a glyph drawn as text to the
+// pixels, and may fill an outline without antialiasing (taking a pixel's centre at
+// its whole coordinates, so the outlines are moved half a pixel up and left).
+void showText(Gdiplus::Graphics& g, const std::wstring& text, const Gdiplus::Font& font, double left, double top,
+              Colour colour) {
+    if (text.empty()) return;
+    constexpr int kMargin = 2;
+    const double across = textAdvance(g, text, font);
+    Gdiplus::FontFamily family;
+    font.GetFamily(&family);
+    const double em = font.GetSize();
+    const double line = em * (family.GetCellAscent(font.GetStyle()) + family.GetCellDescent(font.GetStyle())) /
+                        family.GetEmHeight(font.GetStyle());
+    const double x0 = std::floor(left) - kMargin, y0 = std::floor(top) - kMargin;
+    const int width = static_cast<int>(std::ceil(left - x0 + across)) + 2 * kMargin;
+    const int height = static_cast<int>(std::ceil(top - y0 + line)) + 2 * kMargin;
+    if (width <= 0 || height <= 0) return;
     Gdiplus::StringFormat format(Gdiplus::StringFormat::GenericTypographic());
     format.SetFormatFlags(format.GetFormatFlags() | Gdiplus::StringFormatFlagsMeasureTrailingSpaces |
                           Gdiplus::StringFormatFlagsNoWrap | Gdiplus::StringFormatFlagsNoClip);
-    Gdiplus::SolidBrush brush(gdiplusColour(colour.rgb, colour.alpha));
-    g.DrawString(text.c_str(), static_cast<INT>(text.size()), &font, Gdiplus::PointF(Gdiplus::REAL(left), Gdiplus::REAL(top)), &format, &brush);
+    Gdiplus::GraphicsPath outlines;
+    outlines.AddString(text.c_str(), static_cast<INT>(text.size()), &family, font.GetStyle(), Gdiplus::REAL(4 * em),
+                       Gdiplus::PointF(Gdiplus::REAL(4 * (left - x0) - 0.5), Gdiplus::REAL(4 * (top - y0) - 0.5)),
+                       &format);
+    Surface large = newPicture(4 * width, 4 * height);
+    {
+        Gdiplus::Graphics into(large.get());
+        Gdiplus::SolidBrush brush(gdiplusColour(colour.rgb, colour.alpha));
+        into.FillPath(&brush, &outlines);
+    }
+    Surface half = newPicture(2 * width, 2 * height);
+    {
+        Gdiplus::Graphics into(half.get());
+        into.SetInterpolationMode(Gdiplus::InterpolationModeBilinear);
+        drawThrough(into, large.get(), {0.5, 0, 0, 0.5, 0, 0}, {0, 0, 4.0 * width, 4.0 * height});
+    }
+    const Gdiplus::InterpolationMode mode = g.GetInterpolationMode();
+    g.SetInterpolationMode(Gdiplus::InterpolationModeBilinear);
+    drawThrough(g, half.get(), {0.5, 0, 0, 0.5, x0, y0}, {0, 0, 2.0 * width, 2.0 * height});
+    g.SetInterpolationMode(mode);
 }
-

@@ -5,6 +5,7 @@
 // New Roman" in Liberation Serif; any other missing family in the generic sans serif.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "gdiplus_handles.h"
@@ -18,6 +19,13 @@ struct GdiplusFont {
     double ascent = 1;
     double descent = 0;
     double maxAdvance = 0;  // the widest character's advance, per em
+    // What a font's size is taken as: 1 for its em (as GDI+ documents), or its
+    // ascent plus descent per em where a GDI+ takes the size as the cell's height
+    // (Wine's).
+    double sizePerEm = 1;
+
+    // The font at that many pixels to the em.
+    std::unique_ptr<Gdiplus::Font> at(double emPixels) const;
 };
 
 // Weights run from 1 to 1000 as the platform numbers them: 400 normal, 700 bold.

@@ -28,6 +28,13 @@ void checkStatus(Gdiplus::Status status, const char* what);
 // A new transparent picture; throws std::runtime_error when it could not be made.
 Surface newPicture(int width, int height);
 
+struct Affine;
+struct Rect;
+// The part of a picture set through a map, sampled by the graphics' interpolation,
+// as a texture filling the part's outline: GDI+ samples a texture through its exact
+// map, where a drawn image's corners are taken to whole pixels first.
+void drawThrough(Gdiplus::Graphics& g, Gdiplus::Image* picture, const Affine& map, const Rect& part);
+
 inline Gdiplus::Color gdiplusColour(uint32_t rgb, double alpha = 1.0) {
     const auto a = static_cast<BYTE>(std::clamp(alpha, 0.0, 1.0) * 255.0 + 0.5);
     return Gdiplus::Color(a, static_cast<BYTE>((rgb >> 16) & 0xFF), static_cast<BYTE>((rgb >> 8) & 0xFF),

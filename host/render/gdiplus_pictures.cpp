@@ -34,7 +34,8 @@ CLSID pngEncoder() {
 
 Surface captioned(const std::vector<std::pair<Caption, const Surface*>>& parts, Lighting lighting) {
     const GdiplusFont& f = gdiplusFont("Liberation Sans", 400);
-    const Gdiplus::Font font(f.family, Gdiplus::REAL(kCaptionSize), f.style, Gdiplus::UnitPixel);
+    const auto sized = f.at(kCaptionSize);
+    const Gdiplus::Font& font = *sized;
     int pictureWidth = 0;
     for (const auto& part : parts) pictureWidth = std::max(pictureWidth, widthOf(*part.second));
     int width = pictureWidth, height = 0;
