@@ -4,7 +4,9 @@
 // within its tolerance (tests/web/canvas/picture_comparison.mjs). Then the pictures
 // drawn with each deliberate fault, each of which must fail it in some state. A picture
 // that fails is written to FAILURES_DIR with a diff: Cairo's in grey, the differing
-// pixels in red; the faults' diffs go to FAILURES_DIR/faults/FAULT/.
+// pixels in red; the faults' diffs go to FAILURES_DIR/faults/FAULT/. And the gauges'
+// reference pictures (tests/render/golden, goldens.json) against GDI+'s of their
+// states, within the same tolerance.
 // Usage: node gdiplus_in_browser.mjs CAIRO_CASES_DIR GDIPLUS_DIR FAILURES_DIR
 import fs from "node:fs";
 import path from "node:path";
@@ -25,6 +27,12 @@ const cases = JSON.parse(fs.readFileSync(path.join(casesDir, "cases.json"))).map
   ...c,
   drawingJson: JSON.parse(fs.readFileSync(path.join(casesDir, c.drawing))),
   cairoUrl: dataUrl(path.join(casesDir, c.cairo)),
+}));
+
+const goldens = JSON.parse(fs.readFileSync(path.join(casesDir, "goldens.json"))).map((c) => ({
+  ...c,
+  drawingJson: JSON.parse(fs.readFileSync(path.join(casesDir, c.drawing))),
+  cairoUrl: dataUrl(c.golden),
 }));
 
 // In the page: GDI+'s picture read back as a canvas's pixels, compared with Cairo's.
@@ -60,7 +68,7 @@ await report.step(`GDI+'s pictures compared with Cairo's in ${engine.title} ${en
     drawing: c.drawingJson, channel: kChannel, textChannel: kTextChannel, strayFraction: kStrayFraction,
   });
 
-  for (const c of cases) {
+  for (const c of [...cases, ...goldens.map((g) => ({ ...g, name: `${g.name}.golden`, what: "its reference picture" }))]) {
     const r = await compare(c, "");
     if (r.error) throw new Error(`${c.name}: ${r.error}`);
     const line = `${c.name} (${c.what}): ${r.differing} of ${r.width * r.height} pixels off by more ` +
@@ -71,7 +79,7 @@ await report.step(`GDI+'s pictures compared with Cairo's in ${engine.title} ${en
     } else {
       const diffFile = save(failuresDir, `${c.name}.diff.png`, r.diffUrl);
       fs.copyFileSync(path.join(gdiplusDir, `${c.name}.gdiplus.png`), path.join(failuresDir, `${c.name}.gdiplus.png`));
-      fs.copyFileSync(path.join(casesDir, c.cairo), path.join(failuresDir, `${c.name}.cairo.png`));
+      fs.copyFileSync(c.golden ?? path.join(casesDir, c.cairo), path.join(failuresDir, `${c.name}.cairo.png`));
       report.notOk(`${line}; see ${diffFile}`);
     }
   }

@@ -6,6 +6,9 @@
 // NAME.gdiplus.png, and with each deliberate fault done to the drawing as the Canvas
 // executor does it (rotation, pivot, mask, transparency, lighting),
 // NAME.gdiplus.FAULT.png, for the comparison with Cairo's (tests/wine).
+// Beside them, the gauges' reference pictures' states (tests/render/golden): natively
+// each drawing, NAME.golden.drawing.json, listed with its reference in goldens.json;
+// built for Windows, GDI+'s picture of it, NAME.golden.gdiplus.png.
 // Usage: write_canvas_cases OUT_DIR
 #include <filesystem>
 #include <iostream>
@@ -22,6 +25,7 @@
 #include "host/paint/panel_painting.h"
 #include "host/render/panel_picture.h"
 #include "host/shown/shown_panel.h"
+#include "render/golden_cases.h"
 
 namespace fs = std::filesystem;
 
@@ -187,8 +191,35 @@ int main(int argc, char** argv) {
                      quoted(bitmaps) + ",\"cairo\":" + quoted(name + ".cairo.png") +
                      "}";
         }
+        std::string goldens = "[\n";
+        for (const GoldenCase& c : kGoldenCases) {
+            GaugeModule module(GAUGE_MODULE_PATH);
+            Panel panel(module);
+            PanelFlying flying(panel, module);
+            c.setUp(flying);
+            ElementPainter painter(panel, c.lighting);
+            const std::string name = std::string(c.name) + ".golden";
+            const PanelLayout layout = defaultLayout(panel);
+            PanelDrawing drawing = paintPanel(panel, layout, c.lighting);
+            Surface picture;
+            if (c.gauge != nullptr) {
+                const GaugeDrawing gauge = paintGauge(panel, module.findGauge(c.gauge), c.lighting);
+                writeText(out / (name + ".drawing.json"), drawingJson(gauge));
+                picture = painter.executor().draw(gauge);
+            } else {
+                writeText(out / (name + ".drawing.json"), drawingJson(drawing));
+                picture = painter.executor().draw(drawing, layout.background);
+            }
+#ifdef _WIN32
+            writePng(picture.get(), out / (name + ".gdiplus.png"));
+#endif
+            goldens += std::string(goldens.size() > 2 ? ",\n" : "") + "{\"name\":" + quoted(c.name) +
+                       ",\"drawing\":" + quoted(name + ".drawing.json") + ",\"golden\":" +
+                       quoted((fs::path(GOLDEN_DIR) / (std::string(c.name) + ".png")).string()) + "}";
+        }
 #ifndef _WIN32
         writeText(out / "cases.json", index + "\n]\n");
+        writeText(out / "goldens.json", goldens + "\n]\n");
 #endif
     } catch (const std::exception& e) {
         std::cerr << "write_canvas_cases: " << e.what() << "\n";
