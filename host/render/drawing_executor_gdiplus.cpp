@@ -1,6 +1,7 @@
 #include "drawing_executor_gdiplus.h"
 
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -181,6 +182,15 @@ void textBox(Graphics& g, const TextBoxOp& op) {
 // texture's map is moved by what the map makes of half a pixel, less half a pixel:
 // the same for a plain move.
 void drawThrough(Graphics& g, Gdiplus::Image* picture, const Affine& a, const ::Rect& part) {
+    // Moved by whole pixels, a whole part is copied as it is, the quicker way.
+    const auto whole = [](double v) { return v == std::floor(v) && std::abs(v) < 1e6; };
+    if (a.xx == 1 && a.yx == 0 && a.xy == 0 && a.yy == 1 && whole(a.x0) && whole(a.y0) && whole(part.x) &&
+        whole(part.y) && whole(part.width) && whole(part.height)) {
+        const auto i = [](double v) { return static_cast<INT>(v); };
+        g.DrawImage(picture, Gdiplus::Rect(i(a.x0 + part.x), i(a.y0 + part.y), i(part.width), i(part.height)),
+                    i(part.x), i(part.y), i(part.width), i(part.height), UnitPixel);
+        return;
+    }
     TextureBrush texture(picture, WrapModeClamp);
     Affine sampled = a;
     sampled.x0 += (a.xx + a.xy - 1) / 2;
@@ -264,50 +274,72 @@ Gdiplus::Bitmap* DrawingExecutor::preparedMask(const ImageRef& mask, Frame& fram
 Gdiplus::Bitmap* DrawingExecutor::layer(int width, int height) {
     if (!layer_ || int(layer_->GetWidth()) != width || int(layer_->GetHeight()) != height) {
         layer_ = newPicture(width, height);
-    } else {
-        Graphics g(layer_.get());
-        g.Clear(Color(0, 0, 0, 0));
     }
     return layer_.get();
 }
 
+namespace {
+
+// The whole pixels both outlines reach into, within the picture; empty where they
+// do not meet.
+Gdiplus::Rect meeting(const std::array<PointF, 4>& a, const std::array<PointF, 4>& b, int width, int height) {
+    auto bounds = [](const std::array<PointF, 4>& p) {
+        double x0 = p[0].X, y0 = p[0].Y, x1 = x0, y1 = y0;
+        for (const PointF& q : p) {
+            x0 = std::min(x0, double(q.X)), y0 = std::min(y0, double(q.Y));
+            x1 = std::max(x1, double(q.X)), y1 = std::max(y1, double(q.Y));
+        }
+        return std::array<double, 4>{x0, y0, x1, y1};
+    };
+    const auto p = bounds(a), q = bounds(b);
+    const double x0 = std::max({p[0], q[0], 0.0}), y0 = std::max({p[1], q[1], 0.0});
+    const double x1 = std::min({p[2], q[2], double(width)}), y1 = std::min({p[3], q[3], double(height)});
+    if (!(x1 > x0 && y1 > y0)) return {};
+    const INT left = static_cast<INT>(std::floor(x0)), top = static_cast<INT>(std::floor(y0));
+    return {left, top, static_cast<INT>(std::ceil(x1)) - left, static_cast<INT>(std::ceil(y1)) - top};
+}
+
+}  // namespace
+
 // The image set through its transform, only its part showing. With a mask, it is
-// drawn into a layer of its own, the mask's cut-out set over it through the mask's
-// transform, and the layer set in with the cut-out colour keyed out.
+// drawn into a layer of its own where it meets the mask, the mask's cut-out set over
+// it through the mask's transform, and that much of the layer set in with the
+// cut-out colour keyed out.
 void DrawingExecutor::drawImage(Graphics& g, const ImageOp& op, Frame& frame) {
     if (op.transform.determinant() == 0) return;
     Gdiplus::Bitmap* picture = prepared(op, frame);
-    const bool masked = op.mask && op.mask->transform.determinant() != 0;
-    Gdiplus::Bitmap* into = masked ? layer(frame.width, frame.height) : nullptr;
-    std::unique_ptr<Graphics> layerGraphics;
-    if (into != nullptr) {
-        layerGraphics = std::make_unique<Graphics>(into);
-        plainSettings(*layerGraphics);
+    g.SetInterpolationMode(interpolation(op.filter));
+    if (!op.mask) {
+        drawThrough(g, picture, op.transform, op.part);
+        return;
     }
-    Graphics& target = into != nullptr ? *layerGraphics : g;
-    target.SetInterpolationMode(interpolation(op.filter));
-    drawThrough(target, picture, op.transform, op.part);
-    if (into == nullptr) return;
-    target.SetInterpolationMode(InterpolationModeNearestNeighbor);
+    if (op.mask->transform.determinant() == 0) return;
     Gdiplus::Bitmap* cutOut = preparedMask(op.mask->image, frame);
     const ::Rect maskRect{0, 0, double(cutOut->GetWidth()), double(cutOut->GetHeight())};
-    drawThrough(target, cutOut, op.mask->transform, maskRect);
+    const std::array<PointF, 4> maskCorners = outline(op.mask->transform, maskRect);
+    const Gdiplus::Rect area = meeting(outline(op.transform, op.part), maskCorners, frame.width, frame.height);
+    if (area.Width <= 0 || area.Height <= 0) return;
+    Graphics into(layer(frame.width, frame.height));
+    plainSettings(into);
+    into.SetClip(area);
+    into.Clear(Color(0, 0, 0, 0));
+    into.SetInterpolationMode(interpolation(op.filter));
+    drawThrough(into, picture, op.transform, op.part);
+    into.SetInterpolationMode(InterpolationModeNearestNeighbor);
+    drawThrough(into, cutOut, op.mask->transform, maskRect);
     // Beyond the mask's bitmap nothing is covered either.
     GraphicsPath maskOutline;
-    const std::array<PointF, 4> corners = outline(op.mask->transform, maskRect);
-    maskOutline.AddPolygon(corners.data(), 4);
+    maskOutline.AddPolygon(maskCorners.data(), 4);
     const Region beyond(&maskOutline);
-    target.SetClip(&beyond, CombineModeExclude);
+    into.SetClip(&beyond, CombineModeExclude);
     SolidBrush cut(gdiplusColour(kCutOut));
-    target.FillRectangle(&cut, 0, 0, frame.width, frame.height);
-    target.ResetClip();
-    target.Flush(FlushIntentionSync);
+    into.FillRectangle(&cut, area);
+    into.Flush(FlushIntentionSync);
     ImageAttributes key;
     const Color c = gdiplusColour(kCutOut);
     key.SetColorKey(c, c);
     g.SetInterpolationMode(InterpolationModeNearestNeighbor);
-    g.DrawImage(into, Gdiplus::Rect(0, 0, frame.width, frame.height), 0, 0, frame.width, frame.height, UnitPixel,
-                &key);
+    g.DrawImage(layer_.get(), area, area.X, area.Y, area.Width, area.Height, UnitPixel, &key);
 }
 
 // A gauge's own picture, drawn from its operations, set into the panel.
