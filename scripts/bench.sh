@@ -5,12 +5,15 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/build.sh test
 # Unless the arguments choose benchmarks, the browser's, each a few figure lines: the
-# Canvas executor's frame in headless Chromium against Cairo's, the live page's
+# Canvas executor's frame in headless Chromium against Cairo's, the GDI+ executor's
+# under Wine against Cairo's, the live page's
 # readiness, frame and updates kept up at x1 and x60 (some 70 s), an hour's report
 # page's readiness and seeks, and the designer's preview given folders as large as
 # the limits allow.
 if [ $# -eq 0 ]; then
   node bench/canvas_frame_bench.mjs build/bin/write_canvas_cases build/bin/remote_compass_bench
+  WINEPREFIX="$PWD/build/tests/wine/prefix" node bench/gdiplus_frame_bench.mjs wine \
+    build/windows/bin/gdiplus_frame_bench.exe build/bin/remote_compass_bench
   node bench/live_page_bench.mjs build/bin/panelhost
   node bench/report_page_bench.mjs build/bin/panelhost bench/report_hour.toml
   node bench/preview_page_bench.mjs build/preview/preview.html
