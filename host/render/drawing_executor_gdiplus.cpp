@@ -1,4 +1,5 @@
-#include "drawing_executor_gdiplus.h"
+// The draw operations carried out with GDI+.
+#include "drawing_executor.h"
 
 #include <array>
 #include <cmath>
@@ -10,15 +11,6 @@
 #include "host/paint/gauge_painting.h"
 
 using namespace Gdiplus;
-
-// What a frame's operations refer to beyond themselves: the picture drawn into, the
-// panel's background bitmap and the drawings of the gauges it places.
-struct DrawingExecutor::Frame {
-    int width = 0;
-    int height = 0;
-    const ::Bitmap* background = nullptr;
-    const std::vector<GaugeDrawing>* gaugeDrawings = nullptr;
-};
 
 namespace {
 
@@ -76,37 +68,6 @@ Surface through(const ::Bitmap& bitmap, ImageAttributes& attributes) {
                             bitmap.height, UnitPixel, &attributes),
                 "preparing a bitmap");
     return picture;
-}
-
-// Its colours multiplied by the light, by a colour matrix; pure black keyed out where asked.
-Surface litPicture(const ::Bitmap& bitmap, bool transparentBlack, Light light) {
-    ImageAttributes attributes;
-    const ColorMap cutOut = {Color(0xFF, 0xFF, 0x00, 0xFF), Color(0xFF, 0xFE, 0x00, 0xFF)};
-    attributes.SetRemapTable(1, &cutOut);
-    if (light != Light{1, 1, 1}) {
-        ColorMatrix m = {{{REAL(light.red), 0, 0, 0, 0},
-                          {0, REAL(light.green), 0, 0, 0},
-                          {0, 0, REAL(light.blue), 0, 0},
-                          {0, 0, 0, 1, 0},
-                          {0, 0, 0, 0, 1}}};
-        attributes.SetColorMatrix(&m);
-    }
-    if (transparentBlack) attributes.SetColorKey(Color(0, 0, 0), Color(0, 0, 0));
-    return through(bitmap, attributes);
-}
-
-// The cut-out colour, opaque, where the mask is pure black, and nothing where it
-// covers: alpha is 1 less 255 times the sum of the channels, which a colour matrix
-// computes and clamps.
-Surface cutOutPicture(const ::Bitmap& mask) {
-    ImageAttributes attributes;
-    ColorMatrix m = {{{0, 0, 0, -255, 0},
-                      {0, 0, 0, -255, 0},
-                      {0, 0, 0, -255, 0},
-                      {0, 0, 0, 0, 0},
-                      {1, 0, 1, 1, 1}}};
-    attributes.SetColorMatrix(&m);
-    return through(mask, attributes);
 }
 
 void fill(Graphics& g, const FillOp& op, int width, int height) {
@@ -230,45 +191,35 @@ Surface newPicture(int width, int height) {
     return picture;
 }
 
-DrawingExecutor::DrawingExecutor(const Panel& panel) : panel_(panel) { startGdiplus(); }
-
-const ::Bitmap& DrawingExecutor::loadedBitmap(const ImageRef& image, Frame& frame) {
-    if (image.source == ImageSource::PanelBackground) {
-        if (frame.background == nullptr) throw std::runtime_error("the panel has no background bitmap");
-        return *frame.background;
+// Its colours multiplied by the light, by a colour matrix; pure black keyed out where asked.
+Surface DrawingExecutor::litPicture(const ::Bitmap& bitmap, bool transparentBlack, Light light) {
+    ImageAttributes attributes;
+    const ColorMap cutOut = {Color(0xFF, 0xFF, 0x00, 0xFF), Color(0xFF, 0xFE, 0x00, 0xFF)};
+    attributes.SetRemapTable(1, &cutOut);
+    if (light != Light{1, 1, 1}) {
+        ColorMatrix m = {{{REAL(light.red), 0, 0, 0, 0},
+                          {0, REAL(light.green), 0, 0, 0},
+                          {0, 0, REAL(light.blue), 0, 0},
+                          {0, 0, 0, 1, 0},
+                          {0, 0, 0, 0, 1}}};
+        attributes.SetColorMatrix(&m);
     }
-    auto found = moduleBitmaps_.find(key(image));
-    if (found == moduleBitmaps_.end()) {
-        for (const NamedBitmap& named : namedBitmaps(panel_)) moduleBitmaps_.emplace(key(named.image), named.bitmap);
-        found = moduleBitmaps_.find(key(image));
-    }
-    if (found == moduleBitmaps_.end()) {
-        char name[16];
-        std::snprintf(name, sizeof name, "0x%04X", image.id);
-        throw ModuleError("bitmap " + std::string(name) + " of module " + std::to_string(image.module) +
-                          ": not loaded for any element");
-    }
-    return *found->second;
+    if (transparentBlack) attributes.SetColorKey(Color(0, 0, 0), Color(0, 0, 0));
+    return through(bitmap, attributes);
 }
 
-Gdiplus::Bitmap* DrawingExecutor::prepared(const ImageOp& op, Frame& frame) {
-    const bool background = op.image.source == ImageSource::PanelBackground;
-    std::vector<Prepared>& cache = background ? preparedBackground_ : prepared_;
-    for (const Prepared& p : cache) {
-        if (p.image == op.image && p.transparentBlack == op.transparentBlack && p.light == op.light) {
-            return p.picture.get();
-        }
-    }
-    Surface picture = litPicture(loadedBitmap(op.image, frame), op.transparentBlack, op.light);
-    cache.push_back({op.image, op.transparentBlack, op.light, std::move(picture)});
-    return cache.back().picture.get();
-}
-
-Gdiplus::Bitmap* DrawingExecutor::preparedMask(const ImageRef& mask, Frame& frame) {
-    if (mask.source != ImageSource::ModuleBitmap) throw std::runtime_error("only a module's bitmap can be a mask");
-    Surface& s = masks_[key(mask)];
-    if (!s) s = cutOutPicture(loadedBitmap(mask, frame));
-    return s.get();
+// The cut-out colour, opaque, where the mask is pure black, and nothing where it
+// covers: alpha is 1 less 255 times the sum of the channels, which a colour matrix
+// computes and clamps.
+Surface DrawingExecutor::maskPicture(const ::Bitmap& mask) {
+    ImageAttributes attributes;
+    ColorMatrix m = {{{0, 0, 0, -255, 0},
+                      {0, 0, 0, -255, 0},
+                      {0, 0, 0, -255, 0},
+                      {0, 0, 0, 0, 0},
+                      {1, 0, 1, 1, 1}}};
+    attributes.SetColorMatrix(&m);
+    return through(mask, attributes);
 }
 
 Gdiplus::Bitmap* DrawingExecutor::layer(int width, int height) {
@@ -380,11 +331,7 @@ Surface DrawingExecutor::draw(const GaugeDrawing& drawing) {
 }
 
 Surface DrawingExecutor::draw(const PanelDrawing& drawing, const std::shared_ptr<const ::Bitmap>& background) {
-    // A background is prepared once for each light and kept while it is the one drawn.
-    if (const auto last = background_.lock(); last != background || last == nullptr) {
-        preparedBackground_.clear();
-        background_ = background;
-    }
+    keepBackground(background);
     Surface picture = newPicture(drawing.width, drawing.height);
     Graphics g(picture.get());
     plainSettings(g);

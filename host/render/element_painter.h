@@ -3,11 +3,7 @@
 // executor carries them out: with Cairo, or on Windows with GDI+.
 #pragma once
 
-#ifdef _WIN32
-#include "drawing_executor_gdiplus.h"
-#else
 #include "drawing_executor.h"
-#endif
 #include "host/paint/gauge_painting.h"
 #include "host/paint/lighting.h"
 #include "host/panel/panel.h"
