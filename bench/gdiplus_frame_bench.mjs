@@ -9,6 +9,7 @@ import { execFileSync } from "node:child_process";
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
+import { cairoFrameUs } from "./cairo_frame.mjs";
 import { Report } from "../tests/support/browser.mjs";
 
 const [wine, exe, nativeBench] = process.argv.slice(2);
@@ -19,13 +20,7 @@ if (!wine || !exe || !nativeBench) {
 const report = new Report();
 const work = fs.mkdtempSync(path.join(os.tmpdir(), "gdiplus-frame-bench-"));
 try {
-  const nativeOut = path.join(work, "native.json");
-  execFileSync(nativeBench, ["--benchmark_filter=^BM_PanelFrame$", `--benchmark_out=${nativeOut}`,
-                             "--benchmark_out_format=json"], { stdio: ["ignore", "ignore", "pipe"] });
-  const least = JSON.parse(fs.readFileSync(nativeOut, "utf8")).benchmarks
-    .find((b) => b.run_name === "BM_PanelFrame" && b.aggregate_name === "min");
-  if (!least || least.time_unit !== "us") throw new Error("BM_PanelFrame reported no least time in us");
-  const cairoUs = least.real_time;
+  const cairoUs = cairoFrameUs(nativeBench, work);
   const env = { WINEDEBUG: "-all", WINEARCH: "win32", WINEDLLOVERRIDES: "mscoree,mshtml=", ...process.env };
   const said = execFileSync(wine, [exe], { env, encoding: "utf8", stdio: ["ignore", "pipe", "inherit"] });
   const m = /gdiplus_panel_frame_us ([0-9.]+)/.exec(said);
