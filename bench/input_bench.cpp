@@ -21,7 +21,7 @@ struct BackgroundPanel {
     PanelLayout layout = defaultLayout(panel);
 
     BackgroundPanel() {
-        Bitmap background{4000, 3000, std::vector<uint32_t>(size_t{4000} * 3000)};
+        Bitmap background{4000, 3000, std::vector<uint32_t>(size_t{4000} * 3000), {}};
         for (size_t i = 0; i < background.pixels.size(); ++i) {
             background.pixels[i] = static_cast<uint32_t>(i * 2654435761u) & 0xFFFFFF;
         }

@@ -35,7 +35,15 @@ inline constexpr uint32_t kImageTransparent = 0x1;     // pure black is not draw
 inline constexpr uint32_t kImageSaveBackground = 0x2;  // restore the background around each draw
 inline constexpr uint32_t kImageBright = 0x4;          // not darkened by panel lighting
 inline constexpr uint32_t kImageSmoothTurn = 0x80;     // smooth filtering of turned images
+inline constexpr uint32_t kImageNoMask = 0x200;        // a sprite or moving image without a mask
+inline constexpr uint32_t kImageMaskOnly = 0x800;      // the mask drawn in place of the image
+inline constexpr uint32_t kImageOwnMask = 0x1000;      // the image carries its mask itself
+inline constexpr uint32_t kImageAlpha = 0x2000;        // the image has an alpha channel
 inline constexpr uint32_t kImageNightLit = 0x4000;     // lit by the panel's night lighting
+inline constexpr uint32_t kImagePartlyNightLit = 0x8000;  // lit in the parts its alpha picks
+inline constexpr uint32_t kImageEraseAlways = 0x10000;
+inline constexpr uint32_t kImageHiddenTree = 0x02000000;  // the element and its children not drawn
+inline constexpr uint32_t kImageNoStretch = 0x08000000;   // the gauge not scaled to its panel size
 inline constexpr uint32_t kImageHidden = 0x40000000;   // the host does not draw the element
 
 // An element without a bitmap.
@@ -154,12 +162,60 @@ struct SpriteElement {
     ImageSet maskImages{};
     void* maskData{};
     void* saveBuffer{};
-    ElementCallback xCallback{};  // none here
-    ElementCallback yCallback{};  // none here
+    ElementCallback xCallback{};
+    ElementCallback yCallback{};
     ElementCallback rotationCallback{};
     double previousX{};  // host-owned
     double previousY{};
     double previousRotation{};
+};
+
+// A bitmap moved from its position by its x and y values times their scales.
+struct SliderElement {
+    ElementHeader header{};
+    ModuleVar sourceX{};
+    ModuleVarCallback sourceXCallback{};
+    double scaleX{};
+    ValueFunction lagX{};
+    ModuleVar sourceY{};
+    ModuleVarCallback sourceYCallback{};
+    double scaleY{};
+    ValueFunction lagY{};
+    ImageSet sliderImages{};  // host-owned
+    void* saveBuffer{};
+    ElementCallback xCallback{};
+    ElementCallback yCallback{};
+    double previousX{};  // host-owned
+    double previousY{};
+};
+
+// A bitmap seen through the window of its mask, moved across it as its x and y
+// values run from their least to their most.
+struct MovingImageElement {
+    ElementHeader header{};  // position: the window's top left
+    ModuleVar sourceX{};
+    ModuleVarCallback sourceXCallback{};
+    double minX{};
+    double maxX{};
+    ValueFunction lagX{};
+    ModuleVar sourceY{};
+    ModuleVarCallback sourceYCallback{};
+    double minY{};
+    double maxY{};
+    ValueFunction lagY{};
+    double scaleX{};  // host-owned, as are the fields after them but the callbacks
+    double scaleY{};
+    double offsetX{};
+    double offsetY{};
+    PixelPoint savePosition{};
+    ImageSet images{};
+    ImageSet maskImages{};
+    void* maskData{};
+    void* saveBuffer{};
+    ElementCallback xCallback{};
+    ElementCallback yCallback{};
+    double previousX{};
+    double previousY{};
 };
 
 // How an icon's value picks its image.
@@ -404,6 +460,31 @@ static_assert(offsetof(SpriteElement, sourceX) == 60 &&
               offsetof(SpriteElement, previousX) == 328 &&
               offsetof(SpriteElement, previousY) == 336 &&
               offsetof(SpriteElement, previousRotation) == 344);
+
+static_assert(sizeof(SliderElement) == 192);
+static_assert(offsetof(SliderElement, sourceX) == 60 && offsetof(SliderElement, sourceXCallback) == 88 &&
+              offsetof(SliderElement, scaleX) == 92 && offsetof(SliderElement, lagX) == 100 &&
+              offsetof(SliderElement, sourceY) == 104 && offsetof(SliderElement, sourceYCallback) == 132 &&
+              offsetof(SliderElement, scaleY) == 136 && offsetof(SliderElement, lagY) == 144 &&
+              offsetof(SliderElement, sliderImages) == 148 && offsetof(SliderElement, saveBuffer) == 164 &&
+              offsetof(SliderElement, xCallback) == 168 && offsetof(SliderElement, yCallback) == 172 &&
+              offsetof(SliderElement, previousX) == 176 && offsetof(SliderElement, previousY) == 184);
+
+static_assert(sizeof(MovingImageElement) == 268);
+static_assert(offsetof(MovingImageElement, sourceX) == 60 &&
+              offsetof(MovingImageElement, sourceXCallback) == 88 &&
+              offsetof(MovingImageElement, minX) == 92 && offsetof(MovingImageElement, maxX) == 100 &&
+              offsetof(MovingImageElement, lagX) == 108 && offsetof(MovingImageElement, sourceY) == 112 &&
+              offsetof(MovingImageElement, sourceYCallback) == 140 &&
+              offsetof(MovingImageElement, minY) == 144 && offsetof(MovingImageElement, maxY) == 152 &&
+              offsetof(MovingImageElement, lagY) == 160 && offsetof(MovingImageElement, scaleX) == 164 &&
+              offsetof(MovingImageElement, scaleY) == 172 && offsetof(MovingImageElement, offsetX) == 180 &&
+              offsetof(MovingImageElement, offsetY) == 188 &&
+              offsetof(MovingImageElement, savePosition) == 196 &&
+              offsetof(MovingImageElement, images) == 204 && offsetof(MovingImageElement, maskImages) == 220 &&
+              offsetof(MovingImageElement, maskData) == 236 && offsetof(MovingImageElement, saveBuffer) == 240 &&
+              offsetof(MovingImageElement, xCallback) == 244 && offsetof(MovingImageElement, yCallback) == 248 &&
+              offsetof(MovingImageElement, previousX) == 252 && offsetof(MovingImageElement, previousY) == 260);
 
 static_assert(sizeof(IconElement) == 140);
 static_assert(offsetof(IconElement, source) == 60 && offsetof(IconElement, sourceCallback) == 88 &&

@@ -15,13 +15,16 @@ const char* kindName(ElementKind kind) {
         case ElementKind::Sprite: return "sprite";
         case ElementKind::Icon: return "icon";
         case ElementKind::String: return "string";
+        case ElementKind::Slider: return "slider";
+        case ElementKind::MovingImage: return "moving";
         default: return nullptr;  // no callback value the host keeps
     }
 }
 
+enum class Traced { Value, Text, X, Y };
 struct TracedElement {
     const ElementHeader* element;
-    bool text;
+    Traced what;
 };
 
 std::string keyEventsField(const Panel& panel) {
@@ -51,11 +54,18 @@ TraceColumns otherGaugesTrace(const Panel& panel, const GaugeModule* ours) {
             const char* kind = kindName(e->kind);
             if (kind == nullptr) continue;
             const std::string column = prefix + kind + std::to_string(++counts[static_cast<int>(e->kind)]);
-            header += (header.empty() ? "" : ",") + column;
-            traced.push_back({e, false});
+            header += header.empty() ? "" : ",";
+            if (e->kind == ElementKind::Slider || e->kind == ElementKind::MovingImage) {
+                header += column + ".x," + column + ".y";
+                traced.push_back({e, Traced::X});
+                traced.push_back({e, Traced::Y});
+                continue;
+            }
+            header += column;
+            traced.push_back({e, Traced::Value});
             if (e->kind == ElementKind::String) {
                 header += "," + column + ".text";
-                traced.push_back({e, true});
+                traced.push_back({e, Traced::Text});
             }
         }
     }
@@ -63,12 +73,16 @@ TraceColumns otherGaugesTrace(const Panel& panel, const GaugeModule* ours) {
     header += (header.empty() ? "" : ",") + std::string("key_events");
     return {header, [traced = std::move(traced)](const Panel& p, TraceLine& line) {
                 for (const TracedElement& t : traced) {
-                    if (!t.text) {
-                        line.number(p.elementValue(t.element));
-                        continue;
+                    switch (t.what) {
+                        case Traced::Value: line.number(p.elementValue(t.element)); break;
+                        case Traced::X: line.number(p.elementXY(t.element).x); break;
+                        case Traced::Y: line.number(p.elementXY(t.element).y); break;
+                        case Traced::Text: {
+                            const char* text = reinterpret_cast<const StringElement*>(t.element)->text;
+                            line.text(text != nullptr ? text : "");
+                            break;
+                        }
                     }
-                    const char* text = reinterpret_cast<const StringElement*>(t.element)->text;
-                    line.text(text != nullptr ? text : "");
                 }
                 line.text(keyEventsField(p));
             }};

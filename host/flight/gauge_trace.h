@@ -9,7 +9,8 @@
 // recorder's, in the order served: one column per element with a callback value (needles, sprites,
 // icons, strings), `FILE!GAUGE.KINDn` (n counting that gauge's elements of that kind
 // in its tree from 1, parents first), and for a string `FILE!GAUGE.stringn.text`
-// beside it; then, when there is any such gauge, `key_events`: the update's key
+// beside it; two for a slider's or a moving image's x and y, `FILE!GAUGE.slidern.x`
+// and `.y` (`movingn` for a moving image); then, when there is any such gauge, `key_events`: the update's key
 // events as NAME=VALUE, space-separated. Empty when every gauge is ours.
 TraceColumns otherGaugesTrace(const Panel& panel, const GaugeModule* ours);
 

@@ -114,9 +114,11 @@ Bitmap decode(std::span<const uint8_t> file, Fail malformed) {
                   " bits per pixel (uncompressed, colour masks at 16 or 32 bits, RLE8 or RLE4 "
                   "expected)");
     }
-    // Blue, green and red, 5 bits each at 16 bits and 8 at 32 (a fourth byte, alpha or
-    // none, not read), unless colour masks say otherwise. The panel system shows pure
-    // black as transparent whatever the alpha holds.
+    // Blue, green and red, 5 bits each at 16 bits and 8 at 32, unless colour masks say
+    // otherwise. At 32 bits the fourth byte is alpha, or the alpha mask of a header of
+    // 56 bytes or more says where it is; the panel system shows pure black as
+    // transparent whatever the alpha holds, and an image's alpha only where its flags
+    // ask.
     uint32_t masks[3] = {0xFF0000, 0x00FF00, 0x0000FF};  // red, green, blue
     if (bits == 16) {
         masks[0] = 0x7C00;
@@ -127,6 +129,14 @@ Bitmap decode(std::span<const uint8_t> file, Fail malformed) {
         // After a 40-byte header, or inside a larger one: at the same place.
         if (file.size() < kFileHeader + kInfoHeader + 12) malformed("truncated colour masks");
         for (size_t c = 0; c < 3; ++c) masks[c] = read32(file, kFileHeader + kInfoHeader + 4 * c);
+    }
+    uint32_t alphaMask = bits == 32 && !masked ? 0xFF000000u : 0;
+    if (bits == 32 && masked && infoSize >= 56 && file.size() >= kFileHeader + 56) {
+        alphaMask = read32(file, kFileHeader + 52);
+    }
+    Channel alpha{alphaMask, alphaMask == 0 ? 0 : std::countr_zero(alphaMask), std::popcount(alphaMask)};
+    if (alphaMask != 0 && ((alphaMask >> alpha.shift) & ((alphaMask >> alpha.shift) + 1)) != 0) {
+        malformed("alpha mask not one run of bits within the pixel");
     }
     Channel channels[3] = {};
     for (size_t c = 0; c < 3; ++c) {
@@ -172,7 +182,7 @@ Bitmap decode(std::span<const uint8_t> file, Fail malformed) {
         return palette[index];
     };
 
-    Bitmap bitmap{width, height, std::vector<uint32_t>(size_t(width) * size_t(height))};
+    Bitmap bitmap{width, height, std::vector<uint32_t>(size_t(width) * size_t(height)), {}};
     if (runLength) {
         const std::vector<int32_t> indices = runLengthIndices(
             file.subspan(pixelOffset), bits == 4, width, height, malformed);
@@ -189,6 +199,10 @@ Bitmap decode(std::span<const uint8_t> file, Fail malformed) {
             if (bits == 16 || bits == 32) {
                 const uint32_t word = bits == 16 ? read16(file, row + ux * 2) : read32(file, row + ux * 4);
                 pixel = channels[0].of(word) << 16 | channels[1].of(word) << 8 | channels[2].of(word);
+                if (alphaMask != 0) {
+                    if (bitmap.alpha.empty()) bitmap.alpha.assign(bitmap.pixels.size(), 0);
+                    bitmap.alpha[size_t(y) * size_t(width) + ux] = static_cast<uint8_t>(alpha.of(word));
+                }
             } else if (bits == 24) {
                 pixel = uint32_t(file[row + ux * 3 + 2]) << 16 | uint32_t(file[row + ux * 3 + 1]) << 8 |
                         file[row + ux * 3];
@@ -200,6 +214,10 @@ Bitmap decode(std::span<const uint8_t> file, Fail malformed) {
                 pixel = paletted(index);
             }
         }
+    }
+    // A fourth byte left 0 throughout is no alpha channel: the bitmap is opaque.
+    if (std::all_of(bitmap.alpha.begin(), bitmap.alpha.end(), [](uint8_t a) { return a == 0; })) {
+        bitmap.alpha.clear();
     }
     return bitmap;
 }

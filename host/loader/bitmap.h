@@ -11,6 +11,7 @@ struct Bitmap {
     int32_t width = 0;
     int32_t height = 0;
     std::vector<uint32_t> pixels;  // 0xRRGGBB, rows top to bottom; 0 is pure black
+    std::vector<uint8_t> alpha;    // by pixel, 0 clear to 255 opaque; empty for an opaque bitmap
 
     uint32_t at(int32_t x, int32_t y) const {
         return pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)];
@@ -19,8 +20,8 @@ struct Bitmap {
 
 // Decodes a bitmap file in any form a Windows bitmap takes: 1, 4 or 8 bits with a
 // palette, uncompressed or (8 and 4 bits) run-length encoded; 16, 24 or 32 bits of
-// colour, at 16 and 32 bits with or without colour masks (a fourth byte, alpha or
-// none, not read); rows bottom up or top down; after an info header of 40 bytes or
+// colour, at 16 and 32 bits with or without colour masks (at 32 bits a fourth byte
+// of alpha, read where it is not 0 throughout); rows bottom up or top down; after an info header of 40 bytes or
 // more, or the OS/2 core header of 12. Throws ModuleError naming the resource id
 // when the data is not such a bitmap.
 Bitmap decodeBitmap(std::span<const uint8_t> file, uint32_t id);

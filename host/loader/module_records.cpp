@@ -39,8 +39,7 @@ constexpr RecordLayout layoutOf() {
     return {sizeof(T), alignof(T)};
 }
 
-// The whole record of an element of that kind as the host reads it: the header
-// alone for a slider or a moving image, of which it reads no more.
+// The whole record of an element of that kind as the host reads it.
 RecordLayout elementRecordLayout(ElementKind kind) {
     switch (kind) {
         case ElementKind::StaticImage: return layoutOf<StaticImageElement>();
@@ -48,8 +47,8 @@ RecordLayout elementRecordLayout(ElementKind kind) {
         case ElementKind::String: return layoutOf<StringElement>();
         case ElementKind::Icon: return layoutOf<IconElement>();
         case ElementKind::Sprite: return layoutOf<SpriteElement>();
-        case ElementKind::Slider:
-        case ElementKind::MovingImage: return layoutOf<ElementHeader>();
+        case ElementKind::Slider: return layoutOf<SliderElement>();
+        case ElementKind::MovingImage: return layoutOf<MovingImageElement>();
     }
     return layoutOf<ElementHeader>();
 }
@@ -60,7 +59,7 @@ struct Routine {
     const char* name;
     const void* code;
     const void* field = nullptr;
-    bool updateCalls = false;  // the one an update calls
+    bool updateCalls = true;  // one an update calls
 };
 
 template <typename F>
@@ -71,7 +70,7 @@ Routine routine(const char* name, F f) {
 // The routine in field `f` of `copy`, a copy of the record at `at`.
 template <typename Record, typename F>
 Routine routineIn(const char* name, const void* at, const Record& copy, const F& f,
-                  bool updateCalls = false) {
+                  bool updateCalls = true) {
     const auto offset = reinterpret_cast<const char*>(&f) - reinterpret_cast<const char*>(&copy);
     return {name, reinterpret_cast<const void*>(f), static_cast<const char*>(at) + offset, updateCalls};
 }
@@ -298,10 +297,29 @@ private:
         }
         for (const Routine& r : routines(e, header->kind)) {
             code(r, where + ": ");
-            // The others are checked as the platform would call them; this host never does.
+            // Those it never calls are checked as the platform would call them.
             if (r.updateCalls) follow(r.field, sizeof(void*), &FollowedWords::tree);
         }
+        if (header->kind == ElementKind::Needle) nonlinearity(e, where);
         return *header;
+    }
+
+    // A needle's scale, which the host reads at every update: within the image and
+    // of a bounded length.
+    void nonlinearity(const ElementHeader* e, const std::string& where) const {
+        const auto* at = reinterpret_cast<const NeedleElement*>(e);
+        const NeedleElement needle = *image_.read<NeedleElement>(e);
+        follow(&at->nonlinearity, sizeof(void*), &FollowedWords::tree);
+        follow(&at->nonlinearityCount, sizeof(uint32_t), &FollowedWords::tree);
+        if (needle.nonlinearity == nullptr || needle.nonlinearityCount == 0) return;
+        if (needle.nonlinearityCount > uint32_t(kMaxListEntries)) {
+            fail(where + ": its nonlinearity table has " + std::to_string(needle.nonlinearityCount) +
+                 " points, more than the " + std::to_string(kMaxListEntries) + " a needle may have");
+        }
+        if (!aligned<NonlinearityPoint>(needle.nonlinearity) ||
+            !image_.holds(needle.nonlinearity, needle.nonlinearityCount * sizeof(NonlinearityPoint))) {
+            fail(where + ": its nonlinearity table lies outside the module's image or is misaligned");
+        }
     }
 
     std::vector<Routine> routines(const ElementHeader* e, ElementKind kind) const {
@@ -332,17 +350,28 @@ private:
                 const auto s = *image_.read<StringElement>(e);
                 std::vector<Routine> out;
                 for (const ModuleVarCallback& c : s.sourceCallbacks) {
-                    out.push_back(routineIn("source callback", e, s, c));
+                    out.push_back(routineIn("source callback", e, s, c, false));
                 }
-                out.push_back(routineIn("source function", e, s, s.sourceFunction));
+                out.push_back(routineIn("source function", e, s, s.sourceFunction, false));
                 out.push_back(routineIn("callback", e, s, s.callback, true));
                 return out;
             }
-            case ElementKind::StaticImage:
-            case ElementKind::Slider:
-            case ElementKind::MovingImage: return {};
+            case ElementKind::Slider: return axisRoutines(e, *image_.read<SliderElement>(e));
+            case ElementKind::MovingImage: return axisRoutines(e, *image_.read<MovingImageElement>(e));
+            case ElementKind::StaticImage: return {};
         }
         return {};
+    }
+
+    // A slider's or moving image's routines, named alike in both records.
+    template <typename Record>
+    static std::vector<Routine> axisRoutines(const ElementHeader* e, const Record& r) {
+        return {routineIn("x source callback", e, r, r.sourceXCallback),
+                routineIn("y source callback", e, r, r.sourceYCallback),
+                routineIn("x lag function", e, r, r.lagX),
+                routineIn("y lag function", e, r, r.lagY),
+                routineIn("x callback", e, r, r.xCallback),
+                routineIn("y callback", e, r, r.yCallback)};
     }
 
     void mouseTable(const MouseRect* table) const {

@@ -57,7 +57,9 @@ enum class Filter : uint8_t { Nearest, Bilinear, Scaling };
 // An image set through its transform. Only `part` of it shows (an icon's frame of
 // its strip); with a mask, only where the mask's bitmap, set through its own
 // transform, is not pure black. The image's colours are multiplied by `light`
-// before it is drawn, and pure black left out where `transparentBlack`.
+// before it is drawn, pure black left out where `transparentBlack`, and where
+// `alpha`, each pixel shows as much as the bitmap's alpha channel says (a bitmap
+// without one shows whole).
 struct ImageOp {
     ImageRef image;
     int width = 0;  // the bitmap's size in pixels
@@ -72,6 +74,7 @@ struct ImageOp {
     std::optional<Mask> mask;
     Filter filter = Filter::Nearest;
     bool transparentBlack = false;
+    bool alpha = false;
     // The element's lighting flags, and the light they give it in this frame.
     bool bright = false;
     bool nightLit = false;

@@ -94,7 +94,7 @@ void write(JsonWriter& j, const DrawOp& op) {
                     j.raw("}");
                 }
                 j.key("filter").quoted(name(o.filter));
-                j.key("transparentBlack").boolean(o.transparentBlack);
+                j.key("transparentBlack").boolean(o.transparentBlack).key("alpha").boolean(o.alpha);
                 j.key("bright").boolean(o.bright).key("nightLit").boolean(o.nightLit);
                 j.key("light");
                 write(j, o.light);
@@ -195,6 +195,10 @@ namespace {
 void writeBitmap(JsonWriter& j, const Bitmap& b) {
     j.key("width").number(int64_t{b.width}).key("height").number(int64_t{b.height});
     j.key("url").quoted("data:image/bmp;base64," + base64(bitmapFile(b)));
+    if (b.alpha.empty()) return;
+    Bitmap grey{b.width, b.height, std::vector<uint32_t>(b.alpha.size()), {}};
+    for (size_t i = 0; i < b.alpha.size(); ++i) grey.pixels[i] = uint32_t{b.alpha[i]} * 0x010101u;
+    j.key("alpha").quoted("data:image/bmp;base64," + base64(bitmapFile(grey)));
 }
 
 }  // namespace

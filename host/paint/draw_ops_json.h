@@ -13,7 +13,7 @@
 //     "fill":       {"colour": COLOUR}
 //     "image":      {"image": IMAGE, "width", "height", "part": [x, y, w, h], "transform": AFFINE,
 //                    "mask": {"image": IMAGE, "transform": AFFINE} (only with a mask),
-//                    "filter": "nearest"|"bilinear"|"scaling", "transparentBlack", "bright",
+//                    "filter": "nearest"|"bilinear"|"scaling", "transparentBlack", "alpha", "bright",
 //                    "nightLit", "light": [r, g, b]}
 //     "textBox":    {"box": RECT, "background": COLOUR, "colour": COLOUR, "font": FONT, "text",
 //                    "fitChars", "across": "start"|"centre"|"end", "down": ...}
@@ -28,11 +28,13 @@
 // A number that is not finite (a map no picture can have) is written null.
 //
 // The bitmaps:
-//   {"bitmaps": [{"module": M, "id": ID, "width": W, "height": H, "url": "data:image/bmp;base64,…"}],
+//   {"bitmaps": [{"module": M, "id": ID, "width": W, "height": H, "url": "data:image/bmp;base64,…",
+//                 "alpha": "data:image/bmp;base64,…" (only for a bitmap with an alpha channel)}],
 //    "background": {"width": W, "height": H, "url": …} or null}
 // each a 24-bit bitmap file of its pixels as the module or the panel file gave them,
 // unlit and with black left black: the executor lights them and makes black
-// transparent as each operation asks.
+// transparent as each operation asks; its alpha, where it has one, another of the
+// same size, each pixel grey at its alpha.
 #pragma once
 
 #include <string>

@@ -1,5 +1,6 @@
 #include "gauge_painting.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <numbers>
@@ -44,18 +45,18 @@ public:
     TreeWalk(const Panel& panel, uint32_t module, Lighting lighting, std::vector<DrawOp>& ops)
         : panel_(panel), module_(module), lighting_(lighting), ops_(ops) {}
 
-    // A hidden element is not drawn, and neither are its children: the flag hides
-    // the whole branch.
+    // A hidden element is not drawn, and neither are its children: either flag
+    // hides the whole branch.
     void walk(const ElementHeader* element) {
-        if ((element->imageFlags & kImageHidden) != 0) return;
+        if ((element->imageFlags & (kImageHidden | kImageHiddenTree)) != 0) return;
         switch (element->kind) {
             case ElementKind::StaticImage: drawStaticImage(element); break;
             case ElementKind::Icon: icon(element); break;
             case ElementKind::Sprite: drawSprite(element); break;
             case ElementKind::Needle: drawNeedle(element); break;
             case ElementKind::String: drawString(element); break;
-            case ElementKind::Slider:
-            case ElementKind::MovingImage: break;  // no gauge of this module has one
+            case ElementKind::Slider: drawSlider(element); break;
+            case ElementKind::MovingImage: drawMovingImage(element); break;
         }
         if (element->children == nullptr) return;
         for (ElementHeader* const* child = element->children; *child != nullptr; ++child) {
@@ -75,10 +76,28 @@ private:
         op.height = images->image.height;
         op.part = {0, 0, double(op.width), double(op.height)};
         op.transparentBlack = (element->imageFlags & kImageTransparent) != 0;
+        op.alpha = (element->imageFlags & kImageAlpha) != 0;
         op.bright = (element->imageFlags & kImageBright) != 0;
         op.nightLit = (element->imageFlags & kImageNightLit) != 0;
         op.light = lightOn(element->imageFlags, lighting_);
         return op;
+    }
+
+    // An element's image as drawn. Partly night-lit by night, it is drawn unlit, then
+    // lit where its alpha channel says, as much as it says: a bitmap without one is
+    // lit whole.
+    void push(const ElementHeader* element, ImageOp op) {
+        const uint32_t flags = element->imageFlags;
+        if ((flags & kImagePartlyNightLit) == 0 || lighting_ == Lighting::Day || op.nightLit) {
+            ops_.push_back(std::move(op));
+            return;
+        }
+        const Panel::ElementImages* images = panel_.images(element);
+        if (images != nullptr && !images->image.alpha.empty()) ops_.push_back(op);
+        op.nightLit = true;
+        op.alpha = true;
+        op.light = lightOn(flags | kImageNightLit, lighting_);
+        ops_.push_back(std::move(op));
     }
 
     // Static images stand at their position, pixel for pixel.
@@ -86,11 +105,12 @@ private:
         std::optional<ImageOp> op = imageOf(element);
         if (!op) return;
         op->transform = Affine::translation(element->position.x, element->position.y);
-        ops_.push_back(std::move(*op));
+        push(element, std::move(*op));
     }
 
-    // Value n shows image n of the bitmap's strip of equal frames side by side; a
-    // value below 0 or past the last image shows none.
+    // Image n of the icon: the bitmap n ids above its own where its images are
+    // consecutive resources, else frame n of its bitmap's strip of equal frames side
+    // by side. The update chose n; below 0 or past the last image shows none.
     void icon(const ElementHeader* element) {
         const auto* icon = elementAs<IconElement>(element);
         std::optional<ImageOp> op = imageOf(element);
@@ -98,11 +118,49 @@ private:
         if (!op || icon->imageCount <= 0 || !std::isfinite(value)) return;
         const double frame = std::floor(value);
         if (frame < 0 || frame >= icon->imageCount) return;
+        if (!panel_.images(element)->nextImages.empty()) {
+            op->image.id = element->bitmapId + static_cast<uint32_t>(frame);
+            op->transform = Affine::translation(element->position.x, element->position.y);
+            push(element, std::move(*op));
+            return;
+        }
         const int frameWidth = op->width / icon->imageCount;
         const double left = frameWidth * frame;
         op->part = {left, 0, double(frameWidth), double(op->height)};
         op->transform = Affine::translation(element->position.x - left, element->position.y);
-        ops_.push_back(std::move(*op));
+        push(element, std::move(*op));
+    }
+
+    // A slider's bitmap stands at its position moved by its scaled x and y, right
+    // and down.
+    void drawSlider(const ElementHeader* element) {
+        std::optional<ImageOp> op = imageOf(element);
+        const Panel::ElementXY xy = panel_.elementXY(element);
+        if (!op || !std::isfinite(xy.x) || !std::isfinite(xy.y)) return;
+        op->transform = Affine::translation(element->position.x + xy.x, element->position.y + xy.y);
+        push(element, std::move(*op));
+    }
+
+    // A moving image shows through its mask's window at its position: as x runs from
+    // its least to its most (held there beyond), the image slides left from its
+    // left edge in the window's to its right edge in the window's, and as y runs, up
+    // from its top edge to its bottom edge. Without a mask its window is its own size.
+    void drawMovingImage(const ElementHeader* element) {
+        const auto* moving = elementAs<MovingImageElement>(element);
+        std::optional<ImageOp> op = imageOf(element);
+        const Panel::ElementXY xy = panel_.elementXY(element);
+        if (!op) return;
+        const Panel::ElementImages* images = panel_.images(element);
+        const int windowWidth = images->mask ? images->mask->width : op->width;
+        const int windowHeight = images->mask ? images->mask->height : op->height;
+        auto slide = [](double value, double least, double most, int room) {
+            if (!(most != least) || !std::isfinite(value) || room == 0) return 0.0;
+            return std::clamp((value - least) / (most - least), 0.0, 1.0) * room;
+        };
+        const Affine window = Affine::translation(element->position.x, element->position.y);
+        const Affine toGauge = window.translated(-slide(xy.x, moving->minX, moving->maxX, op->width - windowWidth),
+                                                 -slide(xy.y, moving->minY, moving->maxY, op->height - windowHeight));
+        masked(element, std::move(*op), toGauge, window);
     }
 
     // A turned image is filtered smoothly only where its flag asks; one whose value
@@ -112,7 +170,7 @@ private:
         op.transform = toGauge;
         const bool smooth = (element->imageFlags & kImageSmoothTurn) != 0;
         op.filter = smooth ? Filter::Bilinear : Filter::Nearest;
-        ops_.push_back(std::move(op));
+        push(element, std::move(op));
     }
 
     // Pixel (x, y) is the square from (x, y) to (x + 1, y + 1): a point named by
@@ -121,26 +179,53 @@ private:
     // The texture's centre stands at the texture centre of the window, and the
     // texture turns counterclockwise by the value about it; the mask, the bitmap one
     // id above placed at the window, bounds what shows.
+    // Its x and y move the texture right and down by that many pixels of the
+    // window, turning with it.
     void drawSprite(const ElementHeader* element) {
         const auto* sprite = elementAs<SpriteElement>(element);
         std::optional<ImageOp> op = imageOf(element);
         const double value = panel_.elementValue(element);
-        if (!op || !std::isfinite(value)) return;
+        const Panel::ElementXY xy = panel_.elementXY(element);
+        if (!op || !std::isfinite(value) || !std::isfinite(xy.x) || !std::isfinite(xy.y)) return;
         const Affine toGauge =
             Affine::translation(element->position.x + element->offset.x + 0.5,
                                 element->position.y + element->offset.y + 0.5)
                 .rotated(-radians(value))
+                .translated(xy.x, xy.y)
                 .scaled(sprite->textureScaleX, sprite->textureScaleY)
                 .translated(-op->width / 2.0, -op->height / 2.0);
-        if (panel_.images(element)->mask) {
-            op->mask = ImageOp::Mask{{ImageSource::ModuleBitmap, module_, element->bitmapId + 1},
-                                     Affine::translation(element->position.x, element->position.y)};
+        const bool smooth = (element->imageFlags & kImageSmoothTurn) != 0;
+        op->filter = smooth ? Filter::Bilinear : Filter::Nearest;
+        masked(element, std::move(*op), toGauge,
+               Affine::translation(element->position.x, element->position.y));
+    }
+
+    // A sprite's or moving image's image bounded by its mask placed at the window:
+    // the bitmap one id above, pure black outside what shows, or the image itself
+    // where it carries its mask (its pure black then shows nothing); the mask alone
+    // in place of the image where the flags ask for it.
+    void masked(const ElementHeader* element, ImageOp op, const Affine& toGauge, const Affine& window) {
+        if (!std::isfinite(toGauge.determinant()) || toGauge.determinant() == 0) return;
+        op.transform = toGauge;
+        const Panel::ElementImages* images = panel_.images(element);
+        const ImageRef maskRef{ImageSource::ModuleBitmap, module_, maskBitmapId(element->bitmapId)};
+        if ((element->imageFlags & kImageOwnMask) != 0) {
+            op.mask = ImageOp::Mask{op.image, toGauge};
+        } else if (images->mask && (element->imageFlags & kImageMaskOnly) != 0) {
+            op.image = maskRef;
+            op.width = images->mask->width;
+            op.height = images->mask->height;
+            op.part = {0, 0, double(op.width), double(op.height)};
+            op.transform = window;
+            op.filter = Filter::Nearest;
+        } else if (images->mask) {
+            op.mask = ImageOp::Mask{maskRef, window};
         }
-        turned(element, std::move(*op), toGauge);
+        push(element, std::move(op));
     }
 
     // The bitmap's pivot stands on the element's pivot and the bitmap turns
-    // clockwise by the value about it; 0 draws it as drawn.
+    // clockwise by the value (the update's angle) about it; 0 draws it as drawn.
     void drawNeedle(const ElementHeader* element) {
         std::optional<ImageOp> op = imageOf(element);
         const double value = panel_.elementValue(element);
@@ -216,7 +301,10 @@ std::vector<NamedBitmap> namedBitmaps(const Panel& panel) {
                 if (images == nullptr) continue;
                 add({ImageSource::ModuleBitmap, module, e->bitmapId}, &images->image);
                 if (images->mask) {
-                    add({ImageSource::ModuleBitmap, module, e->bitmapId + 1}, &*images->mask);
+                    add({ImageSource::ModuleBitmap, module, maskBitmapId(e->bitmapId)}, &*images->mask);
+                }
+                for (size_t n = 0; n < images->nextImages.size(); ++n) {
+                    add({ImageSource::ModuleBitmap, module, e->bitmapId + uint32_t(n + 1)}, &images->nextImages[n]);
                 }
             }
         }

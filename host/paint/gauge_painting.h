@@ -19,7 +19,8 @@ struct NamedBitmap {
     const Bitmap* bitmap = nullptr;
 };
 // Every module bitmap the panel loaded for its gauges' elements, with each sprite's
-// mask (the id one above), once each, by module and id.
+// and moving image's mask and each icon's consecutive images, once each, by module
+// and id.
 std::vector<NamedBitmap> namedBitmaps(const Panel& panel);
 
 // The light of a frame drawn by day or by night.

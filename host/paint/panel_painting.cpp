@@ -72,9 +72,14 @@ PanelDrawing paint(const Panel& panel, const PanelLayout& layout, Lighting light
             continue;
         }
         GaugeDrawing gauge = paintGauge(panel, placed.gauge, lighting);
-        const Affine place = Affine::translation(placed.x, placed.y)
-                                 .scaled(double(placed.width) / gauge.width,
-                                         double(placed.height) / gauge.height);
+        double scaleX = double(placed.width) / gauge.width, scaleY = double(placed.height) / gauge.height;
+        // A gauge whose root is not to be stretched keeps its own size in a larger place,
+        // at the place's top left; shrunk to fit a smaller one.
+        if ((panel.root(placed.gauge)->imageFlags & kImageNoStretch) != 0) {
+            scaleX = std::min(1.0, scaleX);
+            scaleY = std::min(1.0, scaleY);
+        }
+        const Affine place = Affine::translation(placed.x, placed.y).scaled(scaleX, scaleY);
         const auto index = static_cast<uint32_t>(drawing.gauges.size());
         drawing.ops.push_back(PlaceGaugeOp{index, place, Filter::Scaling});
         drawing.gauges.push_back(std::move(gauge));

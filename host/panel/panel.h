@@ -20,6 +20,7 @@
 #include "host/loader/bitmap.h"
 #include "host/loader/gauge_module.h"
 #include "host/loader/module_records.h"
+#include "element_values.h"
 #include "named_variables.h"
 #include "platform_tables.h"
 
@@ -165,8 +166,17 @@ public:
     // default, keeps the host's own.
     void setModuleX87Precision(int bits) { moduleX87Precision_ = bits; }
 
-    // What the element callbacks returned at the last update (0 before it).
+    // What the element callbacks returned at the last update (0 before it), as the
+    // element shows it: a needle's angle in degrees (its functions and scale applied),
+    // a sprite's rotation in degrees (scaled), an icon's image (-1 none).
     double elementValue(const ElementHeader* element) const;
+    // A sprite's, slider's or moving image's x and y at the last update (0 before it):
+    // a sprite's and a slider's scaled, a moving image's as its sources gave them.
+    struct ElementXY {
+        double x = 0;
+        double y = 0;
+    };
+    ElementXY elementXY(const ElementHeader* element) const;
     // A string element's text as its callback wrote it into the host's buffer, read
     // from the buffer itself, whatever the element's fields say now; empty for an
     // element without one.
@@ -191,11 +201,13 @@ public:
     // Why the module was set aside while it ran, whole; empty while it is served.
     std::string refusal(const GaugeModule& module) const;
 
-    // An element's bitmap and, for a sprite, the mask that bounds it; null for an
-    // element without a bitmap.
+    // An element's bitmap; for a sprite or a moving image, the mask that bounds it;
+    // for an icon whose images are consecutive resources, those after its first (its
+    // image n is then the bitmap n ids above). Null for an element without a bitmap.
     struct ElementImages {
         Bitmap image;
         std::optional<Bitmap> mask;
+        std::vector<Bitmap> nextImages;
     };
     const ElementImages* images(const ElementHeader* element) const;
 
@@ -271,7 +283,7 @@ private:
     struct ElementCall {
         ElementHeader* element;
         ElementKind kind;
-        ElementCallback callback;
+        ElementRoutines routines;
     };
     struct CheckedTree {
         std::vector<ElementHeader*> elements;
@@ -323,6 +335,7 @@ private:
     std::vector<std::string> noteLines_;
     std::ostream* notes_ = nullptr;
     std::unordered_map<const ElementHeader*, double> values_;
+    std::unordered_map<const ElementHeader*, ElementXY> xy_;
     std::map<const ElementHeader*, std::string> textBuffers_;  // maxChars + 1 bytes each
     std::unordered_map<const ElementHeader*, ElementImages> images_;
     std::unordered_map<const ElementHeader*, CheckedTree> trees_;

@@ -19,20 +19,6 @@ void collect(ElementHeader* element, std::vector<ElementHeader*>& out) {
     }
 }
 
-// The routine update calls for the element, by its kind.
-ElementCallback updateCallback(const ElementHeader* e) {
-    switch (e->kind) {
-        case ElementKind::Needle: return reinterpret_cast<const NeedleElement*>(e)->callback;
-        case ElementKind::Sprite: return reinterpret_cast<const SpriteElement*>(e)->rotationCallback;
-        case ElementKind::Icon: return reinterpret_cast<const IconElement*>(e)->callback;
-        case ElementKind::String: return reinterpret_cast<const StringElement*>(e)->callback;
-        case ElementKind::StaticImage:
-        case ElementKind::Slider:
-        case ElementKind::MovingImage: return nullptr;
-    }
-    return nullptr;
-}
-
 }  // namespace
 
 std::vector<ElementHeader*> treeElements(ElementHeader* root) {
@@ -61,7 +47,7 @@ const Panel::CheckedTree& Panel::checkedTree(ElementHeader* first) {
     if (std::find(checked.begin(), checked.end(), first) == checked.end()) return kNone;
     CheckedTree tree;
     tree.elements = treeElements(first);
-    for (ElementHeader* e : tree.elements) tree.calls.push_back({e, e->kind, updateCallback(e)});
+    for (ElementHeader* e : tree.elements) tree.calls.push_back({e, e->kind, elementRoutines(e)});
     return trees_.emplace(first, std::move(tree)).first->second;
 }
 
@@ -90,7 +76,7 @@ void Panel::takeRecords(size_t gauge, bool installNew) {
     CheckedTree tree;
     tree.elements = treeElements(root);
     for (ElementHeader* e : tree.elements) {
-        tree.calls.push_back({e, e->kind, updateCallback(e)});
+        tree.calls.push_back({e, e->kind, elementRoutines(e)});
         // An element new to the panel, as the gauge rewrote its tree: installed as at load.
         if (elementGauge_.emplace(e, gauge).second && installNew) {
             installElement(e, *g.module);

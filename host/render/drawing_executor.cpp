@@ -35,13 +35,13 @@ Surface::pointer DrawingExecutor::prepared(const ImageOp& op, Frame& frame) {
     const bool background = op.image.source == ImageSource::PanelBackground;
     std::vector<Prepared>& cache = background ? preparedBackground_ : prepared_;
     for (const Prepared& p : cache) {
-        if (p.image == op.image && p.transparentBlack == op.transparentBlack &&
+        if (p.image == op.image && p.transparentBlack == op.transparentBlack && p.alpha == op.alpha &&
             p.light == op.light) {
             return p.surface.get();
         }
     }
-    Surface surface = litPicture(loadedBitmap(op.image, frame), op.transparentBlack, op.light);
-    cache.push_back({op.image, op.transparentBlack, op.light, std::move(surface)});
+    Surface surface = litPicture(loadedBitmap(op.image, frame), op.transparentBlack, op.alpha, op.light);
+    cache.push_back({op.image, op.transparentBlack, op.alpha, op.light, std::move(surface)});
     return cache.back().surface.get();
 }
 

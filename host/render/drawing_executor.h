@@ -41,6 +41,7 @@ private:
     struct Prepared {
         ImageRef image;
         bool transparentBlack = false;
+        bool alpha = false;
         Light light{};
         Surface surface;
     };
@@ -54,8 +55,8 @@ private:
     };
 
     // The executor's own: a bitmap as a picture under that light, pure black left
-    // out where asked; a mask as the executor takes it.
-    static Surface litPicture(const Bitmap& bitmap, bool transparentBlack, Light light);
+    // out and its alpha channel honoured where asked; a mask as the executor takes it.
+    static Surface litPicture(const Bitmap& bitmap, bool transparentBlack, bool alpha, Light light);
     static Surface maskPicture(const Bitmap& mask);
 
     const Bitmap& loadedBitmap(const ImageRef& image, Frame& frame);

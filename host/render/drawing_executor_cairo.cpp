@@ -29,7 +29,9 @@ cairo_filter_t cairoFilter(Filter filter) {
 
 }  // namespace
 
-Surface DrawingExecutor::litPicture(const Bitmap& bitmap, bool transparentBlack, Light light) {
+// Premultiplied, as Cairo keeps its pixels: each channel lit, then times the alpha.
+Surface DrawingExecutor::litPicture(const Bitmap& bitmap, bool transparentBlack, bool alpha, Light light) {
+    const bool partial = alpha && !bitmap.alpha.empty();
     Surface surface = imageSurface(CAIRO_FORMAT_ARGB32, bitmap.width, bitmap.height);
     cairo_surface_flush(surface.get());
     unsigned char* data = cairo_image_surface_get_data(surface.get());
@@ -38,7 +40,18 @@ Surface DrawingExecutor::litPicture(const Bitmap& bitmap, bool transparentBlack,
         auto* row = reinterpret_cast<uint32_t*>(data + static_cast<size_t>(y) * static_cast<size_t>(stride));
         for (int32_t x = 0; x < bitmap.width; ++x) {
             const uint32_t rgb = bitmap.at(x, y);
-            row[x] = transparentBlack && rgb == 0 ? 0 : 0xFF000000u | lit(rgb, light);
+            if (transparentBlack && rgb == 0) {
+                row[x] = 0;
+                continue;
+            }
+            const uint32_t shown = lit(rgb, light);
+            if (!partial) {
+                row[x] = 0xFF000000u | shown;
+                continue;
+            }
+            const uint32_t a = bitmap.alpha[size_t(y) * size_t(bitmap.width) + size_t(x)];
+            auto times = [a](uint32_t c) { return (c * a + 127) / 255; };
+            row[x] = a << 24 | times(shown >> 16 & 0xFF) << 16 | times(shown >> 8 & 0xFF) << 8 | times(shown & 0xFF);
         }
     }
     cairo_surface_mark_dirty(surface.get());

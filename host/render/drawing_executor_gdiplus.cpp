@@ -56,16 +56,32 @@ std::unique_ptr<Gdiplus::Bitmap> wrapped(const ::Bitmap& bitmap) {
                                              reinterpret_cast<BYTE*>(const_cast<uint32_t*>(bitmap.pixels.data())));
 }
 
-// The bitmap through `attributes` into a picture of its own, pixel for pixel.
-Surface through(const ::Bitmap& bitmap, ImageAttributes& attributes) {
-    const auto source = wrapped(bitmap);
-    Surface picture = newPicture(bitmap.width, bitmap.height);
+// The bitmap with its alpha channel: GDI+ reads 32-bit ARGB words, which the loader
+// keeps apart (its pixels are plain colours), so they are put together here.
+std::unique_ptr<Gdiplus::Bitmap> wrappedWithAlpha(const ::Bitmap& bitmap, std::vector<uint32_t>& argb) {
+    argb.resize(bitmap.pixels.size());
+    for (size_t i = 0; i < argb.size(); ++i) argb[i] = uint32_t(bitmap.alpha[i]) << 24 | bitmap.pixels[i];
+    return std::make_unique<Gdiplus::Bitmap>(bitmap.width, bitmap.height, bitmap.width * 4, PixelFormat32bppARGB,
+                                             reinterpret_cast<BYTE*>(argb.data()));
+}
+
+// An image's picture has a transparent border of a pixel all round: sampled between
+// its pixels, its edge fades into nothing, as Cairo's does, where GDI+ would hold the
+// edge's colour.
+constexpr int kBorder = 1;
+
+// The bitmap (with its alpha channel where `alpha`) through `attributes` into a
+// picture of its own, pixel for pixel, within a transparent border that wide.
+Surface through(const ::Bitmap& bitmap, ImageAttributes& attributes, int border, bool alpha = false) {
+    std::vector<uint32_t> argb;
+    const auto source = alpha && !bitmap.alpha.empty() ? wrappedWithAlpha(bitmap, argb) : wrapped(bitmap);
+    Surface picture = newPicture(bitmap.width + 2 * border, bitmap.height + 2 * border);
     Graphics g(picture.get());
     g.SetCompositingMode(CompositingModeSourceCopy);
     g.SetInterpolationMode(InterpolationModeNearestNeighbor);
     g.SetPixelOffsetMode(PixelOffsetModeHalf);
-    checkStatus(g.DrawImage(source.get(), Gdiplus::Rect(0, 0, bitmap.width, bitmap.height), 0, 0, bitmap.width,
-                            bitmap.height, UnitPixel, &attributes),
+    checkStatus(g.DrawImage(source.get(), Gdiplus::Rect(border, border, bitmap.width, bitmap.height), 0, 0,
+                            bitmap.width, bitmap.height, UnitPixel, &attributes),
                 "preparing a bitmap");
     return picture;
 }
@@ -158,8 +174,24 @@ void drawThrough(Graphics& g, Gdiplus::Image* picture, const Affine& a, const ::
     sampled.y0 += (a.yx + a.yy - 1) / 2;
     const std::unique_ptr<Matrix> m(newMatrix(sampled));
     texture.SetTransform(m.get());
-    const std::array<PointF, 4> corners = outline(a, part);
+    // The outline half a pixel up and left, as every fill (see rect()).
+    std::array<PointF, 4> corners = outline(a, part);
+    for (PointF& p : corners) p = PointF(p.X - 0.5f, p.Y - 0.5f);
     g.FillPolygon(&texture, corners.data(), 4);
+}
+
+void drawQuartered(Graphics& g, Gdiplus::Bitmap* large, double x, double y) {
+    const auto width = static_cast<int>(large->GetWidth()), height = static_cast<int>(large->GetHeight());
+    Surface half = newPicture((width + 1) / 2, (height + 1) / 2);
+    {
+        Graphics into(half.get());
+        into.SetInterpolationMode(InterpolationModeBilinear);
+        drawThrough(into, large, {0.5, 0, 0, 0.5, 0, 0}, {0, 0, double(width), double(height)});
+    }
+    const InterpolationMode mode = g.GetInterpolationMode();
+    g.SetInterpolationMode(InterpolationModeBilinear);
+    drawThrough(g, half.get(), {0.5, 0, 0, 0.5, x, y}, {0, 0, double(half->GetWidth()), double(half->GetHeight())});
+    g.SetInterpolationMode(mode);
 }
 
 void startGdiplus() {
@@ -191,8 +223,9 @@ Surface newPicture(int width, int height) {
     return picture;
 }
 
-// Its colours multiplied by the light, by a colour matrix; pure black keyed out where asked.
-Surface DrawingExecutor::litPicture(const ::Bitmap& bitmap, bool transparentBlack, Light light) {
+// Its colours multiplied by the light, by a colour matrix; pure black keyed out, and
+// its alpha channel taken, where asked.
+Surface DrawingExecutor::litPicture(const ::Bitmap& bitmap, bool transparentBlack, bool alpha, Light light) {
     ImageAttributes attributes;
     const ColorMap cutOut = {Color(0xFF, 0xFF, 0x00, 0xFF), Color(0xFF, 0xFE, 0x00, 0xFF)};
     attributes.SetRemapTable(1, &cutOut);
@@ -205,7 +238,7 @@ Surface DrawingExecutor::litPicture(const ::Bitmap& bitmap, bool transparentBlac
         attributes.SetColorMatrix(&m);
     }
     if (transparentBlack) attributes.SetColorKey(Color(0, 0, 0), Color(0, 0, 0));
-    return through(bitmap, attributes);
+    return through(bitmap, attributes, kBorder, alpha);
 }
 
 // The cut-out colour, opaque, where the mask is pure black, and nothing where it
@@ -219,8 +252,21 @@ Surface DrawingExecutor::maskPicture(const ::Bitmap& mask) {
                       {0, 0, 0, 0, 0},
                       {1, 0, 1, 1, 1}}};
     attributes.SetColorMatrix(&m);
-    return through(mask, attributes);
+    return through(mask, attributes, 0);
 }
+
+namespace {
+
+// An image's prepared picture through its map, within its border: the part shown,
+// or where the whole image shows, its fading edge too.
+void drawPrepared(Graphics& g, Gdiplus::Bitmap* picture, const ImageOp& op) {
+    const bool whole = op.part == ::Rect{0, 0, double(op.width), double(op.height)};
+    const ::Rect shown = whole ? ::Rect{0, 0, op.width + 2.0 * kBorder, op.height + 2.0 * kBorder}
+                               : ::Rect{op.part.x + kBorder, op.part.y + kBorder, op.part.width, op.part.height};
+    drawThrough(g, picture, op.transform.translated(-kBorder, -kBorder), shown);
+}
+
+}  // namespace
 
 Gdiplus::Bitmap* DrawingExecutor::layer(int width, int height) {
     if (!layer_ || int(layer_->GetWidth()) != width || int(layer_->GetHeight()) != height) {
@@ -246,8 +292,12 @@ Gdiplus::Rect meeting(const std::array<PointF, 4>& a, const std::array<PointF, 4
     const double x0 = std::max({p[0], q[0], 0.0}), y0 = std::max({p[1], q[1], 0.0});
     const double x1 = std::min({p[2], q[2], double(width)}), y1 = std::min({p[3], q[3], double(height)});
     if (!(x1 > x0 && y1 > y0)) return {};
-    const INT left = static_cast<INT>(std::floor(x0)), top = static_cast<INT>(std::floor(y0));
-    return {left, top, static_cast<INT>(std::ceil(x1)) - left, static_cast<INT>(std::ceil(y1)) - top};
+    // A pixel more all round, for an image's fading edge.
+    const INT left = std::max(0, static_cast<INT>(std::floor(x0)) - 1);
+    const INT top = std::max(0, static_cast<INT>(std::floor(y0)) - 1);
+    const INT right = std::min(width, static_cast<INT>(std::ceil(x1)) + 1);
+    const INT bottom = std::min(height, static_cast<INT>(std::ceil(y1)) + 1);
+    return {left, top, right - left, bottom - top};
 }
 
 }  // namespace
@@ -261,36 +311,43 @@ void DrawingExecutor::drawImage(Graphics& g, const ImageOp& op, Frame& frame) {
     Gdiplus::Bitmap* picture = prepared(op, frame);
     g.SetInterpolationMode(interpolation(op.filter));
     if (!op.mask) {
-        drawThrough(g, picture, op.transform, op.part);
+        drawPrepared(g, picture, op);
         return;
     }
     if (op.mask->transform.determinant() == 0) return;
     Gdiplus::Bitmap* cutOut = preparedMask(op.mask->image, frame);
     const ::Rect maskRect{0, 0, double(cutOut->GetWidth()), double(cutOut->GetHeight())};
-    const std::array<PointF, 4> maskCorners = outline(op.mask->transform, maskRect);
-    const Gdiplus::Rect area = meeting(outline(op.transform, op.part), maskCorners, frame.width, frame.height);
+    const Gdiplus::Rect area =
+        meeting(outline(op.transform, op.part), outline(op.mask->transform, maskRect), frame.width, frame.height);
     if (area.Width <= 0 || area.Height <= 0) return;
-    Graphics into(layer(frame.width, frame.height));
+    // The layer covers the area alone: the maps move by its corner.
+    const auto moved = [&](const Affine& a) { return Affine{a.xx, a.yx, a.xy, a.yy, a.x0 - area.X, a.y0 - area.Y}; };
+    Gdiplus::Bitmap* work = layer(area.Width, area.Height);
+    Graphics into(work);
     plainSettings(into);
-    into.SetClip(area);
     into.Clear(Color(0, 0, 0, 0));
     into.SetInterpolationMode(interpolation(op.filter));
-    drawThrough(into, picture, op.transform, op.part);
+    ImageOp inLayer = op;
+    inLayer.transform = moved(op.transform);
+    drawPrepared(into, picture, inLayer);
+    // A mask's edges are cut sharp, even where it is turned: GDI+ keys a colour whole.
     into.SetInterpolationMode(InterpolationModeNearestNeighbor);
-    drawThrough(into, cutOut, op.mask->transform, maskRect);
+    drawThrough(into, cutOut, moved(op.mask->transform), maskRect);
     // Beyond the mask's bitmap nothing is covered either.
+    std::array<PointF, 4> corners = outline(moved(op.mask->transform), maskRect);
+    for (PointF& p : corners) p = PointF(p.X - 0.5f, p.Y - 0.5f);
     GraphicsPath maskOutline;
-    maskOutline.AddPolygon(maskCorners.data(), 4);
+    maskOutline.AddPolygon(corners.data(), 4);
     const Region beyond(&maskOutline);
     into.SetClip(&beyond, CombineModeExclude);
     SolidBrush cut(gdiplusColour(kCutOut));
-    into.FillRectangle(&cut, area);
+    into.FillRectangle(&cut, 0, 0, area.Width, area.Height);
     into.Flush(FlushIntentionSync);
     ImageAttributes key;
     const Color c = gdiplusColour(kCutOut);
     key.SetColorKey(c, c);
     g.SetInterpolationMode(InterpolationModeNearestNeighbor);
-    g.DrawImage(layer_.get(), area, area.X, area.Y, area.Width, area.Height, UnitPixel, &key);
+    g.DrawImage(work, area, 0, 0, area.Width, area.Height, UnitPixel, &key);
 }
 
 // A gauge's own picture, drawn from its operations, set into the panel.

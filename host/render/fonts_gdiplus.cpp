@@ -163,14 +163,5 @@ void showText(Gdiplus::Graphics& g, const std::wstring& text, const Gdiplus::Fon
         Gdiplus::SolidBrush brush(gdiplusColour(colour.rgb, colour.alpha));
         into.FillPath(&brush, &outlines);
     }
-    Surface half = newPicture(2 * width, 2 * height);
-    {
-        Gdiplus::Graphics into(half.get());
-        into.SetInterpolationMode(Gdiplus::InterpolationModeBilinear);
-        drawThrough(into, large.get(), {0.5, 0, 0, 0.5, 0, 0}, {0, 0, 4.0 * width, 4.0 * height});
-    }
-    const Gdiplus::InterpolationMode mode = g.GetInterpolationMode();
-    g.SetInterpolationMode(Gdiplus::InterpolationModeBilinear);
-    drawThrough(g, half.get(), {0.5, 0, 0, 0.5, x0, y0}, {0, 0, 2.0 * width, 2.0 * height});
-    g.SetInterpolationMode(mode);
+    drawQuartered(g, large.get(), x0, y0);
 }

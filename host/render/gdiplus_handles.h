@@ -34,6 +34,9 @@ struct Rect;
 // as a texture filling the part's outline: GDI+ samples a texture through its exact
 // map, where a drawn image's corners are taken to whole pixels first.
 void drawThrough(Gdiplus::Graphics& g, Gdiplus::Image* picture, const Affine& map, const Rect& part);
+// A picture drawn at four times the size set in at (x, y), halved twice, each pixel
+// the mean of four: antialiasing where GDI+ draws without it.
+void drawQuartered(Gdiplus::Graphics& g, Gdiplus::Bitmap* large, double x, double y);
 
 inline Gdiplus::Color gdiplusColour(uint32_t rgb, double alpha = 1.0) {
     const auto a = static_cast<BYTE>(std::clamp(alpha, 0.0, 1.0) * 255.0 + 0.5);

@@ -26,7 +26,7 @@ function newCanvas(width, height) {
 
 // Each bitmap's pixels, decoded once from its data URL, by module and id.
 export async function decodeBitmaps(json) {
-  const decode = async ({ width, height, url }) => {
+  const decode = async ({ width, height, url, alpha }) => {
     const image = new Image();
     image.src = url;
     await image.decode();
@@ -37,7 +37,12 @@ export async function decodeBitmaps(json) {
     const c = newCanvas(width, height);
     const ctx = c.getContext("2d", { willReadFrequently: true });
     ctx.drawImage(bitmap, 0, 0);
-    return ctx.getImageData(0, 0, width, height);
+    const pixels = ctx.getImageData(0, 0, width, height);
+    if (alpha) {  // its alpha channel, grey by pixel, into the fourth byte
+      const a = (await decode({ width, height, url: alpha })).data, p = pixels.data;
+      for (let i = 0; i < p.length; i += 4) p[i + 3] = a[i];
+    }
+    return pixels;
   };
   const modules = new Map();
   await Promise.all(json.bitmaps.map(async (b) => modules.set(`${b.module}:${b.id}`, await decode(b))));
@@ -158,12 +163,13 @@ export class CanvasExecutor {
     return found;
   }
 
-  // The bitmap as drawn: each channel lit, pure black left out where asked.
+  // The bitmap as drawn: each channel lit, pure black left out where asked, as much
+  // of each pixel shown as its alpha says where asked.
   preparedImage(op) {
     const light = this.fault === "lighting" ? [1, 1, 1] : op.light;
     const transparentBlack = op.transparentBlack && this.fault !== "transparency";
     const image = op.image;
-    const key = `${image.source}:${image.module}:${image.id}:${transparentBlack}:${light}`;
+    const key = `${image.source}:${image.module}:${image.id}:${transparentBlack}:${op.alpha}:${light}`;
     let canvas = this.prepared.get(key);
     if (canvas) return canvas;
     const source = this.pixels(image);
@@ -174,7 +180,7 @@ export class CanvasExecutor {
       o[i] = channel(s[i], light[0]);
       o[i + 1] = channel(s[i + 1], light[1]);
       o[i + 2] = channel(s[i + 2], light[2]);
-      o[i + 3] = 255;
+      o[i + 3] = op.alpha ? s[i + 3] : 255;
     }
     canvas = padded(out);
     this.prepared.set(key, canvas);
@@ -260,8 +266,15 @@ export class CanvasExecutor {
     if (!gauge) throw new Error("a gauge placed that the drawing does not hold");
     if (!invertible(op.transform)) return;
     const picture = this.scratchContext(`gauge ${op.gauge}`, gauge.width + 2 * kPad, gauge.height + 2 * kPad);
+    // Nothing of the gauge shows past its own picture, as in Cairo's of its size;
+    // the border stays transparent.
+    picture.save();
+    picture.beginPath();
+    picture.rect(kPad, kPad, gauge.width, gauge.height);
+    picture.clip();
     this.run(picture, gauge.ops, [],
              { base: [1, 0, 0, 1, kPad, kPad], width: gauge.width, height: gauge.height });
+    picture.restore();
     ctx.transform(...op.transform);
     setFilter(ctx, op.filter);
     ctx.drawImage(picture.canvas, -kPad, -kPad);

@@ -486,7 +486,7 @@ TEST_F(Placing, EachFrameShowsTheBackgroundItIsGiven) {
         for (const uint32_t rgb : {0x808080u, 0x804020u, 0x808080u, 0x204080u}) {
             PanelLayout layout = place("gauge00=" + module + "!DGMK, 0, 0");
             layout.background = std::make_shared<const Bitmap>(
-                Bitmap{4, 4, std::vector<uint32_t>(16, rgb)});
+                Bitmap{4, 4, std::vector<uint32_t>(16, rgb), {}});
             const Picture first(drawPanel(painter, layout));
             const Picture again(drawPanel(painter, layout));
             const Rgba corner = first.at(first.width() - 2, first.height() - 2);

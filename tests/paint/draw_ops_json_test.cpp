@@ -103,6 +103,7 @@ TEST_F(DrawingJson, PanelReadsBackOperationByOperation) {
                                                image->part.height}));
                 EXPECT_EQ(op["light"][0], image->light.red);
                 EXPECT_EQ(op["transparentBlack"], image->transparentBlack);
+                EXPECT_EQ(op["alpha"], image->alpha);
                 EXPECT_EQ(op["nightLit"], image->nightLit);
                 EXPECT_EQ(op.contains("mask"), image->mask.has_value());
                 if (image->mask && image->transform.xy != 0) {
@@ -156,7 +157,7 @@ TEST_F(DrawingJson, NumberNotFiniteIsNull) {
 // pixels the panel drew from; the background too.
 TEST_F(DrawingJson, BitmapsNamedAreThereWithTheirPixels) {
     const PanelDrawing drawing = flownPanel(Lighting::Day);
-    Bitmap background{3, 2, {0x000000, 0xFF0000, 0x00FF00, 0x0000FF, 0x123456, 0xFFFFFF}};
+    Bitmap background{3, 2, {0x000000, 0xFF0000, 0x00FF00, 0x0000FF, 0x123456, 0xFFFFFF}, {}};
     const json j = json::parse(bitmapsJson(panel, &background));
 
     auto find = [&](const ImageRef& ref) -> const json* {

@@ -307,7 +307,7 @@ TEST_F(Painting, PanelBackgroundIsStretchedAndLit) {
     PanelLayout layout;
     layout.width = 400;
     layout.height = 100;
-    layout.background = std::make_shared<const Bitmap>(Bitmap{200, 25, std::vector<uint32_t>(200 * 25, 0x808080)});
+    layout.background = std::make_shared<const Bitmap>(Bitmap{200, 25, std::vector<uint32_t>(200 * 25, 0x808080), {}});
     const PanelDrawing d = paintPanel(panel, layout, Lighting::Night);
     EXPECT_EQ(d.lighting.lighting, Lighting::Night);
     ASSERT_EQ(d.ops.size(), 1u);

@@ -31,7 +31,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-enum class Flown { AtLoad, SampleFlight, SampleFlightReadouts };
+enum class Flown { AtLoad, SampleFlight, SampleFlightReadouts, EveryElementUpdate };
 
 struct CanvasCase {
     const char* name;
@@ -42,6 +42,7 @@ struct CanvasCase {
     Lighting lighting;
     void (*alter)(PanelDrawing&) = nullptr;  // a drawing no panel makes, for the executors
     const char* gauge = nullptr;  // a gauge's drawing alone rather than the panel's
+    bool everyElement = false;    // the test module with every element kind, on its panel
 };
 
 // The cards drawn a quarter larger about their centres: their rims then reach past
@@ -74,6 +75,10 @@ const CanvasCase kCases[] = {
      "Main Panel", "designer_main", Flown::SampleFlightReadouts, Lighting::Day},
     {"designer_vc_night", "the designer's virtual cockpit over its 24-bit texture, by night",
      "VCockpit00", "designer_vc", Flown::SampleFlight, Lighting::Night},
+    {"every_element", "the test module's gauges: every element kind and image flag", "Window00",
+     "every_element", Flown::EveryElementUpdate, Lighting::Day, nullptr, nullptr, true},
+    {"every_element_night", "the same by night", "Window00", "every_element", Flown::EveryElementUpdate,
+     Lighting::Night, nullptr, nullptr, true},
 };
 
 #ifdef _WIN32
@@ -125,17 +130,23 @@ int main(int argc, char** argv) {
     std::set<std::string> bitmapsWritten;
     try {
         for (const CanvasCase& c : kCases) {
-            GaugeModule module(GAUGE_MODULE_PATH);
+            const fs::path modulePath = c.everyElement ? EVERY_ELEMENT_PATH : GAUGE_MODULE_PATH;
+            GaugeModule module(modulePath);
             PanelChoice choice;
             if (c.window != nullptr) {
-                choice.file = fs::path(DESIGNER_PANEL_DIR) / "panel.cfg";
+                choice.file = c.everyElement ? fs::path(EVERY_ELEMENT_PANEL)
+                                             : fs::path(DESIGNER_PANEL_DIR) / "panel.cfg";
                 choice.window = c.window;
-                choice.gaugesDir = fs::path(GAUGE_MODULE_PATH).parent_path();
+                choice.gaugesDir = modulePath.parent_path();
             }
             std::ostringstream notes;
             ShownPanel shown(module, choice, defaultLayout, notes);
             Panel& panel = shown.panel();
-            if (c.flown != Flown::AtLoad) {
+            if (c.flown == Flown::EveryElementUpdate) {
+                panel.setVariable(61, 75);  // airspeed: a needle's scale, a tape
+                panel.setVariable(65, 2);   // vertical speed: a needle's scale, a slider, an icon
+                panel.update();
+            } else if (c.flown != Flown::AtLoad) {
                 Flight flight = readFlight(SAMPLE_FLIGHT_PATH);
                 if (c.flown == Flown::SampleFlightReadouts) {
                     // The readout areas of both dials, clicked on the last row.
