@@ -10,6 +10,7 @@ import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import { openEngine, Report } from "../tests/support/browser.mjs";
+import { median, reportSeeks } from "./report_seeks.mjs";
 
 const args = process.argv.slice(2);
 const [panelhost, scenario] = [args.shift(), args.shift()];
@@ -24,10 +25,6 @@ if (!panelhost || !scenario || !(Number.isInteger(seeks) && seeks >= 1 && seeks 
   process.exit(2);
 }
 const report = new Report();
-const median = (v) => {
-  const s = [...v].sort((a, b) => a - b);
-  return s.length % 2 === 1 ? s[(s.length - 1) / 2] : (s[s.length / 2 - 1] + s[s.length / 2]) / 2;
-};
 
 const work = fs.mkdtempSync(path.join(os.tmpdir(), "report-page-bench-"));
 let engine;
@@ -45,19 +42,7 @@ try {
   if (page.exceptions.length > 0) throw new Error(`the report's page: ${page.exceptions.join("\n")}`);
 
   // Updates spread over the whole hour in a fixed order that goes back and forth.
-  const timings = await page.evaluate((count) => {
-    const player = window.reportPlayer;
-    let seed = 12345;
-    const next = () => (seed = (seed * 1103515245 + 12345) % 2147483648) / 2147483648;
-    const ms = [];
-    for (let i = 0; i < count; ++i) {
-      const n = 1 + Math.floor(next() * player.rows);
-      const start = performance.now();
-      player.seek(n);
-      ms.push(performance.now() - start);
-    }
-    return { ms, rows: player.rows };
-  }, seeks);
+  const timings = await reportSeeks(page, seeks);
   report.figure("report_page_ready", `player ready ${readyMs.toFixed(0)} ms from navigation, every stretch ` +
     `of the module's state kept ${preparedMs.toFixed(0)} ms (${timings.rows} updates; headless ${engine.title} ` +
     `${engine.version})`);

@@ -18,6 +18,7 @@ set(data_web
   ${UPLOT_DIST}/uPlot.min.css
   ${PROJECT_SOURCE_DIR}/host/web/live.html
   ${PROJECT_SOURCE_DIR}/host/web/live_page.js
+  ${PROJECT_SOURCE_DIR}/host/web/live_flights.js
   ${PROJECT_SOURCE_DIR}/host/web/live_module.mjs
   ${PROJECT_SOURCE_DIR}/host/web/draw_ops_canvas.mjs)
 

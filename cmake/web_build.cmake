@@ -42,7 +42,8 @@ install(FILES ${LIVE_WASM_COPY} DESTINATION ${PANELHOST_DATA_DIR}/web)
 # (`panelhost live --preview`), written by the host and module of this build into
 # PREVIEW_PAGE, preview/preview.html; the package carries it.
 get_filename_component(PREVIEW_DIR ${PREVIEW_PAGE} DIRECTORY)
-file(GLOB live_page_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/host/web/*)
+# It holds the flight report's page too, which it opens recordings and scenarios into.
+file(GLOB live_page_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/host/web/* ${PROJECT_SOURCE_DIR}/host/report/web/*)
 add_custom_command(OUTPUT ${PREVIEW_PAGE}
   COMMAND panelhost live --preview --out ${PREVIEW_DIR}
   DEPENDS panelhost remote_compass live_page_module ${LIVE_WASM_COPY} ${live_page_sources}

@@ -25,7 +25,7 @@ constexpr int kMaxNameSuffix = 99;
 
 // Text into a fixed buffer; every append checks the room left.
 struct Text {
-    char bytes[512];
+    char bytes[2048];
     size_t used;
 
     bool add(const char* text) {
@@ -65,6 +65,25 @@ bool recordingStem(Text& stem, const CalendarTime& local, int suffix) {
     return suffix == 1 || (stem.add("_") && stem.addNumber(suffix, 1));
 }
 
+// The rows' columns as the note lists them: each in the simulator's raw unit as it
+// served it, and how to read that.
+constexpr const char kColumnsNote[] =
+    "Columns, in the simulator's own units:\r\n"
+    "  tick: the simulation step's counter; a new value is a new step\r\n"
+    "  time: simulated time, in seconds\r\n"
+    "  turn_rate: heading change, in 1/128 degree a second (divided by 128: degrees a second)\r\n"
+    "  bank: bank, in degrees, positive with the left wing down\r\n"
+    "  speed_lon: speed along the aircraft (times 0.911: km/h)\r\n"
+    "  speed_lat: speed across it (times 0.911: km/h)\r\n"
+    "  heading: true heading, in degrees\r\n"
+    "  latitude: 10001750 units to 90 degrees north (times 90/10001750: degrees; south below 0)\r\n"
+    "  mag_heading: magnetic heading, in degrees\r\n"
+    "  events: attach (the panel window connected) and click:GAUGE:X:Y (a press on a gauge)\r\n"
+    "preview.html, the page of the package, opens the recording and shows it in degrees and km/h.\r\n";
+
+static_assert(kTurnRateUnitsPerDegPerSec == 128.0 && kSpeedToKmh == 0.911 && kLatitudeUnitsAtPole == 10001750.0,
+              "the note's units are the simulator's");
+
 // The note beside the rows.
 bool recordingNote(Text& note, const Text& stem, const CalendarTime& local, const CalendarTime& utc,
                    bool beganConnected) {
@@ -76,6 +95,7 @@ bool recordingNote(Text& note, const Text& stem, const CalendarTime& local, cons
            (!beganConnected ||
             note.add("Begun after the panel window was connected: the first row connects it "
                      "again, so a replay's gyro-magnetic compass starts from that row's tick.\r\n")) &&
+           note.add(kColumnsNote) &&
            note.add("Replay: panelhost replay ") && note.add(stem.bytes) && note.add(".csv\r\n");
 }
 

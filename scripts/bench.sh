@@ -8,8 +8,8 @@ bash scripts/build.sh test
 # Canvas executor's frame in headless Chromium against Cairo's, the GDI+ executor's
 # under Wine against Cairo's, the live page's
 # readiness, frame and updates kept up at x1 and x60 (some 70 s), an hour's report
-# page's readiness and seeks, and the designer's preview given folders as large as
-# the limits allow.
+# page's readiness and seeks, the designer's preview given folders as large as the
+# limits allow, and a day's recording opened in it.
 if [ $# -eq 0 ]; then
   node bench/canvas_frame_bench.mjs build/bin/write_canvas_cases build/bin/remote_compass_bench
   WINEPREFIX="$PWD/build/tests/wine/prefix" node bench/gdiplus_frame_bench.mjs wine \
@@ -17,6 +17,7 @@ if [ $# -eq 0 ]; then
   node bench/live_page_bench.mjs build/bin/panelhost
   node bench/report_page_bench.mjs build/bin/panelhost bench/report_hour.toml
   node bench/preview_page_bench.mjs build/preview/preview.html
+  node bench/page_recording_bench.mjs build/preview/preview.html
 fi
 ./build/bin/remote_compass_bench "$@"
 # The WebAssembly update against the native one, under Node (bench/web_update_bench.mjs).

@@ -7,6 +7,7 @@
 
 #include "command_line.h"
 #include "host/files/files.h"
+#include "host/loader/gauge_module.h"
 #include "host/report/page_scripts.h"
 
 void addLightingOption(CLI::App* command, Lighting& lighting) {
@@ -53,3 +54,19 @@ PagePanel pagePanel(const PanelChoice& choice, const ShownPanel& shown) {
     }
     return page;
 }
+
+#ifdef PANELHOST_RENDER  // the commands that write reports
+std::string reportPlayerMissing(const std::filesystem::path& module, const std::filesystem::path& webDir) {
+    std::error_code ec;
+    if (std::filesystem::weakly_canonical(module, ec) != std::filesystem::weakly_canonical(defaultModulePath(), ec)) {
+        return "the report's page replays the flight on the compass built beside panelhost, not on " +
+               module.string() + ": it has the flight's plots alone";
+    }
+    if (!std::filesystem::is_regular_file(webDir / "live.wasm", ec)) {
+        return (webDir / "live.wasm").string() +
+               ": missing, so the report's page has no panel to replay the flight on: this "
+               "panelhost was built without the WebAssembly build";
+    }
+    return "";
+}
+#endif

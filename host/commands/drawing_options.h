@@ -28,3 +28,7 @@ struct PagePanel {
     std::string background;
 };
 PagePanel pagePanel(const PanelChoice& choice, const ShownPanel& shown);
+
+// Why a report's page cannot replay a flight on its panel (live.wasm in `webDir`
+// replays it on the compass built beside panelhost), or empty when it can. Native only.
+std::string reportPlayerMissing(const std::filesystem::path& module, const std::filesystem::path& webDir);

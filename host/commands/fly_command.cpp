@@ -94,19 +94,11 @@ fs::path flyAndReport(const FlyOptions& options) {
     // another module, has a report of plots alone.
     const fs::path webDir = dataFolder() / "web";
     std::optional<ReportReplay> replay;
-    std::error_code ec;
-    std::string noPlayer;  // why, said once the report is written
-    if (fs::weakly_canonical(options.module, ec) != fs::weakly_canonical(defaultModulePath(), ec)) {
-        noPlayer = "the report's page replays the flight on the compass built beside panelhost, not on " +
-                   options.module.string() + ": it has the flight's plots alone";
-    } else if (fs::is_regular_file(webDir / "live.wasm", ec)) {
+    std::string noPlayer = reportPlayerMissing(options.module, webDir);  // said once the report is written
+    if (noPlayer.empty()) {
         const PagePanel page = pagePanel(options.panel, window);
         replay = ReportReplay{scenarioText, page.panel, page.window, page.backgroundName, page.background,
                               options.lighting == Lighting::Night};
-    } else {
-        noPlayer = (webDir / "live.wasm").string() +
-                   ": missing, so the report's page has no panel to replay the flight on: this "
-                   "panelhost was built without the WebAssembly build";
     }
     // Made (and locked) before the flight: a folder that cannot be written stops the run
     // before it is flown. Frames of an earlier flight into the same folder go, and its

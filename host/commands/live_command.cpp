@@ -82,7 +82,7 @@ fs::path writeLivePage(LiveOptions o) {
     std::string page = pagePart(web, "live.html");
     const size_t mark = page.find(kScriptMark);
     if (mark == std::string::npos) throw InputError((web / "live.html").string() + ": no place for the script");
-    const std::string title = o.preview ? "Panel preview: your panel folder's windows, live"
+    const std::string title = o.preview ? "Remote compass: your panel's windows live, a recording or a scenario replayed"
                               : play    ? "Live panel: " + scenario.name
                                         : "Live panel, flown by hand from the demo's start";
     std::string script = "<script>\n\"use strict\";\nconst LIVE = {\n  title: " + scriptString(title) +
@@ -93,8 +93,19 @@ fs::path writeLivePage(LiveOptions o) {
                          ",\n  window: " + scriptString(o.panel.window) +
                          ",\n  background: " + background +
                          ",\n  notes: " + scriptStrings(window.unservedNotes()) +
-                         ",\n  wasm: \"" + base64(wasm) + "\"\n};\n";
+                         ",\n  wasm: \"" + base64(wasm) + "\"";
+    // The preview opens recordings and flies scenarios into the flight report's own page.
+    if (o.preview) {
+        script += ",\n  report: {";
+        for (const auto& [key, file] : {std::pair{"page", "index.html"}, {"script", "report.js"}, {"style", "report.css"},
+                                        {"chart", "uPlot.iife.min.js"}, {"chartStyle", "uPlot.min.css"}}) {
+            script += std::string(key) + ": " + scriptString(pagePart(web, file)) + ", ";
+        }
+        script += "live: " + scriptString(liveModuleScripts(web)) + "}";
+    }
+    script += "\n};\n";
     script += liveModuleScripts(web);
+    if (o.preview) script += pagePart(web, "live_flights.js");
     script += pagePart(web, "live_page.js");
     script += "</script>";
     page.replace(mark, kScriptMark.size(), script);

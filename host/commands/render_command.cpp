@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -18,7 +19,9 @@
 #include "output_owners.h"
 #include "host/flight/replay.h"
 #include "host/render/panel_picture.h"
+#include "host/report/page_scripts.h"
 #include "host/report/report.h"
+#include "host/scenario/scenario.h"
 #include "host/shown/shown_panel.h"
 #include "host/text.h"
 #include "progress.h"
@@ -114,17 +117,35 @@ int runRender(const RenderOptions& o) {
             driveFlight(flight.reader(), panel, drawn);
         }
     });
+    std::string noPlayer;  // why the report's page shows the pictures instead, said at the end
     if (o.report) {
         writeFileAtomically(out.path() / kFlightRecordFile, "the flight record",
                             [&](std::ostream& csv) { writeFlightCsv(records, csv); });
-        writeReport(out.path(), replaySource(o.flight), records, frames, reportPanel(layout, module),
-                    dataFolder() / "web");
+        // The page replays the recording itself, read as it was read here, on the same panel.
+        const fs::path webDir = dataFolder() / "web";
+        std::optional<ReportReplay> replay;
+        noPlayer = reportPlayerMissing(o.module, webDir);
+        if (noPlayer.empty() && !(fs::is_regular_file(o.flight, ec) && fs::file_size(o.flight, ec) <= kMaxPagePartBytes)) {
+            noPlayer = o.flight.string() + ": not a file of at most " + std::to_string(kMaxPagePartBytes >> 20) +
+                       " MiB, which the report's page takes in, so it shows the pictures; preview.html opens a "
+                       "recording of up to a day";
+        }
+        if (noPlayer.empty()) {
+            const PagePanel page = pagePanel(o.panel, shown);
+            replay = ReportReplay{readScenarioFile(dataFolder() / "scenarios" / "demo.toml").text, page.panel,
+                                  page.window, page.backgroundName, page.background, o.lighting == Lighting::Night};
+            replay->recording = readTextFile(o.flight, "flight file", {kMaxPagePartBytes, ""});
+            replay->recordingName = o.flight.filename().string();
+        }
+        writeReport(out.path(), replaySource(o.flight), records, frames, reportPanel(layout, module), webDir,
+                    replay ? &*replay : nullptr);
     }
     out.commit();
     progress.finish();
     if (const std::string still = stillTickWarning(flight.reader()); !still.empty()) {
         std::cerr << still << "\n";
     }
+    if (!noPlayer.empty()) std::cerr << noPlayer << "\n";
     std::cerr << counted(pictures, "picture") << " and the trace of " << counted(updates, "update")
               << (o.report ? ", with the report," : "") << " written to " << o.out.string() << "\n";
     if (o.report) std::cout << "report: " << fs::absolute(o.out / "index.html").string() << "\n";

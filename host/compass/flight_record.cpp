@@ -42,56 +42,48 @@ private:
     DgmkCompass dgmk_{};
 };
 
-
 template <uint32_t token>
 double served(const FlightRow& row) {
     constexpr size_t column = flightColumnOf(token);
     return row.values[column];
 }
 
-// The records of a flight, update by update as the panel is driven: what the dials
-// showed, read from the panel, beside what the reference model sensed of the row.
-class UpdateRecorder {
-public:
-    // Another module than the compass has no dials to read: its records hold the
-    // aircraft and the reference model's senses alone.
-    explicit UpdateRecorder(const Panel& panel) {
-        if (holdsCompass(panel.module())) reader_.emplace(panel.module());
-    }
-
-    UpdateRecord record(const FlightRow& row, const Panel& panel, const AircraftState& aircraft,
-                        double magHeadingDeg, bool syncPressed) {
-        probe_.update(row);
-        PanelReading r;
-        r.lamp = -1;  // none shown
-        if (reader_) r = reader_->read(panel);
-        UpdateRecord u;
-        u.aircraft = aircraft;
-        u.magHeadingDeg = magHeadingDeg;
-        u.dmkSensed = probe_.dmk().sensor.lastSensed;
-        u.dgmkSensed = probe_.dgmk().sensor.lastSensed;
-        u.dmkCourse = r.dmk.card;
-        u.dgmkCourse = r.dgmk.card;
-        u.dmkShown = shownHeading(r.dmk);
-        u.dgmkShown = shownHeading(r.dgmk);
-        u.dmkReadout = r.dmk.readout;
-        u.dgmkReadout = r.dgmk.readout;
-        u.dmkReadoutShown = r.dmk.readoutVisible;
-        u.dgmkReadoutShown = r.dgmk.readoutVisible;
-        u.lampLit = lampLit(r);
-        u.cutoutCount = probe_.dgmk().cutoutCount;
-        u.syncPressed = syncPressed;
-        u.events = row.events;
-        u.keyEvents = panel.keyEventsOfUpdate();
-        return u;
-    }
-
-private:
-    std::optional<PanelReader> reader_;
-    SensorProbe probe_;
-};
-
 }  // namespace
+
+struct UpdateRecorder::Probe : SensorProbe {};
+
+UpdateRecorder::UpdateRecorder(const Panel& panel) : probe_(std::make_unique<Probe>()) {
+    if (holdsCompass(panel.module())) reader_.emplace(panel.module());
+}
+
+UpdateRecorder::~UpdateRecorder() = default;
+
+UpdateRecord UpdateRecorder::record(const FlightRow& row, const Panel& panel, const AircraftState& aircraft,
+                                    double magHeadingDeg, bool syncPressed) {
+    probe_->update(row);
+    PanelReading r;
+    r.lamp = -1;  // none shown
+    if (reader_) r = reader_->read(panel);
+    UpdateRecord u;
+    u.aircraft = aircraft;
+    u.magHeadingDeg = magHeadingDeg;
+    u.dmkSensed = probe_->dmk().sensor.lastSensed;
+    u.dgmkSensed = probe_->dgmk().sensor.lastSensed;
+    u.dmkCourse = r.dmk.card;
+    u.dgmkCourse = r.dgmk.card;
+    u.dmkShown = shownHeading(r.dmk);
+    u.dgmkShown = shownHeading(r.dgmk);
+    u.dmkReadout = r.dmk.readout;
+    u.dgmkReadout = r.dgmk.readout;
+    u.dmkReadoutShown = r.dmk.readoutVisible;
+    u.dgmkReadoutShown = r.dgmk.readoutVisible;
+    u.lampLit = lampLit(r);
+    u.cutoutCount = probe_->dgmk().cutoutCount;
+    u.syncPressed = syncPressed;
+    u.events = row.events;
+    u.keyEvents = panel.keyEventsOfUpdate();
+    return u;
+}
 
 std::vector<UpdateRecord> recordFlight(const ScenarioFlight& flown, Panel& panel,
                                        const UpdateObserver& frame) {

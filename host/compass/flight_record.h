@@ -2,11 +2,14 @@
 // dials sensed and displayed, the courses, readouts, lamp and key.
 #pragma once
 
+#include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "host/flight/flight.h"
+#include "host/compass/compass_trace.h"
 #include "host/flight/replay.h"
 #include "host/panel/panel.h"
 #include "host/scenario/pilot.h"
@@ -29,6 +32,25 @@ struct UpdateRecord {
     bool syncPressed = false;
     std::vector<FlightEvent> events;  // what the row did beside serving: attach, presses
     std::vector<TriggeredKeyEvent> keyEvents;  // what the update's gauges triggered
+};
+
+// The records of a flight, update by update as the panel is driven: what the dials
+// showed, read from the panel, beside what the host's reference model sensed of the
+// row (fed every row once, in order).
+class UpdateRecorder {
+public:
+    // Another module than the compass has no dials to read: its records hold the
+    // aircraft and the reference model's senses alone.
+    explicit UpdateRecorder(const Panel& panel);
+    ~UpdateRecorder();
+    // After the update `row` drove.
+    UpdateRecord record(const FlightRow& row, const Panel& panel, const AircraftState& aircraft,
+                        double magHeadingDeg, bool syncPressed);
+
+private:
+    struct Probe;
+    std::unique_ptr<Probe> probe_;
+    std::optional<PanelReader> reader_;
 };
 
 // Drives the scenario's flight through the panel, calling `frame` after every

@@ -18,6 +18,8 @@ char* writeTraceNumber(char* text /* 32 bytes */, double value) {
     return std::to_chars(text, text + 32, value, std::chars_format::general, 17).ptr;
 }
 
+}  // namespace
+
 void checkRowEvents(const std::string& source, const FlightRow& row, const Panel& panel) {
     for (const FlightEvent& e : row.events) {
         if (e.kind != FlightEvent::Kind::Click) continue;
@@ -25,8 +27,6 @@ void checkRowEvents(const std::string& source, const FlightRow& row, const Panel
         if (found.gauge == nullptr) throw inputError(source, row.line, e.column, found.problem);
     }
 }
-
-}  // namespace
 
 void serveRow(Panel& panel, const FlightRow& row) {
     for (size_t i = 0; i < kFlightVariables.size(); ++i) {

@@ -12,6 +12,8 @@
 // Checks every click event's gauge against the panel's (GAUGE, or FILE!GAUGE where
 // two modules share the name); throws InputError naming the place.
 void checkFlightEvents(const Flight& flight, const Panel& panel);
+// The same for one row of the flight `source` names.
+void checkRowEvents(const std::string& source, const FlightRow& row, const Panel& panel);
 
 // Called after each update with the row that drove it.
 using UpdateObserver = std::function<void(const FlightRow& row, const Panel& panel)>;

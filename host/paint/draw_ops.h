@@ -83,25 +83,43 @@ struct ImageOp {
 
 enum class Align : uint8_t { Start, Centre, End };
 
+// A font by family; where the machine lacks the family, the first of `twins` it has
+// (fonts of the same metrics, drawn in without a word), else the first of
+// `fallback` (said once in the run).
 struct Font {
     std::string family;
     int weight = 400;  // 1 to 1000: 400 normal, 700 bold
+    std::vector<std::string> twins;
+    std::vector<std::string> fallback;
     bool operator==(const Font&) const = default;
 };
 
-// A string element: its box painted in `background`, then its text on one line as
-// tall as the box (the font's ascent plus descent), narrowed where `fitChars` of
-// the font's widest characters would not fit across, placed in the box by the
-// alignments and clipped to it.
+// Text in one colour, underlined or not.
+struct TextRun {
+    std::string text;  // UTF-8
+    Colour colour;
+    bool underline = false;
+    bool operator==(const TextRun&) const = default;
+};
+
+// A string element: its box painted in `background`, then its lines of text, one
+// under the other, each as tall as the font's ascent plus descent. The font's size
+// is that height, `lineHeight`, or else its em, `emSize`; narrowed where
+// `fitChars` characters of its mean width (of the printable ASCII ones) would not
+// fit across. The
+// lines are placed in the box by the alignments (each line across, all of them
+// down) and clipped to it. An underline lies size / 10 below the baseline, size /
+// 16 thick, across its run.
 struct TextBoxOp {
     Rect box;
-    Colour background;
-    Colour colour;
+    Colour background;  // opacity 0: not painted
     Font font;
-    std::string text;  // UTF-8
+    double lineHeight = 0;
+    double emSize = 0;
     int fitChars = 0;
     Align across = Align::Start;
     Align down = Align::Start;
+    std::vector<std::vector<TextRun>> lines;
 };
 
 // A line of text in a font of that size, starting at a point of its baseline,

@@ -28,8 +28,19 @@ void write(JsonWriter& j, const Colour& c) {
     j.raw("{").key("rgb").quoted(rgb).key("alpha").number(c.alpha).raw("}");
 }
 
+void write(JsonWriter& j, const std::vector<std::string>& names) {
+    j.raw("[");
+    for (size_t i = 0; i < names.size(); ++i) j.raw(i == 0 ? "" : ",").quoted(names[i]);
+    j.raw("]");
+}
+
 void write(JsonWriter& j, const Font& f) {
-    j.raw("{").key("family").quoted(f.family).key("weight").number(int64_t{f.weight}).raw("}");
+    j.raw("{").key("family").quoted(f.family).key("weight").number(int64_t{f.weight});
+    j.key("twins");
+    write(j, f.twins);
+    j.key("fallback");
+    write(j, f.fallback);
+    j.raw("}");
 }
 
 void write(JsonWriter& j, const ImageRef& image) {
@@ -104,12 +115,23 @@ void write(JsonWriter& j, const DrawOp& op) {
                 write(j, o.box);
                 j.key("background");
                 write(j, o.background);
-                j.key("colour");
-                write(j, o.colour);
                 j.key("font");
                 write(j, o.font);
-                j.key("text").quoted(o.text).key("fitChars").number(int64_t{o.fitChars});
+                j.key("lineHeight").number(o.lineHeight).key("emSize").number(o.emSize);
+                j.key("fitChars").number(int64_t{o.fitChars});
                 j.key("across").quoted(name(o.across)).key("down").quoted(name(o.down));
+                j.key("lines").raw("[");
+                for (size_t l = 0; l < o.lines.size(); ++l) {
+                    j.raw(l == 0 ? "[" : ",[");
+                    for (size_t r = 0; r < o.lines[l].size(); ++r) {
+                        const TextRun& run = o.lines[l][r];
+                        j.raw(r == 0 ? "{" : ",{").key("text").quoted(run.text).key("colour");
+                        write(j, run.colour);
+                        j.key("underline").boolean(run.underline).raw("}");
+                    }
+                    j.raw("]");
+                }
+                j.raw("]");
             },
             [&](const LabelOp& o) {
                 j.key("op").quoted("label").key("text").quoted(o.text).key("font");

@@ -15,8 +15,9 @@
 //                    "mask": {"image": IMAGE, "transform": AFFINE} (only with a mask),
 //                    "filter": "nearest"|"bilinear"|"scaling", "transparentBlack", "alpha", "bright",
 //                    "nightLit", "light": [r, g, b]}
-//     "textBox":    {"box": RECT, "background": COLOUR, "colour": COLOUR, "font": FONT, "text",
-//                    "fitChars", "across": "start"|"centre"|"end", "down": ...}
+//     "textBox":    {"box": RECT, "background": COLOUR, "font": FONT, "lineHeight", "emSize",
+//                    "fitChars", "across": "start"|"centre"|"end", "down": ...,
+//                    "lines": [[{"text", "colour": COLOUR, "underline": true|false}...]...]}
 //     "label":      {"text", "font": FONT, "size", "x", "y", "colour": COLOUR, "clip": RECT}
 //     "rect":       {"rect": RECT, "fill": COLOUR (optional),
 //                    "stroke": {"colour": COLOUR, "width", "dashes": [...]} (optional)}
@@ -24,7 +25,8 @@
 //   IMAGE  = {"source": "module", "module": M, "id": ID} or {"source": "background"}
 //   AFFINE = [xx, yx, xy, yy, x0, y0] as a canvas's setTransform(a, b, c, d, e, f) takes them
 //   RECT   = [x, y, width, height];  COLOUR = {"rgb": "#rrggbb", "alpha": A};
-//   FONT   = {"family": "Courier New", "weight": 700}
+//   FONT   = {"family": "Courier New", "weight": 700, "twins": ["Liberation Mono"],
+//             "fallback": ["Arial", "Liberation Sans"]}
 // A number that is not finite (a map no picture can have) is written null.
 //
 // The bitmaps:

@@ -7,14 +7,9 @@
 #include <string>
 
 #include "host/errors.h"
+#include "string_text.h"
 
 namespace {
-
-// Windows text-drawing flags of string elements.
-constexpr uint32_t kTextCentre = 0x1;
-constexpr uint32_t kTextRight = 0x2;
-constexpr uint32_t kTextVerticalCentre = 0x4;
-constexpr uint32_t kTextBottom = 0x8;
 
 template <typename Element>
 const Element* elementAs(const ElementHeader* element) {
@@ -25,20 +20,8 @@ double radians(double degrees) { return degrees * std::numbers::pi / 180.0; }
 
 uint32_t rgbOf(RgbColour c) { return uint32_t(c.red) << 16 | uint32_t(c.green) << 8 | c.blue; }
 
-// Text bytes, read as Latin-1, in UTF-8.
-std::string utf8Text(std::string_view text) {
-    std::string out;
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x80) {
-            out += static_cast<char>(byte);
-        } else {
-            out += static_cast<char>(0xC0 | byte >> 6);
-            out += static_cast<char>(0x80 | (byte & 0x3F));
-        }
-    }
-    return out;
-}
+// A COLORREF, red in its low byte, as 0xRRGGBB.
+uint32_t rgbOfColourRef(uint32_t c) { return (c & 0xFF) << 16 | (c & 0xFF00) | (c >> 16 & 0xFF); }
 
 class TreeWalk {
 public:
@@ -237,28 +220,59 @@ private:
         turned(element, std::move(*op), toGauge);
     }
 
-    // The box in its background colour, the text in its foreground colour, both
-    // under the element's light, placed by its drawing flags.
+    // The box in its background colour, the text in its foreground colour (the user
+    // colour where one is asked for, the highlight colour for the selected
+    // characters), all under the element's light; pure black left out where the
+    // element is transparent. The font is made once from the box, as tall as it
+    // (narrowed so that the element's characters fit across), or of the height the
+    // element declares: positive its ascent plus descent, negative its em. The text
+    // is what the callback wrote, up to the element's length.
     void drawString(const ElementHeader* element) {
         const auto* s = elementAs<StringElement>(element);
         if (s->box.width <= 0 || s->box.height <= 0) return;
         const Light light = lightOn(element->imageFlags, lighting_);
+        const bool transparent = (element->imageFlags & kImageTransparent) != 0;
+        auto colour = [&](uint32_t rgb) {
+            return Colour{lit(rgb, light), transparent && rgb == 0 ? 0.0 : 1.0};
+        };
         TextBoxOp op;
         op.box = {double(element->position.x), double(element->position.y), double(s->box.width),
                   double(s->box.height)};
-        op.background = {lit(rgbOf(s->background), light)};
-        op.colour = {lit(rgbOf(s->foreground), light)};
+        op.background = colour(rgbOf(s->background));
+        const CodePage page = codePageOf(s->charSet);
         // The name is held in the element itself, terminated within its bytes or not.
-        op.font = {std::string(s->fontName, strnlen(s->fontName, sizeof s->fontName)),
-                   s->fontWeight};
-        op.text = utf8Text(panel_.text(element));
-        op.fitChars = s->maxChars > 0 ? s->maxChars : 0;
+        std::string family;
+        for (size_t i = 0; i < sizeof s->fontName && s->fontName[i] != '\0'; ++i) {
+            const char32_t c = characterOf(static_cast<unsigned char>(s->fontName[i]), page);
+            if (c >= 0x20 && c != 0x7F) appendUtf8(family, c);
+        }
+        op.font = moduleFont(family, s->fontWeight);
+        if (s->charHeight > 0) {
+            op.lineHeight = s->charHeight;
+        } else if (s->charHeight < 0) {
+            op.emSize = -double(s->charHeight);
+        } else {
+            op.lineHeight = s->box.height;
+            op.fitChars = s->maxChars;
+        }
+        const bool singleLine = (s->drawFlags & kTextSingleLine) != 0;
         op.across = (s->drawFlags & kTextCentre) != 0  ? Align::Centre
                     : (s->drawFlags & kTextRight) != 0 ? Align::End
                                                        : Align::Start;
-        op.down = (s->drawFlags & kTextVerticalCentre) != 0 ? Align::Centre
-                  : (s->drawFlags & kTextBottom) != 0       ? Align::End
-                                                            : Align::Start;
+        op.down = !singleLine                                 ? Align::Start
+                  : (s->drawFlags & kTextVerticalCentre) != 0 ? Align::Centre
+                  : (s->drawFlags & kTextBottom) != 0         ? Align::End
+                                                              : Align::Start;
+        uint32_t text = rgbOf(s->foreground);
+        if (const std::optional<uint32_t> asked = panel_.elementColour(element)) {
+            text = rgbOfColourRef(*asked);
+        } else if (s->useUserColour != 0) {
+            text = rgbOf(s->userColour);
+        }
+        const TextColours colours{colour(text), colour(rgbOf(s->highlight)), s->selectionStart,
+                                  s->selectionEnd};
+        const std::string_view written = panel_.text(element);
+        op.lines = textLines(written.substr(0, s->maxChars), page, s->drawFlags, colours);
         ops_.push_back(std::move(op));
     }
 

@@ -35,7 +35,7 @@ void outline(const PlacedGauge& g, std::vector<DrawOp>& ops) {
     ops.push_back(RectOp{{box.x + 0.5, box.y + 0.5, box.width - 1, box.height - 1},
                          kOutlineVeil,
                          RectOp::Stroke{kOutlineInk, 1, {4, 3}}});
-    const Font font = {"Liberation Sans", 400};
+    const Font font = {"Liberation Sans", 400, {}, {}};
     ops.push_back(LabelOp{g.name, font, kLabelSize, box.x + 4, box.y + 4 + kLabelSize,
                           kOutlineInk, box});
     const bool bare = std::filesystem::path(g.file).extension().empty();

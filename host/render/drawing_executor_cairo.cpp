@@ -2,6 +2,8 @@
 #include "drawing_executor.h"
 
 #include <algorithm>
+#include <map>
+#include <vector>
 #include <cstdio>
 #include <string>
 
@@ -118,8 +120,27 @@ double aligned(Align align, double start, double room, double size) {
     return start;
 }
 
-// The line is as tall as the box (the font's ascent plus descent), narrowed where
-// the widest characters, as many as the element holds, would not fit across.
+// The mean advance of the printable ASCII characters of the face set, at 100 pixels:
+// what the platform's fonts call their average character width. Measured once a
+// face; faces live as long as the process.
+double meanAdvanceAt100(cairo_t* cr) {
+    static std::map<cairo_font_face_t*, double> means;
+    const auto [it, added] = means.try_emplace(cairo_get_font_face(cr), 0.0);
+    if (!added) return it->second;
+    double sum = 0;
+    int count = 0;
+    char c[2] = {' ', '\0'};
+    for (; c[0] < 0x7F; ++c[0], ++count) {
+        cairo_text_extents_t extents;
+        cairo_text_extents(cr, c, &extents);
+        sum += extents.x_advance;
+    }
+    return it->second = sum / count;
+}
+
+// The font's size from the line's height (its ascent plus descent) or its em,
+// narrowed where characters of the mean width, as many as the element holds, would
+// not fit across; each line aligned across, all of them down, run after run.
 void textBox(cairo_t* cr, const TextBoxOp& op) {
     const Rect& box = op.box;
     cairo_save(cr);
@@ -128,23 +149,43 @@ void textBox(cairo_t* cr, const TextBoxOp& op) {
     setSource(cr, op.background);
     cairo_paint(cr);
 
-    cairo_set_font_face(cr, fontFace(op.font.family, op.font.weight));
+    cairo_set_font_face(cr, fontFace(op.font));
     cairo_set_font_size(cr, 100.0);
     cairo_font_extents_t font;
     cairo_font_extents(cr, &font);
-    double size = 100.0 * box.height / (font.ascent + font.descent);
-    if (op.fitChars > 0 && font.max_x_advance > 0) {
-        size = std::min(size, 100.0 * box.width / (op.fitChars * font.max_x_advance));
+    double size = op.emSize > 0 ? op.emSize : 100.0 * op.lineHeight / (font.ascent + font.descent);
+    if (op.fitChars > 0) {
+        const double mean = meanAdvanceAt100(cr);
+        if (mean > 0) size = std::min(size, 100.0 * box.width / (op.fitChars * mean));
     }
     cairo_set_font_size(cr, size);
     cairo_font_extents(cr, &font);
-    cairo_text_extents_t extents;
-    cairo_text_extents(cr, op.text.c_str(), &extents);
-    const double left = aligned(op.across, box.x, box.width, extents.x_advance);
-    const double top = aligned(op.down, box.y, box.height, font.ascent + font.descent);
-    setSource(cr, op.colour);
-    cairo_move_to(cr, left, top + font.ascent);
-    cairo_show_text(cr, op.text.c_str());
+    const double line = font.ascent + font.descent;
+    const double top = aligned(op.down, box.y, box.height, line * double(op.lines.size()));
+    for (size_t l = 0; l < op.lines.size(); ++l) {
+        std::vector<double> advances;
+        double width = 0;
+        for (const TextRun& run : op.lines[l]) {
+            cairo_text_extents_t extents;
+            cairo_text_extents(cr, run.text.c_str(), &extents);
+            advances.push_back(extents.x_advance);
+            width += extents.x_advance;
+        }
+        double x = aligned(op.across, box.x, box.width, width);
+        const double baseline = top + line * double(l) + font.ascent;
+        for (size_t r = 0; r < op.lines[l].size(); ++r) {
+            const TextRun& run = op.lines[l][r];
+            setSource(cr, run.colour);
+            cairo_move_to(cr, x, baseline);
+            cairo_show_text(cr, run.text.c_str());
+            cairo_new_path(cr);
+            if (run.underline) {
+                cairo_rectangle(cr, x, baseline + size / 10, advances[r], size / 16);
+                cairo_fill(cr);
+            }
+            x += advances[r];
+        }
+    }
     cairo_restore(cr);
 }
 

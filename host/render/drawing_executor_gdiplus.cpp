@@ -117,7 +117,7 @@ void rect(Graphics& g, const RectOp& op) {
 }
 
 void drawLabel(Graphics& g, const LabelOp& op) {
-    const GdiplusFont& f = gdiplusFont(op.font.family, op.font.weight);
+    const GdiplusFont& f = gdiplusFont(op.font);
     g.SetClip(rectF(op.clip));
     showText(g, wideText(op.text), *f.at(op.size), op.x, op.y - op.size * f.ascent / f.emHeight, op.colour);
     g.ResetClip();
@@ -132,23 +132,50 @@ double aligned(Align align, double start, double room, double size) {
     return start;
 }
 
-// The line is as tall as the box (the font's ascent plus descent), narrowed where
-// the widest characters, as many as the element holds, would not fit across.
+// The font's size from the line's height (its ascent plus descent) or its em,
+// narrowed where characters of the mean width, as many as the element holds, would
+// not fit across; each line aligned across, all of them down, run after run.
 void textBox(Graphics& g, const TextBoxOp& op) {
     const ::Rect& box = op.box;
     g.SetClip(rectF(box));
-    SolidBrush background(gdiplusColour(op.background.rgb, op.background.alpha));
-    g.FillRectangle(&background, rectF(box));
-    const GdiplusFont& f = gdiplusFont(op.font.family, op.font.weight);
-    const double line = (f.ascent + f.descent) / f.emHeight;  // per em
-    double size = box.height / line;
-    if (op.fitChars > 0 && f.maxAdvance > 0) size = std::min(size, box.width / (op.fitChars * f.maxAdvance));
+    if (op.background.alpha > 0) {
+        g.TranslateTransform(-0.5f, -0.5f);  // as every fill (see rect())
+        SolidBrush background(gdiplusColour(op.background.rgb, op.background.alpha));
+        g.FillRectangle(&background, rectF(box));
+        g.ResetTransform();
+    }
+    const GdiplusFont& f = gdiplusFont(op.font);
+    const double linePerEm = (f.ascent + f.descent) / f.emHeight;
+    double size = op.emSize > 0 ? op.emSize : op.lineHeight / linePerEm;
+    if (op.fitChars > 0 && f.meanAdvance > 0) size = std::min(size, box.width / (op.fitChars * f.meanAdvance));
     if (size > 0) {
         const auto font = f.at(size);
-        const std::wstring text = wideText(op.text);
-        const double left = aligned(op.across, box.x, box.width, textAdvance(g, text, *font));
-        const double top = aligned(op.down, box.y, box.height, size * line);
-        showText(g, text, *font, left, top, op.colour);
+        const double line = size * linePerEm;
+        const double top = aligned(op.down, box.y, box.height, line * double(op.lines.size()));
+        for (size_t l = 0; l < op.lines.size(); ++l) {
+            std::vector<std::wstring> texts;
+            std::vector<double> advances;
+            double width = 0;
+            for (const TextRun& run : op.lines[l]) {
+                texts.push_back(wideText(run.text));
+                advances.push_back(textAdvance(g, texts.back(), *font));
+                width += advances.back();
+            }
+            double x = aligned(op.across, box.x, box.width, width);
+            const double lineTop = top + line * double(l);
+            const double baseline = lineTop + size * f.ascent / f.emHeight;
+            for (size_t r = 0; r < op.lines[l].size(); ++r) {
+                const TextRun& run = op.lines[l][r];
+                showText(g, texts[r], *font, x, lineTop, run.colour);
+                if (run.underline) {
+                    g.TranslateTransform(-0.5f, -0.5f);
+                    SolidBrush ink(gdiplusColour(run.colour.rgb, run.colour.alpha));
+                    g.FillRectangle(&ink, RectF(REAL(x), REAL(baseline + size / 10), REAL(advances[r]), REAL(size / 16)));
+                    g.ResetTransform();
+                }
+                x += advances[r];
+            }
+        }
     }
     g.ResetClip();
 }

@@ -3,6 +3,7 @@
 #include <cairo-ft.h>
 #include <fontconfig/fontconfig.h>
 
+#include <iostream>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -34,7 +35,43 @@ std::string text(const FcPattern* pattern, const char* object) {
     return reinterpret_cast<const char*>(value);
 }
 
+// Whether the machine has the family under that name, not a stand-in for it.
+bool hasFamily(const std::string& family) {
+    FcPatternPtr matched = match(family, 400);
+    FcChar8* value = nullptr;
+    for (int i = 0; FcPatternGetString(matched.get(), FC_FAMILY, i, &value) == FcResultMatch; ++i) {
+        if (FcStrCmpIgnoreCase(value, reinterpret_cast<const FcChar8*>(family.c_str())) == 0) return true;
+    }
+    return false;
+}
+
 }  // namespace
+
+cairo_font_face_t* fontFace(const Font& font) {
+    static std::map<std::string, std::string> chosen;  // each family's, found once
+    auto found = chosen.find(font.family);
+    if (found == chosen.end()) {
+        std::string family = font.family;
+        if (!hasFamily(family)) {
+            auto first = [](const std::vector<std::string>& families) -> const std::string* {
+                for (const std::string& f : families) {
+                    if (hasFamily(f)) return &f;
+                }
+                return nullptr;
+            };
+            if (const std::string* twin = first(font.twins)) {
+                family = *twin;
+            } else {
+                const std::string* fallback = first(font.fallback);
+                if (fallback != nullptr) family = *fallback;
+                std::cerr << "font \"" << font.family << "\" is not on this machine: drawn in "
+                          << matchedFont(family, font.weight) << "\n";
+            }
+        }
+        found = chosen.emplace(font.family, family).first;
+    }
+    return fontFace(found->second, font.weight);
+}
 
 cairo_font_face_t* fontFace(const std::string& family, int weight) {
     static std::map<std::pair<std::string, int>, cairo_font_face_t*> faces;

@@ -3,7 +3,9 @@
 #include <array>
 #include <cmath>
 #include <filesystem>
+#include <iostream>
 #include <map>
+#include <set>
 #include <memory>
 #include <string_view>
 #include <utility>
@@ -61,21 +63,44 @@ std::unique_ptr<Gdiplus::FontFamily> findFamily(const std::string& name, int sty
         auto loaded = std::make_unique<Gdiplus::FontFamily>(s.liberation, &files);
         if (usable(*loaded, style)) return loaded;
     }
-    std::unique_ptr<Gdiplus::FontFamily> generic(Gdiplus::FontFamily::GenericSansSerif()->Clone());
-    return generic;
+    return nullptr;
 }
 
-// The widest advance of the printable ASCII characters, per em: what a line of so
-// many characters takes at most.
-double widestAdvance(const GdiplusFont& font) {
+// The family of the font's name, else of the first of its twins found, else of its
+// first fallback found (said once), else GDI+'s generic sans serif.
+std::unique_ptr<Gdiplus::FontFamily> chooseFamily(const Font& font, int style) {
+    if (auto found = findFamily(font.family, style)) return found;
+    for (const std::string& twin : font.twins) {
+        if (auto found = findFamily(twin, style)) return found;
+    }
+    std::string drawnIn = "the generic sans serif";
+    std::unique_ptr<Gdiplus::FontFamily> chosen;
+    for (const std::string& fallback : font.fallback) {
+        if ((chosen = findFamily(fallback, style))) {
+            drawnIn = fallback;
+            break;
+        }
+    }
+    if (!chosen) chosen.reset(Gdiplus::FontFamily::GenericSansSerif()->Clone());
+    static std::set<std::string> said;
+    if (said.insert(font.family).second) {
+        std::cerr << "font \"" << font.family << "\" is not on this machine: drawn in " << drawnIn << "\n";
+    }
+    return chosen;
+}
+
+// The mean advance of the printable ASCII characters, per em: what the platform's
+// fonts call their average character width.
+double meanAdvance(const GdiplusFont& font) {
     constexpr double kSize = 100;
     const auto sized = font.at(kSize);
     Gdiplus::Bitmap scratch(1, 1, PixelFormat32bppPARGB);
     Gdiplus::Graphics g(&scratch);
     g.SetTextRenderingHint(Gdiplus::TextRenderingHintAntiAlias);
-    double widest = 0;
-    for (wchar_t c = 0x21; c < 0x7F; ++c) widest = std::max(widest, textAdvance(g, std::wstring(1, c), *sized));
-    return widest / kSize;
+    double sum = 0;
+    int count = 0;
+    for (wchar_t c = 0x20; c < 0x7F; ++c, ++count) sum += textAdvance(g, std::wstring(1, c), *sized);
+    return sum / count / kSize;
 }
 
 // The size GDI+ takes per em: the logical font it makes of a size in pixels has
@@ -104,32 +129,38 @@ std::wstring wideText(const std::string& utf8) {
     return wide;
 }
 
-const GdiplusFont& gdiplusFont(const std::string& family, int weight) {
+const GdiplusFont& gdiplusFont(const Font& wanted) {
     static std::map<std::pair<std::string, int>, std::pair<std::unique_ptr<Gdiplus::FontFamily>, GdiplusFont>> fonts;
-    auto& [owned, font] = fonts[{family, weight}];
+    auto& [owned, font] = fonts[{wanted.family, wanted.weight}];
     if (owned == nullptr) {
         startGdiplus();
-        font.style = weight >= 600 ? Gdiplus::FontStyleBold : Gdiplus::FontStyleRegular;
-        owned = findFamily(family, font.style);
+        font.style = wanted.weight >= 600 ? Gdiplus::FontStyleBold : Gdiplus::FontStyleRegular;
+        owned = chooseFamily(wanted, font.style);
         if (!owned->IsStyleAvailable(font.style)) font.style = Gdiplus::FontStyleRegular;
         font.family = owned.get();
         font.emHeight = owned->GetEmHeight(font.style);
         font.ascent = owned->GetCellAscent(font.style);
         font.descent = owned->GetCellDescent(font.style);
         font.sizePerEm = sizePerEm(font);
-        font.maxAdvance = widestAdvance(font);
+        font.meanAdvance = meanAdvance(font);
     }
     return font;
 }
 
+// Measured at a large size and scaled down: GDI+ measures a line as its glyphs are
+// fitted to the pixels at the size, where the outlines drawn are not.
 double textAdvance(Gdiplus::Graphics& g, const std::wstring& text, const Gdiplus::Font& font) {
     if (text.empty()) return 0;
+    constexpr Gdiplus::REAL kLarge = 1024;
+    Gdiplus::FontFamily family;
+    font.GetFamily(&family);
+    const Gdiplus::Font large(&family, kLarge, font.GetStyle(), Gdiplus::UnitPixel);
     Gdiplus::StringFormat format(Gdiplus::StringFormat::GenericTypographic());
     format.SetFormatFlags(format.GetFormatFlags() | Gdiplus::StringFormatFlagsMeasureTrailingSpaces |
                           Gdiplus::StringFormatFlagsNoWrap);
     Gdiplus::RectF box;
-    g.MeasureString(text.c_str(), static_cast<INT>(text.size()), &font, Gdiplus::PointF(0, 0), &format, &box);
-    return box.Width;
+    g.MeasureString(text.c_str(), static_cast<INT>(text.size()), &large, Gdiplus::PointF(0, 0), &format, &box);
+    return box.Width * font.GetSize() / kLarge;
 }
 
 // The glyphs' outlines, unhinted where they fall, filled at four times the size and

@@ -18,7 +18,7 @@ struct GdiplusFont {
     double emHeight = 1;
     double ascent = 1;
     double descent = 0;
-    double maxAdvance = 0;  // the widest character's advance, per em
+    double meanAdvance = 0;  // the printable ASCII characters' mean advance, per em
     // What a font's size is taken as: 1 for its em (as GDI+ documents), or its
     // ascent plus descent per em where a GDI+ takes the size as the cell's height
     // (Wine's).
@@ -28,8 +28,11 @@ struct GdiplusFont {
     std::unique_ptr<Gdiplus::Font> at(double emPixels) const;
 };
 
-// Weights run from 1 to 1000 as the platform numbers them: 400 normal, 700 bold.
-const GdiplusFont& gdiplusFont(const std::string& family, int weight);
+// The font's family where the machine has it, or its metric-compatible Liberation
+// font, else the first of its twins so found, else of its fallbacks (said once on
+// stderr), else the generic sans serif. Weights run from 1 to 1000 as the platform
+// numbers them: 400 normal, 700 bold (and above 600 drawn bold).
+const GdiplusFont& gdiplusFont(const Font& font);
 
 // A line's advance across, and the line set with its top at `top`, in the font's
 // design metrics: no padding, spaces counted, no wrapping.

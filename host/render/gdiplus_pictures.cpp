@@ -33,7 +33,7 @@ CLSID pngEncoder() {
 }  // namespace
 
 Surface captioned(const std::vector<std::pair<Caption, const Surface*>>& parts, Lighting lighting) {
-    const GdiplusFont& f = gdiplusFont("Liberation Sans", 400);
+    const GdiplusFont& f = gdiplusFont({"Liberation Sans", 400, {}, {}});
     const auto sized = f.at(kCaptionSize);
     const Gdiplus::Font& font = *sized;
     int pictureWidth = 0;

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <filesystem>
+#include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -31,8 +33,9 @@ struct ReportPanel {
     std::vector<ReportGauge> gauges;
 };
 
-// The panel the page replays a flown scenario on: live.wasm flies the scenario's text
-// as fly flew it, on the panel file's window or, without a panel file, the default panel.
+// The panel the page replays a flight on: live.wasm flies the scenario's text as fly
+// flew it, or reads the recording as render read it, on the panel file's window or,
+// without a panel file, the default panel.
 struct ReportReplay {
     std::string scenario;  // the scenario file's text
     std::string panel;     // the panel file's bytes; empty: the default panel
@@ -43,6 +46,10 @@ struct ReportReplay {
     // The limits fly flew it within: the page flies it within the same.
     long maxUpdates = UpdateLimit::kDefaultMaxUpdates;
     long maxPresses = UpdateLimit::kDefaultMaxPresses;
+    // A recorded flight instead, its file's bytes and name: the page reads it as replay
+    // reads it and plays it (`scenario` is then only where flying by hand would start).
+    std::string recording{};
+    std::string recordingName{};
 };
 
 // The most updates the page's player flies a scenario through: it keeps some 480 bytes
@@ -60,9 +67,50 @@ struct ReportMark {
 };
 std::vector<ReportMark> flightMarks(const std::vector<UpdateRecord>& records);
 
+// The marks gathered update by update: what a flight of any length holds of them is
+// the marks and the update before and after the one marked.
+class MarkCollector {
+public:
+    void add(UpdateRecord record);
+    // The marks in time order, once every update has come.
+    std::vector<ReportMark> finish();
+
+private:
+    struct Run {
+        double t0;
+        size_t last;
+        long presses;
+    };
+    void mark(const UpdateRecord* next);
+    void endRun(const std::string& gauge, const Run& run, double endSec);
+
+    std::optional<UpdateRecord> before_, current_;
+    size_t count_ = 0;
+    double lastTimeSec_ = 0, beforeLastTimeSec_ = 0;
+    std::map<std::string, Run> runs_;  // presses of a gauge on consecutive updates
+    std::vector<ReportMark> marks_;
+};
+
 // A paragraph on the northerly turning error when the flight shows it: a turn far
 // north through which the DMK moved much less than the heading; empty otherwise.
 std::string turningErrorNote(const std::vector<UpdateRecord>& records);
+
+// The same watched for update by update.
+class TurningErrorWatch {
+public:
+    void add(const UpdateRecord& u);
+    std::string finish();
+
+private:
+    void endTurn();
+
+    size_t count_ = 0;
+    bool turning_ = false;
+    AircraftState start_;
+    double headingDeg_ = 0, dmkDeg_ = 0;
+    double lastMagDeg_ = 0, lastDmkDeg_ = 0, lastTimeSec_ = 0;
+    std::string note_;
+};
 
 // The files a report is made of in its folder: its data, the live panel's scripts, and
 // the page, script, style and charting library copied beside it.
@@ -96,6 +144,32 @@ struct ReportSource {
 ReportSource scenarioSource(const Scenario& scenario);
 // A recorded flight's report is titled by its file's name.
 ReportSource replaySource(const std::filesystem::path& flight);
+
+// The report's data, window.REPORT of its page, gathered update by update: its plots'
+// points, marks and turning-error note, whatever the flight's length.
+class ReportData {
+public:
+    // `updates`: how many will come, which spaces the plots' points.
+    explicit ReportData(size_t updates);
+    ~ReportData();
+    void add(UpdateRecord record);
+    // Whether its points are spaced as for a flight of `updates`.
+    bool spacedFor(size_t updates) const;
+    // The plots so far: {"updates", "series"}.
+    std::string seriesJson() const;
+    // The data as JSON, once every update has come; frames and a replay, when the
+    // report has them.
+    std::string json(const ReportSource& source, const std::vector<ReportFrame>& frames,
+                     const ReportPanel& panel, const ReportReplay* replay = nullptr);
+
+private:
+    struct Series;
+    std::unique_ptr<Series> series_;
+    size_t every_;
+    size_t count_ = 0;
+    MarkCollector marks_;
+    TurningErrorWatch turning_;
+};
 
 // Writes DIR/index.html, its script, style and data, and the charting library,
 // copying the page, script, style and library from `webDir` (the web/ of the host's

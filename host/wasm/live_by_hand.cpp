@@ -26,7 +26,9 @@ void takeOver(Live& l) {
         l.model->resume(l.served);
         l.model->step();
     }
-    l.flown.reset();
+    l.played.reset();
+    l.report.reset();
+    l.recorder.reset();
 }
 
 void stepByHand(Live& l) {

@@ -83,9 +83,9 @@ LIVE_EXPORT(live_numbers) int liveNumbers() {
     return answered([] {
         Live& l = live();
         const AircraftState& s = l.served;
-        const double variationDeg = l.flown ? l.flown->variationDeg : l.variationDeg;
+        const double variationDeg = l.played ? l.played->variationDeg() : l.variationDeg;
         JsonWriter j;
-        j.raw("{").key("update").number(l.updates).key("playing").boolean(l.flown.has_value());
+        j.raw("{").key("update").number(l.updates).key("playing").boolean(l.played != nullptr);
         j.key("time").number(s.timeSec).key("trueHeading").number(s.headingDeg);
         j.key("magneticHeading").number(wrapHeading(s.headingDeg - variationDeg));
         j.key("variation").number(variationDeg).key("latitude").number(s.latitudeDeg);

@@ -6,16 +6,21 @@
 #include "host/json_writer.h"
 #include "live_engine.h"
 
-// Whether a file of the panel folder may be read, before the page reads it: `kind` 0
-// the panel file, 1 a background bitmap, of `bytes` bytes; the input holds its name.
-// 1, with the message as the result, when it is larger than its limit.
+// Whether a file the page was given may be read, before the page reads it: `kind` 0
+// the panel file, 1 a background bitmap, 2 a scenario, of `bytes` bytes; the input
+// holds its name. 1, with the message as the result, when it is larger than its limit.
 LIVE_EXPORT(live_file_fits) int liveFileFits(int kind, double bytes) {
     return guarded([&] {
-        const bool panelFile = kind == 0;
-        const std::uintmax_t limit = panelFile ? kMaxPanelFileBytes : kMaxBackgroundBitmapBytes;
-        if (!(bytes <= static_cast<double>(limit))) {
-            throw inputTooLarge(gInput, panelFile ? "panel file" : "background bitmap", {limit, ""});
-        }
+        struct Kind {
+            const char* what;
+            std::uintmax_t limit;
+        };
+        constexpr Kind kKinds[] = {{"panel file", kMaxPanelFileBytes},
+                                   {"background bitmap", kMaxBackgroundBitmapBytes},
+                                   {"scenario", kMaxScenarioBytes}};
+        if (kind < 0 || kind > 2) throw std::runtime_error("a file's kind is 0, 1 or 2");
+        const Kind& k = kKinds[kind];
+        if (!(bytes <= static_cast<double>(k.limit))) throw inputTooLarge(gInput, k.what, {k.limit, ""});
     });
 }
 

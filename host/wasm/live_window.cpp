@@ -15,6 +15,17 @@ namespace {
 UpdateLimit gLimit;
 }  // namespace
 
+std::string gSourceName = "scenario";
+
+// The input holds the name the next scenario, or the recording read, goes by in
+// messages: its file's.
+LIVE_EXPORT(live_source_name) int liveSourceName() {
+    return guarded([] {
+        if (gInput.empty() || gInput.size() > 4096) throw std::runtime_error("a file name is 1 to 4096 bytes");
+        gSourceName = gInput;
+    });
+}
+
 // The limits of updates and presses a scenario is then flown within, as the command
 // that wrote the page flew it: whole numbers, 1 or more, the updates at most
 // kMaxReplayedUpdates.
@@ -51,7 +62,7 @@ int liveCreate(uint32_t scenarioBytes, uint32_t panelBytes, uint32_t windowBytes
         // The module's state is its globals, zero at load only: one panel an instance.
         if (gLive) throw std::runtime_error("the live panel is made once an instance");
         auto l = std::make_unique<Live>();
-        l->scenario = parseScenario(gInput.substr(0, scenarioBytes), "scenario");
+        l->scenario = parseScenario(gInput.substr(0, scenarioBytes), gSourceName);
         std::optional<GivenPanel> given;
         if (panelBytes > 0) {
             given.emplace();
@@ -73,12 +84,12 @@ int liveCreate(uint32_t scenarioBytes, uint32_t panelBytes, uint32_t windowBytes
         l->reader = std::make_unique<PanelReader>(l->module);
         l->variationDeg = l->scenario.variationDeg;
         if (play != 0) {
-            l->flown = flyScenario(l->scenario, *l->panel, gLimit, windowPoints(l->layout(), *l->panel));
+            l->played = flownScenario(flyScenario(l->scenario, *l->panel, gLimit, windowPoints(l->layout(), *l->panel)),
+                                      l->scenario);
         } else {
             takeOver(*l);
         }
-        l->served = l->flown && !l->flown->states.empty() ? l->flown->states.front()
-                                                         : l->model->state();
+        l->served = l->played && l->played->rows() > 0 ? l->played->state(0) : l->model->state();
         gLive = std::move(l);
         gResult.clear();
         for (const std::string& note : gLive->layout().notes) gResult += note + "\n";

@@ -14,7 +14,8 @@
 //   mask          sprites drawn without their masks
 //   transparency  pure black drawn black where it should be left out
 //   lighting      images drawn in daylight whatever the drawing's light
-export const FAULTS = ["rotation", "pivot", "mask", "transparency", "lighting"];
+//   alignment     text set at its box's left whatever its alignment across
+export const FAULTS = ["rotation", "pivot", "mask", "transparency", "lighting", "alignment"];
 
 function newCanvas(width, height) {
   if (typeof OffscreenCanvas !== "undefined") return new OffscreenCanvas(width, height);
@@ -87,7 +88,19 @@ function padded(imageData) {
   return canvas;
 }
 
-const cssFont = (font, size) => `${font.weight} ${size}px "${font.family}"`;
+// The font's family, then its twins, then its fallback, as a CSS family list: the
+// browser takes the first it has, as the Cairo executor does.
+const cssFamily = (name) => `"${name.replace(/[\\"]/g, "\\$&")}"`;
+const cssFont = (font, size) =>
+  `${font.weight} ${size}px ${[font.family, ...(font.twins || []), ...(font.fallback || [])].map(cssFamily).join(", ")}`;
+
+// Chromium sets a glyph that stands upright with its height snapped to the pixel
+// grid, whatever its hinting is set to; Cairo sets its outline as it is. Turned by
+// a thousandth of a radian (a fiftieth of a pixel across a 20-pixel glyph), it is
+// set unhinted.
+const kUnsnappedTurn = 0.001;
+// Fonts are measured at this size and their metrics scaled.
+const kMetricsSize = 1000;
 
 // The faults' changes to an image's map [xx, yx, xy, yy, x0, y0]; a turned image is
 // one whose map is not a plain move.
@@ -110,7 +123,7 @@ export class CanvasExecutor {
     this.fault = fault;
     this.prepared = new Map();  // lit, transparent-black variants of the bitmaps
     this.masks = new Map();
-    this.maxAdvance = new Map();  // of each font at 100 pixels
+    this.advances = new Map();  // each font's characters' advances at kMetricsSize
     this.scratch = new Map();  // canvases to draw layers and gauges in, by size and use
   }
 
@@ -306,23 +319,36 @@ export class CanvasExecutor {
     ctx.fillText(op.text, op.x, op.y);
   }
 
-  // The font's widest character at 100 pixels, of those a readout can show: what
-  // Cairo's font extents give as the largest advance of a monospaced face.
-  widest(ctx, font) {
-    const key = cssFont(font, 100);
-    let w = this.maxAdvance.get(key);
+  // A character's advance in the font at kMetricsSize pixels, measured once.
+  advance(ctx, font, character) {
+    const key = `${cssFont(font, kMetricsSize)}|${character}`;
+    let w = this.advances.get(key);
     if (w === undefined) {
-      ctx.font = key;
-      w = 0;
-      for (let c = 0x20; c < 0x7F; c++) w = Math.max(w, ctx.measureText(String.fromCharCode(c)).width);
-      this.maxAdvance.set(key, w);
+      ctx.font = cssFont(font, kMetricsSize);
+      w = ctx.measureText(character).width;
+      this.advances.set(key, w);
     }
     return w;
   }
 
-  // The line as tall as the box (the font's ascent plus descent), narrowed where the
-  // widest characters, as many as the element holds, would not fit across. Metrics
-  // are taken at 100 pixels and scaled, as outlines scale without hinting.
+  // The mean advance of the font's printable ASCII characters at kMetricsSize
+  // pixels, as the Cairo executor takes it: what the platform's fonts call their
+  // average width.
+  meanAdvance(ctx, font) {
+    let sum = 0;
+    for (let c = 0x20; c < 0x7F; c++) sum += this.advance(ctx, font, String.fromCharCode(c));
+    return sum / (0x7F - 0x20);
+  }
+
+  // The font's size from the line's height (its ascent plus descent) or its em,
+  // narrowed where characters of the mean width, as many as the element holds,
+  // would not fit across; each line aligned across, all of them down. Metrics are
+  // taken at kMetricsSize pixels and scaled, as outlines scale without hinting.
+  //
+  // Set as Cairo's text is set: a glyph for each character, each at the advances of
+  // those before it, without kerning or shaping, with its origin on the nearest
+  // whole pixel (as Cairo's image surfaces place glyphs), and turned by
+  // kUnsnappedTurn about it, so that Chromium draws its outline unhinted.
   textBox(ctx, op) {
     const [x, y, w, h] = op.box;
     ctx.beginPath();
@@ -331,18 +357,39 @@ export class CanvasExecutor {
     ctx.fillStyle = rgba(op.background);
     ctx.fillRect(x, y, w, h);
 
-    ctx.font = cssFont(op.font, 100);
-    const at100 = ctx.measureText(op.text);
-    const ascent100 = at100.fontBoundingBoxAscent, descent100 = at100.fontBoundingBoxDescent;
-    let size = 100 * h / (ascent100 + descent100);
-    const widest = this.widest(ctx, op.font);
-    if (op.fitChars > 0 && widest > 0) size = Math.min(size, 100 * w / (op.fitChars * widest));
-    const scale = size / 100;
+    ctx.font = cssFont(op.font, kMetricsSize);
+    const metrics = ctx.measureText("");
+    const ascent = metrics.fontBoundingBoxAscent, descent = metrics.fontBoundingBoxDescent;
+    let size = op.emSize > 0 ? op.emSize : kMetricsSize * op.lineHeight / (ascent + descent);
+    const mean = this.meanAdvance(ctx, op.font);
+    if (op.fitChars > 0 && mean > 0) size = Math.min(size, kMetricsSize * w / (op.fitChars * mean));
+    const scale = size / kMetricsSize;
+    const lines = op.lines.map((runs) => runs.map((run) => ({
+      run, glyphs: Array.from(run.text).map((c) => [c, this.advance(ctx, op.font, c) * scale]),
+    })));
     ctx.font = cssFont(op.font, size);
     ctx.textBaseline = "alphabetic";
-    const left = aligned(op.across, x, w, at100.width * scale);
-    const top = aligned(op.down, y, h, (ascent100 + descent100) * scale);
-    ctx.fillStyle = rgba(op.colour);
-    ctx.fillText(op.text, left, top + ascent100 * scale);
+    const line = (ascent + descent) * scale;
+    const top = aligned(op.down, y, h, line * lines.length);
+    lines.forEach((runs, l) => {
+      const width = runs.reduce((sum, { glyphs }) => glyphs.reduce((s, [, a]) => s + a, sum), 0);
+      let left = aligned(this.fault === "alignment" ? "start" : op.across, x, w, width);
+      const baseline = Math.round(top + line * l + ascent * scale);
+      for (const { run, glyphs } of runs) {
+        ctx.fillStyle = rgba(run.colour);
+        const start = left;
+        for (const [c, a] of glyphs) {
+          ctx.save();
+          ctx.translate(Math.round(left), baseline);
+          ctx.rotate(kUnsnappedTurn);
+          ctx.fillText(c, 0, 0);
+          ctx.restore();
+          left += a;
+        }
+        if (run.underline) {
+          ctx.fillRect(start, top + line * l + ascent * scale + size / 10, left - start, size / 16);
+        }
+      }
+    });
   }
 }

@@ -6,6 +6,7 @@
 //   live.create({scenario, panel, window, play, limits});   // the layout's notes
 //   live.update(); live.drawing(); live.numbers(); live.click(gauge, x, y); ...
 //   live.windows(name, panelText);                    // a panel file's windows, for the preview
+//   live.beginRecording(name); live.readRecording(slice, last); ...  // a recorded flight
 //   const h = live.hit(px, py); if (h) live.click(h.gauge, h.x, h.y);   // the mouse
 //   const layers = new LayeredDrawing(live, executor, gauges); layers.draw(canvas);  // a frame
 
@@ -125,11 +126,11 @@ export async function openLive(wasmBytes, log = (fd, line) => (fd === 2 ? consol
       check(x.live_create(...lengths, play ? 1 : 0));
       return result().split("\n").filter((line) => line !== "");
     },
-    // A panel folder's files, for the preview. kind "panel file" or "background bitmap":
+    // A file given to the page. kind "panel file", "background bitmap" or "scenario":
     // throws the host's message when a file of that size is beyond its limit.
     checkFileSize(kind, name, bytes) {
       put([name]);
-      check(x.live_file_fits(kind === "panel file" ? 0 : 1, bytes));
+      check(x.live_file_fits(["panel file", "background bitmap", "scenario"].indexOf(kind), bytes));
     },
     // The panel file's windows and what it passed over: {notes, drawn, windows}.
     windows: (name, text) => json(x.live_windows(...put([name, text]))),
@@ -173,6 +174,33 @@ export async function openLive(wasmBytes, log = (fd, line) => (fd === 2 ? consol
       if (done < 0) throw new Error(result());
       return done === 1;
     },
+    // The name the next scenario goes by in its messages (FILE:LINE): its file's.
+    sourceName: (name) => { put([name]); check(x.live_source_name()); },
+    // A recorded flight played on the panel made (create, not played): refused up front
+    // when its file's size is beyond what the page holds (the host's message), then read
+    // in slices of whole lines (the last may end without one), each giving the rows
+    // read so far; once the last is read, what replay warns of it.
+    recordingFits(name, bytes) {
+      put([name]);
+      check(x.live_recording_fits(bytes));
+    },
+    beginRecording(name) {
+      put([name]);
+      check(x.live_recording_begin());
+    },
+    readRecording(bytes, last) {
+      put([bytes]);
+      const rows = x.live_recording_read(last ? 1 : 0);
+      if (rows < 0) throw new Error(result());
+      return { rows, warnings: result().split("\n").filter((line) => line !== "") };
+    },
+    // The report of the flight played (the flight report's data), asked for before the
+    // first update and given once every row is prepared.
+    // The module's linear memory, in bytes.
+    memoryBytes: () => memory().buffer.byteLength,
+    startReport: (rows) => check(x.live_report_start(rows)),
+    reportSoFar: () => json(x.live_report_so_far()),
+    report: () => json(x.live_report()),
   };
 }
 

@@ -272,6 +272,9 @@
     const kMostListed = 1000;
     let chosen = null;  // {files, panelName, panelBytes, panelFolder, windows}
     let shown = null;   // the window shown, from chosen.windows
+    let shownPanel = null;  // what it was made of: {panel, window, background}
+    // A recording opened, or a scenario flown, goes on the window shown.
+    openFlights({ wasm, shownPanel: () => shownPanel, demoScenario: LIVE.scenario, parts: LIVE.report });
     let work = Promise.resolve();
     const serially = (job) => {
       work = work.then(job).catch((error) => refuse(error));
@@ -326,6 +329,7 @@
         { name, bytes: await readChecked(chosen.reader, "background bitmap", file.webkitRelativePath, file) };
       await begin({ panel: chosen.panelBytes, window: w.key, background, play: false, levelFlight });
       shown = w;
+      shownPanel = { panel: chosen.panelBytes, window: w.key, background };
       state.shown = { key: w.key, levelFlight };
       if (levelFlight) {
         state.rate = 0;  // held still, to be looked at; a rate key flies on
@@ -343,6 +347,7 @@
     folder.addEventListener("change", () => serially(async () => {
       chosen = null;
       shown = null;
+      shownPanel = null;
       state.windows = null;
       list.replaceChildren();
       asSnapshot.hidden = true;

@@ -16,6 +16,7 @@
 #include <nlohmann/json.hpp>
 
 #include "host/flight/flight.h"
+#include "host/paint/draw_ops_json.h"
 #include "host/render/cairo_handles.h"
 #include "support/command_fixture.h"
 
@@ -65,10 +66,12 @@ TEST_F(Commands, RenderWithReportWritesTheFlightRecordAndItsReportBesideThePictu
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "4 pictures and the trace of 1620 updates, with the report, written to " + out.string() + "\n");
     EXPECT_EQ(r.out, "report: " + fs::absolute(out / "index.html").string() + "\n");
-    EXPECT_EQ(files(out), (std::set<std::string>{"panel_000400.png", "panel_000800.png", "panel_001200.png",
-                                                 "panel_001600.png", "trace.csv", "flight.csv", "index.html",
-                                                 "data.js", "report.js", "report.css", "uPlot.iife.min.js",
-                                                 "uPlot.min.css"}));
+    // Its player, live.js, replays the recording itself on the module built for WebAssembly.
+    std::set<std::string> written{"panel_000400.png", "panel_000800.png", "panel_001200.png", "panel_001600.png",
+                                  "trace.csv", "flight.csv", "index.html", "data.js", "report.js", "report.css",
+                                  "uPlot.iife.min.js", "uPlot.min.css"};
+    if (REPORT_HAS_PLAYER) written.insert("live.js");
+    EXPECT_EQ(files(out), written);
     ASSERT_EQ(run("replay " SAMPLE_FLIGHT_PATH " --trace " + (dir / "replayed.csv").string()).status, 0);
     EXPECT_EQ(slurp(out / "trace.csv"), slurp(dir / "replayed.csv"));
 
@@ -80,6 +83,10 @@ TEST_F(Commands, RenderWithReportWritesTheFlightRecordAndItsReportBesideThePictu
     EXPECT_EQ(data["file"], "sample.csv");
     EXPECT_EQ(data["updates"], 1620);
     EXPECT_TRUE(data["updatesPerSecond"].is_null() && data["variation"].is_null()) << "a recording has neither";
+    if (REPORT_HAS_PLAYER) {
+        EXPECT_EQ(data["live"]["recording"], base64(slurp(SAMPLE_FLIGHT_PATH))) << "the recording as read";
+        EXPECT_EQ(data["live"]["recordingName"], base64("sample.csv"));
+    }
     const Flight flight = readFlight(SAMPLE_FLIGHT_PATH);
     ASSERT_EQ(data["frames"].size(), 4u);
     for (size_t k = 0; k < 4; ++k) {
@@ -131,6 +138,23 @@ TEST_F(Commands, RenderTakesThePanelFilesLayout) {
     EXPECT_EQ(files(dir).count("panel_000002.png"), 1u);
     EXPECT_EQ(files(dir).count("panel_000001.png"), 0u);
     EXPECT_EQ(pngSize(dir / "panel_000002.png"), (PngSize{220, 220}));
+}
+
+// A font the machine lacks is drawn in the platform's default face, and said so once
+// in the run, not once a picture; a platform font drawn in its metric twin is not said.
+TEST_F(Commands, AFontTheMachineLacksIsSaidOnceARun) {
+    const fs::path panel = write("panel.cfg", "[Window00]\ngauge00=remote_compass!DMK, 0, 0\n"
+                                              "gauge01=string_styles!Strings, 310, 0\n");
+    const fs::path flight = write("short.csv", "tick,mag_heading\n1,90\n2,90\n3,90\n");
+    const CommandResult r = run("render " + flight.string() + " --out " + (dir / "pictures").string() +
+                                " --panel " + panel.string() + " --gauges " STRING_STYLES_DIR);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(files(dir / "pictures").size(), 4u) << "three pictures and the trace";
+    const std::string note = "font \"Quartz\" is not on this machine: drawn in Liberation Sans Regular\n";
+    size_t said = 0;
+    for (size_t at = r.err.find(note); at != std::string::npos; at = r.err.find(note, at + 1)) ++said;
+    EXPECT_EQ(said, 1u) << r.err;
+    EXPECT_EQ(r.err.find("Courier New"), std::string::npos) << r.err;
 }
 
 // Into a folder that holds other things: an earlier render's pictures go, the user's

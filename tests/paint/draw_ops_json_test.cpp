@@ -114,8 +114,13 @@ TEST_F(DrawingJson, PanelReadsBackOperationByOperation) {
             }
             if (const auto* box = std::get_if<TextBoxOp>(&gauge.ops[i])) {
                 ++textBoxes;
-                EXPECT_EQ(op["text"], box->text);
+                ASSERT_EQ(box->lines.size(), 1u);
+                ASSERT_EQ(box->lines[0].size(), 1u);
+                EXPECT_EQ(op["lines"][0][0]["text"], box->lines[0][0].text);
+                EXPECT_EQ(op["lines"][0][0]["colour"]["rgb"], "#d2d2d2");
+                EXPECT_EQ(op["lineHeight"], box->lineHeight);
                 EXPECT_EQ(op["font"]["family"], box->font.family);
+                EXPECT_EQ(op["font"]["twins"], std::vector<std::string>{"Liberation Mono"});
                 EXPECT_EQ(op["font"]["weight"], box->font.weight);
                 EXPECT_EQ(op["across"], "centre");
                 EXPECT_EQ(op["fitChars"], box->fitChars);
@@ -129,15 +134,18 @@ TEST_F(DrawingJson, PanelReadsBackOperationByOperation) {
 TEST_F(DrawingJson, StringsAreEscapedAndBytesNotUtf8Replaced) {
     GaugeDrawing drawing{"Odd \"gauge\"\\", 0, 10, 10, {}, {}};
     TextBoxOp box;
-    box.text = "tab\tnew\nline \xC3\xA9 \xE2\x82\xAC bad \xFF\xC3 end";
-    box.font = {"Courier New", 700};
+    box.lines = {{{"tab\tnew\nline \xC3\xA9 \xE2\x82\xAC bad \xFF\xC3 end", {}, false}}};
+    box.font = {"Courier \"New\"", 700, {"Liberation\\Mono"}, {}};
     drawing.ops.push_back(box);
     LabelOp label;
     label.text = "\x01";
     drawing.ops.push_back(label);
     const json j = json::parse(drawingJson(drawing));
     EXPECT_EQ(j["gauge"], "Odd \"gauge\"\\");
-    EXPECT_EQ(j["ops"][0]["text"], "tab\tnew\nline \xC3\xA9 \xE2\x82\xAC bad \xEF\xBF\xBD\xEF\xBF\xBD end");
+    EXPECT_EQ(j["ops"][0]["lines"][0][0]["text"],
+              "tab\tnew\nline \xC3\xA9 \xE2\x82\xAC bad \xEF\xBF\xBD\xEF\xBF\xBD end");
+    EXPECT_EQ(j["ops"][0]["font"]["family"], "Courier \"New\"");
+    EXPECT_EQ(j["ops"][0]["font"]["twins"][0], "Liberation\\Mono");
     EXPECT_EQ(j["ops"][1]["text"], "\x01");
 }
 

@@ -143,14 +143,14 @@ TEST_F(Painting, ReadoutIsATextBoxOfTheCourseCentredInItsFont) {
     const std::vector<TextBoxOp> texts = opsOf<TextBoxOp>(paint("DMK").ops);
     ASSERT_EQ(texts.size(), 1u);
     const TextBoxOp& t = texts[0];
-    EXPECT_EQ(t.text, "  5");
+    EXPECT_EQ(t.lines, (std::vector<std::vector<TextRun>>{{{"  5", {0xD2D2D2}, false}}}));
     EXPECT_EQ(t.box, (Rect{99, 242, 105, 40}));
-    EXPECT_EQ(t.font, (Font{"Courier New", 700}));
+    EXPECT_EQ(t.font, (Font{"Courier New", 700, {"Liberation Mono"}, {"Arial", "Liberation Sans"}}));
+    EXPECT_EQ(t.lineHeight, 40);
     EXPECT_EQ(t.fitChars, 3);
     EXPECT_EQ(t.across, Align::Centre);
     EXPECT_EQ(t.down, Align::Centre);
     EXPECT_EQ(t.background, (Colour{0x282828}));
-    EXPECT_EQ(t.colour, (Colour{0xD2D2D2}));
 }
 
 // A hidden element yields no operation, and neither do its children: hiding the
@@ -244,7 +244,7 @@ TEST_F(Painting, NightMarksTheFrameAndEachImagesLight) {
     const std::vector<TextBoxOp> byDay = opsOf<TextBoxOp>(paint("DMK").ops);
     const std::vector<TextBoxOp> byNight = opsOf<TextBoxOp>(paint("DMK", Lighting::Night).ops);
     ASSERT_EQ(byNight.size(), 1u);
-    EXPECT_EQ(byNight[0].colour, byDay[0].colour);
+    EXPECT_EQ(byNight[0].lines, byDay[0].lines);
     EXPECT_EQ(byNight[0].background, byDay[0].background);
 }
 

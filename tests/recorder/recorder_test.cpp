@@ -618,6 +618,12 @@ TEST_F(RecorderOnSetClocks, RecordingsBegunInOneSecondAreNamedUpToTheNinetyNinth
                         "Recorded 2026-12-24 18:59:58 local time (2026-12-24 17:59:58 UTC)\r\n"),
               std::string::npos)
         << note;
+    // Every column listed with its unit, the raw ones with how to read them.
+    for (const FlightVariable& v : kFlightVariables) {
+        EXPECT_NE(note.find("\r\n  " + std::string(v.column) + ": "), std::string::npos) << v.column;
+    }
+    EXPECT_NE(note.find("  latitude: 10001750 units to 90 degrees north"), std::string::npos) << note;
+    EXPECT_NE(note.find("  speed_lon: speed along the aircraft (times 0.911: km/h)"), std::string::npos) << note;
 
     // A hundredth in that second finds every name taken: no file, and the lamp blinks.
     press();

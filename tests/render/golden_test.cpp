@@ -36,6 +36,37 @@ INSTANTIATE_TEST_SUITE_P(Pictures, Golden, testing::ValuesIn(kGoldenCases),
                              return std::string(param.param.name);
                          });
 
+// A gauge of the tests' own modules after one update, by day and by night.
+struct ModuleGoldenCase {
+    const char* name;
+    const char* module;  // its path
+    const char* gauge;
+    Lighting lighting;
+};
+
+const ModuleGoldenCase kModuleCases[] = {
+    {"strings_day", STRING_STYLES_PATH, "Strings", Lighting::Day},
+    {"strings_night", STRING_STYLES_PATH, "Strings", Lighting::Night},
+};
+
+class ModuleGolden : public testing::TestWithParam<ModuleGoldenCase> {};
+
+TEST_P(ModuleGolden, MatchesItsReference) {
+    const ModuleGoldenCase& c = GetParam();
+    GaugeModule module(c.module);
+    Panel panel(module);
+    panel.update();
+    ElementPainter painter(panel, c.lighting);
+    GaugeHeader* gauge = module.findGauge(c.gauge);
+    ASSERT_NE(gauge, nullptr);
+    expectGolden(Picture(painter.drawGauge(gauge)), c.name);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pictures, ModuleGolden, testing::ValuesIn(kModuleCases),
+                         [](const testing::TestParamInfo<ModuleGoldenCase>& param) {
+                             return std::string(param.param.name);
+                         });
+
 // The package's pictures (docs/, tools/make_docs_pictures.sh) are what `snapshot`
 // draws: the panel after a moment of flight, the lamp dark, not the panel at load.
 TEST(PackagePictures, ShowThePanelAfterAMomentOfFlight) {

@@ -2,7 +2,7 @@
 // a scenario played in it shows, update by update, what panelhost.wasm's `fly` traced
 // of the same scenario; flown by hand it banks, turns and accelerates; the DMK's knob
 // area takes a press and its readout shows for 72 updates; the drawing and the
-// mouse tables come out whole.
+// mouse tables come out whole; a recording read in slices is the recording read whole.
 // Usage: node live_reactor.mjs LIVE_WASM PANELHOST_MJS SCENARIO WORK_DIR
 import assert from "node:assert/strict";
 import { spawnSync } from "node:child_process";
@@ -319,6 +319,67 @@ await check("the snapshot's level flight flown into a panel made by hand shows w
   assert.ok(Math.abs(on.trueHeading - 80) < 1e-3 && on.variation === 5 && Math.abs(on.speed - 450) < 1e-6,
             JSON.stringify(on));
   assert.throws(() => live.flyLevelFlight(), /before its first update/);
+});
+
+// A recording read as the page reads it: in slices of whole lines of `sliceBytes`,
+// played and reported as read (the report spaced by its lines counted); the rows read.
+function readRecording(live, bytes, sliceBytes) {
+  const lines = bytes.reduce((n, b) => n + (b === 10 ? 1 : 0), 0) + (bytes.at(-1) === 10 ? 0 : 1);
+  live.create({ scenario });
+  live.beginRecording("turns.csv");
+  let tail = new Uint8Array(0), rows = 0, started = false;
+  for (let at = 0; at < bytes.length; at += sliceBytes) {
+    const last = at + sliceBytes >= bytes.length;
+    const text = new Uint8Array([...tail, ...bytes.subarray(at, at + sliceBytes)]);
+    const cut = last ? text.length : text.lastIndexOf(10) + 1;
+    tail = text.slice(cut);
+    rows = live.readRecording(text.subarray(0, cut), last).rows;
+    if (rows > 0 && !started) {
+      live.startReport(lines - 1);
+      live.update();
+      started = true;
+    }
+    if (started) live.prepare(1e6);
+  }
+  assert.equal(live.prepare(1e6), true);
+  return rows;
+}
+
+await report.step("a recording read in slices of any size is the recording read whole", async () => {
+  // With CRLF line ends, blank lines among the rows and no line end at its last.
+  const text = fs.readFileSync(new URL("../../flights/southern_turns.csv", import.meta.url), "utf8")
+    .trim().split("\n").map((line, i) => (i % 500 === 7 ? line + "\r\n\r\n" : line + "\r\n")).join("").trimEnd();
+  const bytes = new TextEncoder().encode(text);
+  const read = async (sliceBytes) => {
+    const one = await openLive(wasm);
+    const rows = readRecording(one, bytes, sliceBytes);
+    const report = one.report();
+    const shown = [1, 2, 64, 65, 2000, rows].map((n) => { one.seek(n); return one.numbers(); });
+    return { rows, report, shown };
+  };
+  const whole = await read(bytes.length);
+  assert.equal(whole.rows, 4320);
+  assert.equal(whole.report.updates, 4320);
+  for (const sliceBytes of [1000, 4096, 65536]) {
+    assert.deepEqual(await read(sliceBytes), whole, `in slices of ${sliceBytes} bytes`);
+  }
+});
+
+await report.step("a recording whose lines miscount its rows is reported as one that counts them", async () => {
+  // 20000 rows, a point every 2 of them; with blank lines, 20000 and more lines count
+  // a point every 3 until the rows are read.
+  const [header, ...data] = fs.readFileSync(new URL("../../flights/southern_turns.csv", import.meta.url), "utf8")
+    .trim().split("\n");
+  const rows = [...data, ...data, ...data, ...data, ...data].slice(0, 20000);
+  const reported = async (lines) => {
+    const one = await openLive(wasm);
+    const bytes = new TextEncoder().encode(lines.join("\n") + "\n");
+    assert.equal(readRecording(one, bytes, 65536), 20000);
+    return one.report();
+  };
+  const counted = await reported([header, ...rows]);
+  assert.equal(counted.series.time.length, 10000);
+  assert.deepEqual(await reported([header, "", ...rows.slice(0, 9000), "", "", ...rows.slice(9000)]), counted);
 });
 
 report.finish();

@@ -46,8 +46,14 @@ const turnedMask = (drawing) => [drawing, ...(drawing.gauges ?? [])].some((d) =>
   return !(a === 1 && b === 0 && c === 0 && d2 === 1 && Number.isInteger(e) && Number.isInteger(f));
 }));
 
+// Text of many fonts, sizes and weights (the string styles' states) is set by GDI+ from
+// the glyphs' outlines at four times the size: along a glyph's edges it strays beyond
+// the blurred text's bound in a few hundred pixels. A state whose differing pixels are
+// all in text is held to the same looser bound; images are not.
 const passes = (c, r) => r.matches ||
-  (turnedMask(c.drawingJson) && r.differing <= kTurnedMaskFraction * r.width * r.height);
+  ((turnedMask(c.drawingJson) || r.differingText === r.differing) &&
+   r.differing <= kTurnedMaskFraction * r.width * r.height);
+const why = (c, r) => turnedMask(c.drawingJson) ? "a turned mask's edges, cut sharp" : "text's glyph edges";
 
 // In the page: GDI+'s picture read back as a canvas's pixels, compared with Cairo's.
 async function compareWithCairo({ gdiplusUrl, cairoUrl, drawing, channel, textChannel, strayFraction }) {
@@ -89,7 +95,7 @@ await report.step(`GDI+'s pictures compared with Cairo's in ${engine.title} ${en
       `than ${kChannel}, or in text ${kTextChannel} (${r.differingText} in text; at most ${r.allowed}), ` +
       `the worst by ${r.worst}, in text by ${r.worstText}`;
     if (passes(c, r)) {
-      report.ok(r.matches ? line : `${line}: a turned mask's edges, cut sharp (at most ${kTurnedMaskFraction * 100} %)`);
+      report.ok(r.matches ? line : `${line}: ${why(c, r)} (at most ${kTurnedMaskFraction * 100} %)`);
     } else {
       const diffFile = save(failuresDir, `${c.name}.diff.png`, r.diffUrl);
       fs.copyFileSync(path.join(gdiplusDir, `${c.name}.gdiplus.png`), path.join(failuresDir, `${c.name}.gdiplus.png`));

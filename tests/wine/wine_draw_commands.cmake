@@ -65,7 +65,10 @@ both("snapshot by night" snapshot --lighting night --out night.png)
 both("snapshot --compare" snapshot --compare --out compare.png)
 same_pictures("snapshot" day.png night.png compare.png)
 
+# The reports' player (live.wasm, and live.js that starts it) is the native build's
+# alone: the Windows build's reports have the plots.
 both("render" render "${FLIGHT}" --every 40 --report --out render)
+file(REMOVE "${WORK}/native/render/live.wasm" "${WORK}/native/render/live.js")
 same_files("render" render)
 execute_process(COMMAND "${COMPARE}" "${WORK}/native/render/trace.csv" "${WORK}/windows/render/trace.csv"
                         "render's trace" RESULT_VARIABLE rc)
@@ -74,8 +77,6 @@ if(NOT rc EQUAL 0)
 endif()
 
 both("fly --frames" fly "${SCENARIO}" --frames --frame-seconds 20 --out flown)
-# The report's player (live.wasm, and live.js that starts it) is the native build's
-# alone: the Windows build's report has the plots.
 file(REMOVE "${WORK}/native/flown/live.wasm" "${WORK}/native/flown/live.js")
 same_files("fly" flown)
 execute_process(COMMAND "${COMPARE}" "${WORK}/native/flown/trace.csv" "${WORK}/windows/flown/trace.csv"

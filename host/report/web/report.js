@@ -1,10 +1,12 @@
 // The flight report: plots of the flight and a player: a flown scenario replayed
 // update by update through live.wasm on a canvas (live.js, when the report has it), or
-// a recorded flight's frames.
+// a recorded flight's frames. In the package's page, the same page in a frame of it:
+// the flight played there already (REPORT_LIVE), or its plots so far while a
+// recording is read (REPORT.partial, then reportRefresh with more of them).
 (function () {
   "use strict";
   const report = window.REPORT;
-  const s = report.series;
+  let s = report.series;
   document.title = report.title;
   document.getElementById("title").textContent = report.title;
   // A scenario sets its pace and variation; a recorded flight has neither.
@@ -111,7 +113,11 @@
   const plots = [];
   const seriesColours = [];
   window.reportSeriesColours = seriesColours;
-  function plot(id, yLabel, series, data, options = {}) {
+  // Each plot's data from the series.
+  const plotData = [];
+  function plot(id, yLabel, series, dataOf, options = {}) {
+    const data = dataOf(s);
+    plotData.push(dataOf);
     const opts = Object.assign({
       width: width(), height: 230, plugins: [markTime],
       scales: { x: { time: false } },
@@ -130,21 +136,21 @@
     { label: "DMK sensor (host's reference model)", stroke: "#9ecae1", width: 1, dash: [4, 3], show: false },
     { label: "DGMK (gyro-magnetic compass) shown", stroke: "#d62728", width: 1.5 },
     { label: "DGMK sensor (host's reference model)", stroke: "#f4a582", width: 1, dash: [4, 3], show: false },
-  ].map(wrapping), [gapsAtWrap(s.mag), gapsAtWrap(s.dmkShown), gapsAtWrap(s.dmkSensed),
+  ].map(wrapping), (s) => [gapsAtWrap(s.mag), gapsAtWrap(s.dmkShown), gapsAtWrap(s.dmkSensed),
       gapsAtWrap(s.dgmkShown), gapsAtWrap(s.dgmkSensed)],
   { scales: { x: { time: false }, y: { range: [0, 360] } } });
 
   plot("errors", "shown − magnetic (°)", [
     { label: "DMK error", stroke: "#1f77b4", width: 1.5 },
     { label: "DGMK error", stroke: "#d62728", width: 1.5 },
-  ].map(wrapping), [gapsAtWrap(s.dmkError), gapsAtWrap(s.dgmkError)],
+  ].map(wrapping), (s) => [gapsAtWrap(s.dmkError), gapsAtWrap(s.dgmkError)],
   { scales: { x: { time: false }, y: { range: [-180, 180] } } });
 
   plot("lamp", "on / count", [
     { label: "correction lamp lit", stroke: "#2ca02c", width: 2, fill: "rgba(44,160,44,0.15)", scale: "flag" },
     { label: "sync key pressed", stroke: "#9467bd", width: 2, scale: "flag" },
     { label: "cut-out count, host's reference model (lamp from 181)", stroke: "#8c564b", width: 1, scale: "count" },
-  ], [s.lamp, s.sync, s.cutout], {
+  ], (s) => [s.lamp, s.sync, s.cutout], {
     scales: { x: { time: false }, flag: { range: [-0.05, 1.05] }, count: { range: [0, 280] } },
     axes: [{ label: "time (s)" }, { scale: "flag", label: "on" }, rightAxis("count", "cut-out count")],
   });
@@ -152,14 +158,14 @@
   plot("speed", "speed (km/h)", [
     { label: "true airspeed (km/h)", stroke: "#1f77b4", width: 1.5 },
     { label: "acceleration (km/h per s)", stroke: "#e377c2", width: 1.5, scale: "accel" },
-  ], [s.speed, s.accel], {
+  ], (s) => [s.speed, s.accel], {
     axes: [{ label: "time (s)" }, { label: "speed (km/h)" }, rightAxis("accel", "acceleration (km/h/s)")],
   });
 
   plot("flight", "degrees", [
     { label: "bank, right (°)", stroke: "#ff7f0e", width: 1.5 },
     { label: "latitude (°)", stroke: "#17becf", width: 1.5, scale: "lat" },
-  ], [s.bank, s.latitude], {
+  ], (s) => [s.bank, s.latitude], {
     axes: [{ label: "time (s)" }, { label: "bank (°)" }, rightAxis("lat", "latitude (°)")],
   });
 
@@ -252,17 +258,29 @@
   };
 
   const fixed = (v, digits) => (v === null || v === undefined ? "—" : v.toFixed(digits));
-  function replayLive() {
+  // The flight flown (or read) and played in this page, or one the page that holds
+  // this one played already.
+  async function openPlayed() {
+    if (window.REPORT_LIVE) return { live: window.REPORT_LIVE, night: false, played: true };
     const bytes = (text) => Uint8Array.from(atob(text), (c) => c.charCodeAt(0));
     const words = (b) => new TextDecoder().decode(b);
     const given = report.live;
+    const live = await openLive(bytes(LIVE_WASM), (fd, line) => console.log(line));
+    const background = given.background
+      ? { name: bytes(given.backgroundName), bytes: bytes(given.background) } : null;
+    // A recording is read as the host read it, a scenario flown as fly flew it.
+    const recorded = Boolean(given.recording);
+    live.create({ scenario: words(bytes(given.scenario)), panel: bytes(given.panel), window: bytes(given.window),
+                  background, play: !recorded, limits: { updates: given.maxUpdates, presses: given.maxPresses } });
+    if (recorded) {
+      live.beginRecording(words(bytes(given.recordingName)));
+      live.readRecording(bytes(given.recording), true);
+    }
+    return { live, night: given.night, played: false };
+  }
+  function replayLive() {
     canvas.hidden = false;
-    return openLive(bytes(LIVE_WASM), (fd, line) => console.log(line)).then(async (live) => {
-      const background = given.background
-        ? { name: bytes(given.backgroundName), bytes: bytes(given.background) } : null;
-      live.create({ scenario: words(bytes(given.scenario)), panel: bytes(given.panel), window: bytes(given.window),
-                    background, play: true, limits: { updates: given.maxUpdates, presses: given.maxPresses } });
-      let night = given.night;
+    return openPlayed().then(async ({ live, night, played }) => {
       live.setNight(night);
       const layers = new LayeredDrawing(live, new CanvasExecutor(await decodeBitmaps(live.bitmaps())),
                                         live.layout().gauges.length);
@@ -295,7 +313,7 @@
         if (t === null || !Number.isFinite(t)) return;
         seek(live.updateAt(t));
       };
-      live.update();
+      if (!played) live.update();
       show();
       // What does not change drawn a part further while the page waits, until whole.
       const drawUnder = () => {
@@ -369,10 +387,14 @@
     play.addEventListener("click", () => {
       if (timer) return stop();
       if (Number(scrub.value) >= frames.length - 1) show(0);
-      // Frames are a second or more apart: one a tenth of a second at ×1.
-      startPlaying(10, (steps) => {
-        const next = Math.min(frames.length - 1, Number(scrub.value) + steps);
-        show(next);
+      // In the flight's own time at the chosen speed, counted in milliseconds: each frame
+      // shows until the next one's time (one without a time goes by at once).
+      let at = frames[Number(scrub.value)].t ?? 0;
+      startPlaying(1000, (ms) => {
+        at += ms / 1000;
+        let next = Number(scrub.value);
+        while (next + 1 < frames.length && !(frames[next + 1].t > at)) ++next;
+        if (next !== Number(scrub.value)) show(next);
         return next < frames.length - 1;
       });
     });
@@ -381,7 +403,11 @@
     player.ready = true;
   }
 
-  if (report.live && !window.NO_LIVE && typeof openLive === "function") {
+  if (report.partial) {
+    clock.textContent = "reading";
+    note.textContent = "The recording is being read: the plots grow as its rows are played, and the panel's " +
+      "player comes once every row is.";
+  } else if (window.REPORT_LIVE || (report.live && !window.NO_LIVE && typeof openLive === "function")) {
     replayLive().catch(fail);
   } else if (report.frames.length > 0) {
     showFrames();
@@ -403,4 +429,11 @@
     plots.forEach((u) => u.setSize({ width: drawnWidth, height: 230 }));
   }).observe(document.getElementById("plots"));
   window.reportPlots = plots;
+  // More of the plots while a recording is read: {updates, series}.
+  window.reportRefresh = (more) => {
+    s = more.series;
+    plots.forEach((u, i) => u.setData([s.time].concat(plotData[i](s))));
+    report.updates = more.updates;
+    clock.textContent = `reading: ${more.updates} updates so far`;
+  };
 })();

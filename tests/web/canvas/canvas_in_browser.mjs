@@ -2,8 +2,8 @@
 // JSON, its bitmaps, and the Cairo executor's picture of the same drawing) with the
 // Canvas executor in a headless browser (tests/support/browser.mjs), and compares the
 // two pictures pixel by pixel. Then draws them again with each of the executor's
-// deliberate faults (rotation, pivot, mask, transparency, lighting), each of which must
-// fail the comparison in some state. A picture that fails is written to FAILURES_DIR
+// deliberate faults (rotation, pivot, mask, transparency, lighting, alignment), each
+// of which must fail the comparison in some state. A picture that fails is written to FAILURES_DIR
 // with a diff: the Cairo picture in grey, the differing pixels in red; the diffs the
 // faults make go to FAILURES_DIR/faults/FAULT/, to show what each one is caught by.
 // Usage: node canvas_in_browser.mjs CASES_DIR FAILURES_DIR

@@ -43,6 +43,9 @@ struct CanvasCase {
     void (*alter)(PanelDrawing&) = nullptr;  // a drawing no panel makes, for the executors
     const char* gauge = nullptr;  // a gauge's drawing alone rather than the panel's
     bool everyElement = false;    // the test module with every element kind, on its panel
+    // With `window`: a panel file of the tests' own beside the tests' modules, not the
+    // designer's panel.
+    const char* panelFile = nullptr;
 };
 
 // The cards drawn a quarter larger about their centres: their rims then reach past
@@ -79,6 +82,12 @@ const CanvasCase kCases[] = {
      "every_element", Flown::EveryElementUpdate, Lighting::Day, nullptr, nullptr, true},
     {"every_element_night", "the same by night", "Window00", "every_element", Flown::EveryElementUpdate,
      Lighting::Night, nullptr, nullptr, true},
+    {"strings", "every string style beside the DMK, drawn smaller", "Window00", "strings",
+     Flown::SampleFlight, Lighting::Day, nullptr, nullptr, false, STRINGS_PANEL_PATH},
+    {"strings_alone_day", "the string styles' own drawing", "Window00", "strings",
+     Flown::SampleFlight, Lighting::Day, nullptr, "Strings", false, STRINGS_PANEL_PATH},
+    {"strings_alone_night", "the same by night", "Window00", "strings", Flown::SampleFlight,
+     Lighting::Night, nullptr, "Strings", false, STRINGS_PANEL_PATH},
 };
 
 #ifdef _WIN32
@@ -133,7 +142,11 @@ int main(int argc, char** argv) {
             const fs::path modulePath = c.everyElement ? EVERY_ELEMENT_PATH : GAUGE_MODULE_PATH;
             GaugeModule module(modulePath);
             PanelChoice choice;
-            if (c.window != nullptr) {
+            if (c.panelFile != nullptr) {
+                choice.file = c.panelFile;
+                choice.window = c.window;
+                choice.gaugesDir = TEST_GAUGES_DIR;
+            } else if (c.window != nullptr) {
                 choice.file = c.everyElement ? fs::path(EVERY_ELEMENT_PANEL)
                                              : fs::path(DESIGNER_PANEL_DIR) / "panel.cfg";
                 choice.window = c.window;
@@ -164,7 +177,7 @@ int main(int argc, char** argv) {
             for (const char* fault : kFaults) {
                 std::string suffix = ".gdiplus." + std::string(fault) + ".png";
                 if (c.gauge != nullptr) {
-                    GaugeDrawing drawing = paintGauge(panel, module.findGauge(c.gauge), c.lighting);
+                    GaugeDrawing drawing = paintGauge(panel, panel.findGauge(c.gauge), c.lighting);
                     doFault(drawing.ops, fault);
                     writePng(painter.executor().draw(drawing).get(), out / (name + suffix));
                 } else {
@@ -178,7 +191,7 @@ int main(int argc, char** argv) {
 #endif
             Surface picture;
             if (c.gauge != nullptr) {
-                const GaugeDrawing drawing = paintGauge(panel, module.findGauge(c.gauge), c.lighting);
+                const GaugeDrawing drawing = paintGauge(panel, panel.findGauge(c.gauge), c.lighting);
                 picture = painter.executor().draw(drawing);
                 writeText(out / (name + ".drawing.json"), drawingJson(drawing));
             } else {
