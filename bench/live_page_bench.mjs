@@ -14,10 +14,14 @@
 // the page's canvas between the layers drawn once (livePanel.layers), one pixel read
 // back so that Chromium rasterises what was drawn. The page's timer is
 // coarse (100 µs without cross-origin isolation), so frames are timed in batches, the
-// state one update further before each; the least and the median batch, per frame.
+// state one update further before each frame; the least and the median batch, per frame.
 //
 // Keeping up: the page counts the updates it does and those due by the real time gone;
 // at each rate both are read S seconds apart (30 by default), the aircraft in a turn.
+//
+// The main thread at ×1: the share of one core's time the page's main thread spends in
+// tasks (the engine's own count: Chromium's TaskDuration) over S seconds of the page
+// flying on its own, the aircraft in the turn; the page left open in a tab costs that.
 import { execFileSync } from "node:child_process";
 import fs from "node:fs";
 import os from "node:os";
@@ -120,11 +124,15 @@ try {
       live.update();
       frame();
     }
+    // Each frame one update further: the page keeps from one frame to the next what did
+    // not change, so frames of one state would cost less than the page's own.
     const perFrameMs = [];
     for (let b = 0; b < batches; ++b) {
-      live.update();
       const start = performance.now();
-      for (let i = 0; i < framesPerBatch; ++i) frame();
+      for (let i = 0; i < framesPerBatch; ++i) {
+        live.update();
+        frame();
+      }
       perFrameMs.push((performance.now() - start) / framesPerBatch);
     }
     const drawingMs = [];
@@ -160,6 +168,18 @@ try {
     report.figure(`live_updates_x${rate}`, `${done} done of ${due.toFixed(0)} due over ` +
       `${seconds.toFixed(1)} s at ×${rate} (${(18 * rate * seconds).toFixed(0)} at 18 a second; ` +
       `${after.dropped - before.dropped} let go behind)`);
+    if (rate !== 1) continue;
+    const busyBefore = await page.mainThreadTime();
+    if (busyBefore === null) {
+      report.note(`${engine.title} keeps no count of its main thread's time: no live_main_thread_x1`);
+      continue;
+    }
+    await page.wait(options.seconds * 1000);
+    const busyAfter = await page.mainThreadTime();
+    const share = (busyAfter.taskSec - busyBefore.taskSec) / (busyAfter.atSec - busyBefore.atSec);
+    report.figure("live_main_thread_x1", `${(share * 100).toFixed(1)} % of one core's time in the main ` +
+      `thread's tasks over ${(busyAfter.atSec - busyBefore.atSec).toFixed(1)} s at ×1 (goal at most 5 %; ` +
+      `headless ${engine.title} ${engine.version}, its TaskDuration)`);
   }
   if (page.errors.length > 0) throw new Error(`the live page: ${page.errors.join("\n")}`);
   await page.close();

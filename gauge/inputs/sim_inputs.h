@@ -2,6 +2,7 @@
 // and the single-step angle wrapping used throughout.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 #include "var_slots.h"
@@ -41,13 +42,38 @@ inline double wrapSigned180(double d) {
 }
 
 // Truncation toward zero to a signed 32-bit tick, saturating outside the range.
-int32_t tickFromValue(double value);
+inline int32_t tickFromValue(double value) {
+    if (value >= 2147483648.0) return INT32_MAX;
+    if (value <= -2147483649.0) return INT32_MIN;
+    return static_cast<int32_t>(value);
+}
 
 // The variables' values as the simulator serves them, by slot.
 struct SimValues {
     double raw[kVarCount];
 };
 
-// Converts the masked variables' values into `in`. A value that is not finite
-// leaves that field as it was, so one bad sample cannot poison a dial.
-void convertInputs(SimInputs& in, const SimValues& values, VarMask mask);
+// Converts one variable's raw value into its field of `in`. A value that is not
+// finite leaves that field as it was, so one bad sample cannot poison a dial.
+inline void convertInput(SimInputs& in, int slot, double v) {
+    if (!std::isfinite(v)) return;
+    switch (slot) {
+        case kVarTick: in.tick = tickFromValue(v); break;
+        case kVarTimeSec: in.timeSec = v; break;
+        case kVarTurnRate: in.turnRateRaw = v; break;
+        case kVarBank: in.bankDeg = v > 180.0 ? v - 360.0 : v; break;  // the upper step only
+        case kVarSpeedLon: in.speedLon = v * kSpeedToKmh; break;
+        case kVarSpeedLat: in.speedLat = v * kSpeedToKmh; break;
+        case kVarHeading: in.headingDeg = wrap360(v); break;
+        case kVarLatitude: in.latDeg = v * kLatitudeToDeg; break;
+        case kVarMagHeading: in.magHeadingDeg = wrap360(v); break;
+        default: break;
+    }
+}
+
+// Converts the masked variables' values into `in`, as convertInput does each.
+inline void convertInputs(SimInputs& in, const SimValues& values, VarMask mask) {
+    for (int slot = 0; slot < kVarCount; ++slot) {
+        if ((mask & (1u << slot)) != 0) convertInput(in, slot, values.raw[slot]);
+    }
+}

@@ -98,7 +98,6 @@ void dgmkUpdate(DgmkCompass& c, const SimInputs& in) {
     if (c.correction > 360.0) c.correction -= 360.0;
     if (c.correction < -360.0) c.correction += 360.0;
     c.heading = wrap360(c.correction + base);
-    stepAcceleration(c.sensor, in);
     c.timeRunning = in.timeSec != c.driftTime ? 1 : 0;
     c.prevTick = in.tick;
 }

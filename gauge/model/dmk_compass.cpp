@@ -9,6 +9,5 @@ void dmkUpdate(DmkCompass& c, const SimInputs& in) {
         const double d = wrapSigned180(sensed - c.heading);
         c.heading = wrap360(d * 0.1 + c.heading);
     }
-    stepAcceleration(c.sensor, in);
     c.prevTick = in.tick;
 }

@@ -17,13 +17,16 @@ double limit(double x, double bound) {
 double sense(SensorState& s, const SimInputs& in, double pendulumTarget) {
     const double absLat = in.latDeg <= 0.0 ? -in.latDeg : in.latDeg;
     const double dip = 90.0 * std::pow(std::sin(absLat * kDegToRadTilt), 1.2);
+    // This update's pitch is the acceleration tilt of the one before; the filter's
+    // step for the next waits on nothing here, and runs while the dip's calls do.
+    const double pitch = limit(s.accelAngle, 20.0);
+    stepAcceleration(s, in);
 
     // An undefined target (the turn angle of a speed too great to square, in no turn)
     // leaves the pendulum where it was; taken in, it would stay undefined for good.
     const double pendulum = limit((pendulumTarget - s.pendulum) * 0.2 + s.pendulum, 20.0);
     if (!std::isnan(pendulum)) s.pendulum = pendulum;
     const double tilt = in.bankDeg - s.pendulum;
-    const double pitch = limit(s.accelAngle, 20.0);
 
     // The field in the aircraft's axes: along the nose, across, vertical.
     const double d = dip * kDegToRadField;

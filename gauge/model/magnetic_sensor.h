@@ -24,8 +24,10 @@ struct SensorState {
 
 // The sensed magnetic heading in degrees, within [0, 360]. Where the field's
 // components leave it undefined the previous sensed heading stands; where the
-// pendulum's target is undefined, the pendulum stands.
+// pendulum's target is undefined, the pendulum stands. Its pitch is the acceleration
+// tilt of the update before; it then takes the acceleration filter's step for the
+// next (stepAcceleration), which nothing else of the update reads.
 double sense(SensorState& s, const SimInputs& in, double pendulumTarget);
 
-// Longitudinal acceleration filter, run at the end of each update for the next sense.
+// Longitudinal acceleration filter, stepped once each update for the next sense.
 void stepAcceleration(SensorState& s, const SimInputs& in);

@@ -27,7 +27,7 @@ void showReadoutElement(GaugeHeader* gauge, bool visible) {
 void GAUGE_CALL dmkGaugeCallback(GaugeHeader* gauge, int32_t service, uint32_t /*extra*/) {
     if (service != kServicePreUpdate || hostServices() == nullptr) return;
     [[maybe_unused]] const DoublePrecisionScope precision;
-    refreshInputs(gDmk.inputs, kVarsDmk);
+    refreshInputs<kVarsDmk>(gDmk.inputs);
     dmkUpdate(gDmk, gDmk.inputs);
     showReadoutElement(gauge, readoutTimer(gDmkCourse));
 }
@@ -43,7 +43,7 @@ void GAUGE_CALL dgmkGaugeCallback(GaugeHeader* gauge, int32_t service, uint32_t 
             std::isfinite(tickVar.value) ? tickFromValue(tickVar.value) : gDgmk.inputs.tick;
         dgmkStartup(gDgmk, tick);
     } else if (service == kServicePreUpdate) {
-        refreshInputs(gDgmk.inputs, kVarsAll);
+        refreshInputs<kVarsAll>(gDgmk.inputs);
         dgmkUpdate(gDgmk, gDgmk.inputs);
         showReadoutElement(gauge, readoutTimer(gDgmkCourse));
     }

@@ -19,9 +19,10 @@ constexpr const char* kGaugeLineForm = "gaugeNN=FILE!GAUGE, x, y[, w[, h]]";
 constexpr size_t kNotedItems = 6;
 
 // Keys of a window section the host has no use for: the simulator's placing of
-// the window on the screen and its alternative bitmaps.
+// the window on the screen and its alternative bitmaps. (window_size_ratio, which
+// scales the window the simulator shows, is said: the host draws it at its own size.)
 constexpr const char* kWindowKeysPassedOver[] = {
-    "window_size_ratio", "position", "window_pos", "window_size", "visible", "zorder",
+    "position", "window_pos", "window_size", "zorder",
     "nomenu", "texture", "child_3d", "sizeable", "render_3d_window", "type", "alpha_blend"};
 
 bool isSpace(char c) { return c == ' ' || c == '\t'; }
@@ -166,6 +167,15 @@ void readSetting(const LineReader& reader, PanelSection& section, const std::str
         section.backgroundLine = reader.line;
     } else if (name == "ident") {
         section.ident = value.text;
+    } else if (name == "visible") {
+        // Read as the simulator reads a number there: shown when it is not 0.
+        int shown = 0;
+        const char* first = value.text.data();
+        std::from_chars(first, first + value.text.size(), shown);
+        section.visible = shown != 0;
+    } else if (name == "window_size_ratio") {
+        passedOver.push_back(key.text + " (line " + std::to_string(reader.line) +
+                             "): the window is drawn at its own size");
     } else if (!(startsWith(name, "file_") && isDigits(name, 5)) &&
                std::find(std::begin(kWindowKeysPassedOver), std::end(kWindowKeysPassedOver), name) ==
                    std::end(kWindowKeysPassedOver)) {

@@ -44,6 +44,7 @@ struct PanelSection {
     int line = 0;       // of the header
     std::string title;  // from [Window Titles], if it has one
     std::string ident;  // ident=
+    bool visible = false;  // visible=1: open as the panel loads, beside the window drawn
     bool virtualCockpit = false;  // [VCockpitNN]: a texture of the 3D cockpit
     std::string background;  // file=: the background bitmap's name, beside the panel.cfg
     int backgroundLine = 0;  // of file=

@@ -61,6 +61,19 @@ Bitmap readBackground(const fs::path& path) {
                             path.string());
 }
 
+// Whether a placed gauge's size is known: a served gauge's, or an outline's its line gives.
+bool sizeKnown(const PlacedGauge& g, const PanelGaugeLine& line) {
+    return g.gauge != nullptr || line.width.has_value();
+}
+
+// "gauge00 FILE!GAUGE at x, y, w x h", an outline of no size given saying its size is unknown.
+std::string placedText(const PlacedGauge& g, const PanelGaugeLine& line) {
+    return line.key + " " + line.file + "!" + line.gauge + " at " + std::to_string(g.x) + ", " +
+           std::to_string(g.y) +
+           (sizeKnown(g, line) ? ", " + std::to_string(g.width) + " x " + std::to_string(g.height)
+                               : " (its size unknown until its module is loaded)");
+}
+
 // What the simulator would show that a designer may not expect: a background not
 // found, gauges cut by the window's edges.
 void addNotes(const PanelFile& file, const PanelSection& section, PanelLayout& layout) {
@@ -77,21 +90,87 @@ void addNotes(const PanelFile& file, const PanelSection& section, PanelLayout& l
     for (size_t i = 0; i < layout.gauges.size(); ++i) {
         const PlacedGauge& g = layout.gauges[i];
         const PanelGaugeLine& line = section.gauges[i];
+        // An outline its line gives no size: only what its corner alone tells is said.
+        const bool sized = sizeKnown(g, line);
         std::vector<std::string> edges;
         if (g.x < 0) edges.emplace_back("left");
         if (g.y < 0) edges.emplace_back("top");
-        if (g.x + g.width > layout.width) edges.emplace_back("right");
-        if (g.y + g.height > layout.height) edges.emplace_back("bottom");
-        if (edges.empty()) continue;
-        const bool unseen = g.x >= layout.width || g.y >= layout.height || g.x + g.width <= 0 ||
-                            g.y + g.height <= 0;
+        if (sized && g.x + g.width > layout.width) edges.emplace_back("right");
+        if (sized && g.y + g.height > layout.height) edges.emplace_back("bottom");
+        const bool unseen = g.x >= layout.width || g.y >= layout.height ||
+                            (sized && (g.x + g.width <= 0 || g.y + g.height <= 0));
+        if (edges.empty() && !unseen) continue;
         layout.notes.push_back(
-            file.source + ":" + std::to_string(line.line) + ": " + line.key + " " + line.file + "!" +
-            line.gauge + " at " + std::to_string(g.x) + ", " + std::to_string(g.y) + ", " +
-            std::to_string(g.width) + " x " + std::to_string(g.height) +
+            file.source + ":" + std::to_string(line.line) + ": " + placedText(g, line) +
             (unseen ? " lies outside the window (" + area + "): not seen"
                     : " reaches past the window's " + wordsInASentence(edges) +
                           (edges.size() == 1 ? " edge (" : " edges (") + area + "): drawn clipped"));
+    }
+}
+
+// A gauge of the loaded module placed more than once in the window: the module keeps
+// one state for all of its instances, so they show the same, and what follows one
+// gauge (the numbers, the plots, a scenario's clicks) follows the first placed.
+void addSharedStateNotes(const PanelFile& file, const PanelSection& section, const GaugeModule& module,
+                         PanelLayout& layout) {
+    for (size_t i = 0; i < layout.gauges.size(); ++i) {
+        const PlacedGauge& g = layout.gauges[i];
+        if (g.gauge == nullptr || !isOurs(section.gauges[i], module)) continue;
+        std::vector<std::string> again;
+        bool first = true;
+        for (size_t j = 0; j < layout.gauges.size(); ++j) {
+            if (layout.gauges[j].gauge != g.gauge) continue;
+            if (j < i) first = false;
+            if (j > i) again.push_back(std::to_string(section.gauges[j].line));
+        }
+        if (!first || again.empty()) continue;
+        layout.notes.push_back(
+            file.source + ":" + std::to_string(section.gauges[i].line) + ": " + g.gauge->name + " is placed " +
+            counted(static_cast<long long>(again.size()) + 1, "time") + " in " +
+            (section.key.empty() ? std::string("the window") : "[" + section.key + "]") + " (again at line" +
+            (again.size() == 1 ? " " : "s ") + wordsInASentence(again) + "): " + module.fileName() +
+            " keeps one state for every instance, so each shows the same; the numbers, the plots and a "
+            "scenario's clicks follow the first, this line's");
+    }
+}
+
+// Where a gauge of the loaded module and another gauge of the window overlap, the one
+// placed later is drawn over the other: said once a pair, at the later line. Outlines
+// of no known size are left out; so many notes at most.
+void addCoverNotes(const PanelFile& file, const PanelSection& section, const GaugeModule& module,
+                   PanelLayout& layout) {
+    constexpr size_t kMostNoted = 10;
+    const auto& gauges = layout.gauges;
+    std::vector<bool> ours(gauges.size());
+    for (size_t i = 0; i < gauges.size(); ++i) ours[i] = gauges[i].gauge != nullptr && isOurs(section.gauges[i], module);
+    size_t noted = 0;
+    bool more = false;
+    for (size_t over = 0; over < gauges.size() && !more; ++over) {
+        if (!sizeKnown(gauges[over], section.gauges[over])) continue;
+        for (size_t under = 0; under < over; ++under) {
+            if (!ours[over] && !ours[under]) continue;
+            const PlacedGauge& a = gauges[over];
+            const PlacedGauge& b = gauges[under];
+            if (!sizeKnown(b, section.gauges[under]) || a.x >= b.x + b.width || b.x >= a.x + a.width ||
+                a.y >= b.y + b.height || b.y >= a.y + a.height) {
+                continue;
+            }
+            if (noted == kMostNoted) {
+                more = true;
+                break;
+            }
+            ++noted;
+            layout.notes.push_back(file.source + ":" + std::to_string(section.gauges[over].line) + ": " +
+                                   placedText(a, section.gauges[over]) + " covers " +
+                                   placedText(b, section.gauges[under]) + " (line " +
+                                   std::to_string(section.gauges[under].line) +
+                                   ") where they overlap: drawn over it, as the simulator draws a later line");
+        }
+    }
+    if (more) {
+        layout.notes.push_back(file.source + ":" + std::to_string(section.line) + ": more gauges of " +
+                               (section.key.empty() ? std::string("the window") : "[" + section.key + "]") +
+                               " overlap; the first " + std::to_string(kMostNoted) + " are said");
     }
 }
 
@@ -112,6 +191,27 @@ void addNoneOfOursNote(const PanelFile& file, const PanelSection& section, const
                                                                 (others.size() == 1 ? " holds" : " hold") + " some"));
 }
 
+// A gauge line's box, its gauge of the served module (null: an outline).
+PlacedGauge placedGauge(const PanelGaugeLine& line, const GaugeModule* served, GaugeHeader* gauge,
+                        const Panel& panel) {
+    PlacedGauge placed{gauge, line.file, line.gauge, line.x, line.y, 0, 0, {}, line.line, {}, line.parameters};
+    if (gauge == nullptr) {
+        placed.width = line.width.value_or(kOtherGaugePixels);
+        placed.height = line.height.value_or(placed.width);
+        return placed;
+    }
+    const Panel::ElementImages* root = panel.images(panel.root(gauge));
+    if (root == nullptr || root->image.width <= 0) {
+        throw ModuleError(served->path().string() + ": gauge " + gauge->name + ": its root element has no bitmap");
+    }
+    placed.width = line.width.value_or(gauge->widthMm > 0
+                                           ? static_cast<int>(std::lround(gauge->widthMm * kPixelsPerMm))
+                                           : root->image.width);
+    placed.height = line.height.value_or(
+        std::max(1, static_cast<int>(std::lround(double(placed.width) * root->image.height / root->image.width))));
+    return placed;
+}
+
 // Places the section's gauges; a gauge of a served module's file that the module
 // lacks is an error, or, when `lenient` (listing every section), an outline too.
 // The window to be drawn (not `lenient`) is noted when it holds none of the module's.
@@ -129,23 +229,7 @@ PanelLayout placeSection(const PanelFile& file, const PanelSection& section, con
                                    served->fileName() + " (it has: " + served->gaugeNames() +
                                    "): drawn as an outline");
         }
-        PlacedGauge placed{gauge, line.file, line.gauge, line.x, line.y, 0, 0, {}, line.line, {}, line.parameters};
-        if (gauge == nullptr) {
-            placed.width = line.width.value_or(kOtherGaugePixels);
-            placed.height = line.height.value_or(placed.width);
-        } else {
-            const Panel::ElementImages* root = panel.images(panel.root(gauge));
-            if (root == nullptr || root->image.width <= 0) {
-                throw ModuleError(served->path().string() + ": gauge " + gauge->name +
-                                  ": its root element has no bitmap");
-            }
-            placed.width = line.width.value_or(
-                gauge->widthMm > 0 ? static_cast<int>(std::lround(gauge->widthMm * kPixelsPerMm))
-                                   : root->image.width);
-            placed.height = line.height.value_or(std::max(
-                1, static_cast<int>(std::lround(double(placed.width) * root->image.height /
-                                                root->image.width))));
-        }
+        PlacedGauge placed = placedGauge(line, served, gauge, panel);
         if (placed.width > kMaxPanelPixels || placed.height > kMaxPanelPixels) {
             throw inputError(file.source, line.line, line.gaugeColumn,
                              "gauge " + line.gauge + " would be larger than " +
@@ -227,11 +311,23 @@ PanelLayout placeSection(const PanelFile& file, const PanelSection& section, con
                              size);
     }
     addNotes(file, section, layout);
+    addCoverNotes(file, section, panel.module(), layout);
+    addSharedStateNotes(file, section, panel.module(), layout);
     if (!lenient) addNoneOfOursNote(file, section, panel.module(), layout);
     return layout;
 }
 
 }  // namespace
+
+std::vector<PlacedGauge> sectionGauges(const PanelSection& section, const Panel& panel) {
+    std::vector<PlacedGauge> placed;
+    for (const PanelGaugeLine& line : section.gauges) {
+        const GaugeModule* served = servedModule(panel, line.file);
+        GaugeHeader* gauge = served != nullptr ? findGaugeNamed(*served, line.gauge) : nullptr;
+        if (gauge != nullptr) placed.push_back(placedGauge(line, served, gauge, panel));
+    }
+    return placed;
+}
 
 Bitmap decodeBackground(std::span<const uint8_t> bytes, const std::string& name) {
     if (bytes.size() > kMaxBackgroundBitmapBytes) {

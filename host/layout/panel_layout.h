@@ -101,6 +101,11 @@ const PanelSection& chooseSection(const PanelFile& file, const std::string& wind
 // served module's file is one the module lacks.
 PanelLayout placeGauges(const PanelFile& file, const Panel& panel, const std::string& window = {});
 
+// The served gauges of a section, each in its box as its line gives it (in the section's
+// coordinate space, before a virtual cockpit's scaling): a window served beside the one
+// drawn. Throws ModuleError for a gauge whose root element has no bitmap.
+std::vector<PlacedGauge> sectionGauges(const PanelSection& section, const Panel& panel);
+
 // The `panel` command's listing: each section, its coordinate space and
 // background, and its gauges, which are the loaded module's, which another served
 // module's and which of no module served. The sections' notes go to `notes`.

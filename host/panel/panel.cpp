@@ -43,8 +43,9 @@ Panel::Panel(std::vector<GaugeModule*> modules) : modules_(std::move(modules)) {
             // Each gauge gets a header of its own, as the panel system gives each gauge
             // it places one: what a gauge writes there stays with it.
             GaugeHeader* gauge = module->gauge(i);
-            GaugeHeader& instance = instances_.emplace_back(*gauge);
+            GaugeHeader& instance = headerCopies_.emplace_back(*gauge);
             instance.parameters = parameters_.emplace_back().c_str();
+            instances_.push_back({gauges_.size(), &instance, false});
             gauges_.push_back({module, gauge, &instance});
         }
     }
@@ -54,10 +55,11 @@ Panel::Panel(std::vector<GaugeModule*> modules) : modules_(std::move(modules)) {
         all.push_back(g.gauge);
         gaugeIndex_.emplace(g.gauge, i);
         gaugeIndex_.emplace(g.instance, i);
+        instanceIndex_.emplace(g.gauge, i);
+        instanceIndex_.emplace(g.instance, i);
         takeRecords(i, false);  // installed below
     }
-    connectedTo_.assign(gauges_.size(), 0);
-    placed_.assign(gauges_.size(), false);
+    connectedTo_.assign(instances_.size(), 0);
     for (uint32_t t = 0; t < kTokenCount; ++t) {
         if (kTokens[t].isString) tokenUse_[t] |= kTokenString;
     }
@@ -79,16 +81,16 @@ Panel::Panel(std::vector<GaugeModule*> modules) : modules_(std::move(modules)) {
     // before and after; once all are, the panel is open.
     for (GaugeModule* module : modules_) runModuleRoutine(*module, true);
     const auto handle = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(kResourceHandle));
-    for (const ServedGauge& g : gauges_) {
-        send(g, kServicePreQuery);
-        send(g, kServicePostQuery);
-        send(g, kServicePreInstall, handle);
-        send(g, kServicePostInstall, handle);
-        send(g, kServicePreInitialize);
-        initialize(root(g.gauge));
-        send(g, kServicePostInitialize);
+    for (size_t i = 0; i < gauges_.size(); ++i) {
+        sendTo(i, kServicePreQuery);
+        sendTo(i, kServicePostQuery);
+        sendTo(i, kServicePreInstall, handle);
+        sendTo(i, kServicePostInstall, handle);
+        sendTo(i, kServicePreInitialize);
+        initialize(root(gauges_[i].gauge));
+        sendTo(i, kServicePostInitialize);
     }
-    for (const ServedGauge& g : gauges_) send(g, kServicePanelOpen);
+    for (size_t i = 0; i < gauges_.size(); ++i) sendTo(i, kServicePanelOpen);
     opened_ = true;
 }
 
@@ -99,15 +101,18 @@ void Panel::release() {
     // panel closed, its windows' gauges disconnected, then each gauge killed (told
     // before and after its tree is), then each module's deinit.
     if (opened_) {
-        for (const ServedGauge& g : gauges_) send(g, kServicePanelClose);
-        for (size_t i = 0; i < gauges_.size(); ++i) {
-            if (connectedTo_[i] != 0) connect(gauges_[i], connectedTo_[i] - 1, false);
+        for (size_t i = 0; i < instances_.size(); ++i) sendTo(i, kServicePanelClose);
+        for (size_t i = 0; i < instances_.size(); ++i) {
+            if (connectedTo_[i] != 0) connect(i, connectedTo_[i] - 1, false);
         }
     }
-    for (const ServedGauge& g : gauges_) send(g, kServicePreKill);
-    for (const ServedGauge& g : gauges_) {
-        kill(root(g.gauge));
-        send(g, kServicePostKill);
+    for (size_t i = 0; i < instances_.size(); ++i) sendTo(i, kServicePreKill);
+    // Each tree once, the places that share it told after.
+    for (size_t g = 0; g < gauges_.size(); ++g) {
+        kill(root(gauges_[g].gauge));
+        for (size_t i = 0; i < instances_.size(); ++i) {
+            if (instances_[i].gauge == g) sendTo(i, kServicePostKill);
+        }
     }
     for (GaugeModule* module : modules_) runModuleRoutine(*module, false);
     killTrees();
@@ -133,23 +138,65 @@ void Panel::runModuleRoutine(GaugeModule& module, bool init) {
     routine();
 }
 
-void Panel::send(const ServedGauge& g, int32_t service, uint32_t extra) {
+void Panel::sendTo(size_t instance, int32_t service, uint32_t extra) {
+    const Instance& at = instances_[instance];
+    const ServedGauge& g = gauges_[at.gauge];
     // The platform's "no callback"; a refused module is called no more.
     if (g.gauge->callback == nullptr || isRefused(g.module)) return;
-    const auto index = static_cast<size_t>(&g - gauges_.data());
-    if (!recordsHold(index, Following::Callback)) return;
-    const ModuleCall call(*this, g.module, &g, callLabels_[index], serviceCallName(service), moduleX87Precision_);
-    g.gauge->callback(g.instance, service, extra);
+    if (!recordsHold(at.gauge, Following::Callback)) return;
+    const ModuleCall call(*this, g.module, &g, callLabels_[at.gauge], serviceCallName(service), moduleX87Precision_);
+    g.gauge->callback(at.header, service, extra);
 }
 
-void Panel::place(const GaugeHeader* gauge, PixelPoint position, PixelPoint size, const std::string& parameters) {
+void Panel::send(const GaugeHeader* gauge, int32_t service, uint32_t extra) {
+    if (const size_t i = instanceOf(gauge); i != kNoInstance) sendTo(i, service, extra);
+}
+
+size_t Panel::instanceOf(const GaugeHeader* gauge) const {
+    const auto it = instanceIndex_.find(gauge);
+    return it == instanceIndex_.end() ? kNoInstance : it->second;
+}
+
+GaugeHeader* Panel::place(const GaugeHeader* gauge, PixelPoint position, PixelPoint size, const std::string& parameters) {
     const ServedGauge* g = servedGauge(gauge);
-    // One header a gauge: a gauge placed twice keeps its first line's.
-    if (g == nullptr || placed_[static_cast<size_t>(g - gauges_.data())]) return;
-    placed_[static_cast<size_t>(g - gauges_.data())] = true;
-    g->instance->position = position;
-    g->instance->size = size;
-    g->instance->parameters = parameters_.emplace_back(parameters).c_str();
+    if (g == nullptr) return nullptr;
+    const auto index = static_cast<size_t>(g - gauges_.data());
+    size_t instance = index;  // its first place
+    if (instances_[index].placed) {
+        // Placed again: a header of its own, loaded as the first was.
+        GaugeHeader& copy = headerCopies_.emplace_back(*g->gauge);
+        instance = instances_.size();
+        instances_.push_back({index, &copy, false});
+        instanceIndex_.emplace(&copy, instance);
+        gaugeIndex_.emplace(&copy, index);
+        connectedTo_.push_back(0);
+    }
+    Instance& at = instances_[instance];
+    at.placed = true;
+    at.header->position = position;
+    at.header->size = size;
+    at.header->parameters = parameters_.emplace_back(parameters).c_str();
+    if (instance != index && opened_) {
+        const auto handle = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(kResourceHandle));
+        for (const auto& [service, extra] : {std::pair{kServicePreQuery, 0u}, {kServicePostQuery, 0u},
+                                             {kServicePreInstall, handle}, {kServicePostInstall, handle},
+                                             {kServicePreInitialize, 0u}, {kServicePostInitialize, 0u},
+                                             {kServicePanelOpen, 0u}}) {
+            sendTo(instance, service, extra);
+        }
+        throwIfInstallFailed();
+    }
+    return at.header;
+}
+
+std::vector<const GaugeHeader*> Panel::placesOf(const GaugeHeader* gauge) const {
+    std::vector<const GaugeHeader*> places;
+    const ServedGauge* g = servedGauge(gauge);
+    if (g == nullptr) return places;
+    for (const Instance& at : instances_) {
+        if (&gauges_[at.gauge] == g) places.push_back(at.header);
+    }
+    return places;
 }
 
 void Panel::showWindow(std::vector<GaugeHeader*> gauges, uint32_t ident) {
@@ -163,16 +210,24 @@ void Panel::addWindow(PanelWindow window) {
 }
 
 void Panel::updateOpenGauges() {
-    std::vector<bool> open(gauges_.size(), false);
+    std::vector<bool> open(instances_.size(), false);
     for (const PanelWindow& w : windows_) {
         if (!w.open) continue;
         for (const GaugeHeader* gauge : w.gauges) {
-            if (const auto it = gaugeIndex_.find(gauge); it != gaugeIndex_.end()) open[it->second] = true;
+            if (const size_t i = instanceOf(gauge); i != kNoInstance) open[i] = true;
         }
     }
+    // Module by module in linkage order, each gauge's places first to last (a gauge's
+    // first place has the lowest index of its places).
+    openInstances_.clear();
     openGauges_.clear();
-    for (size_t i = 0; i < gauges_.size(); ++i) {
-        if (open[i]) openGauges_.push_back(&gauges_[i]);
+    for (size_t i = 0; i < instances_.size(); ++i) {
+        if (open[i]) openInstances_.push_back(i);
+    }
+    std::stable_sort(openInstances_.begin(), openInstances_.end(),
+                     [this](size_t a, size_t b) { return instances_[a].gauge < instances_[b].gauge; });
+    for (const size_t i : openInstances_) {
+        if (openGauges_.empty() || openGauges_.back() != instances_[i].gauge) openGauges_.push_back(instances_[i].gauge);
     }
 }
 
@@ -248,17 +303,21 @@ const ServedGauge* Panel::callingGauge() const {
     return now.panel == this ? now.gauge : nullptr;
 }
 
-void Panel::attach(GaugeHeader* gauge) {
-    if (const ServedGauge* g = servedGauge(gauge)) {
-        if (isRefused(g->module) || !followable(gauge)) return;
-        uint32_t ident = 0;
-        for (const PanelWindow& w : windows_) {
-            if (std::find(w.gauges.begin(), w.gauges.end(), gauge) != w.gauges.end()) {
-                ident = w.ident;
+void Panel::attach(GaugeHeader* gauge) { attachIn(gauge, std::nullopt); }
+
+void Panel::attachIn(GaugeHeader* gauge, std::optional<uint32_t> window) {
+    if (const size_t instance = instanceOf(gauge); instance != kNoInstance) {
+        const ServedGauge& g = gauges_[instances_[instance].gauge];
+        if (isRefused(g.module) || !followable(gauge)) return;
+        uint32_t ident = window.value_or(0);
+        for (size_t w = 0; !window && w < windows_.size(); ++w) {
+            const std::vector<GaugeHeader*>& in = windows_[w].gauges;
+            if (std::any_of(in.begin(), in.end(), [&](const GaugeHeader* h) { return instanceOf(h) == instance; })) {
+                ident = windows_[w].ident;
                 break;
             }
         }
-        connect(*g, ident, true);
+        connect(instance, ident, true);
     } else if (gauge->callback != nullptr) {
         const ModuleCall call(*this, nullptr, nullptr, "a gauge", serviceCallName(kServiceConnectToWindow),
                               moduleX87Precision_);
@@ -271,14 +330,13 @@ void Panel::attach(GaugeHeader* gauge) {
 void Panel::attachWindow() {
     for (const PanelWindow& w : std::vector<PanelWindow>(windows_)) {
         if (!w.open) continue;
-        for (GaugeHeader* gauge : w.gauges) attach(gauge);  // each throws what its gauge did
+        for (GaugeHeader* gauge : w.gauges) attachIn(gauge, w.ident);  // each throws what its gauge did
     }
 }
 
-void Panel::connect(const ServedGauge& g, uint32_t ident, bool connected) {
-    const auto index = static_cast<size_t>(&g - gauges_.data());
-    connectedTo_[index] = connected ? ident + 1 : 0;
-    send(g, connected ? kServiceConnectToWindow : kServiceDisconnect, ident);
+void Panel::connect(size_t instance, uint32_t ident, bool connected) {
+    connectedTo_[instance] = connected ? ident + 1 : 0;
+    sendTo(instance, connected ? kServiceConnectToWindow : kServiceDisconnect, ident);
 }
 
 void Panel::applyWindowChanges() {
@@ -289,14 +347,29 @@ void Panel::applyWindowChanges() {
         updateOpenGauges();
         for (const PanelWindow& w : std::vector<PanelWindow>(windows_)) {
             for (const GaugeHeader* gauge : w.gauges) {
-                const ServedGauge* g = servedGauge(gauge);
-                if (g == nullptr) continue;
-                const bool connected = connectedTo_[static_cast<size_t>(g - gauges_.data())] != 0;
-                if (w.open != connected) connect(*g, w.ident, w.open);
+                const size_t i = instanceOf(gauge);
+                if (i == kNoInstance) continue;
+                if (w.open != (connectedTo_[i] != 0)) connect(i, w.ident, w.open);
             }
         }
     }
     windowsChanged_ = false;
+}
+
+void Panel::callOpenElements() {
+    // The places of a gauge share its element tree: its callbacks run once.
+    for (const size_t i : openGauges_) {
+        if (!callError_.empty() || !refusedAtRun_.empty()) break;
+        const ServedGauge& g = gauges_[i];
+        if (isRefused(g.module) || !recordsHold(i, Following::Tree)) continue;
+        const ModuleCall call(*this, g.module, &g, callLabels_[i], "its element callbacks", moduleX87Precision_);
+        updateElements(roots_[i]);
+    }
+}
+
+void Panel::callElementCallbacks() {
+    callOpenElements();
+    throwIfInstallFailed();
 }
 
 void Panel::update() {
@@ -304,20 +377,14 @@ void Panel::update() {
     updating_ = true;
     // A gauge called wrongly or found unsafe stops the update where it is.
     const auto stopped = [this] { return !callError_.empty() || !refusedAtRun_.empty(); };
-    for (const ServedGauge* g : openGauges_) {
+    for (const size_t i : openInstances_) {
         if (stopped()) break;
-        send(*g, kServicePreUpdate);
+        sendTo(i, kServicePreUpdate);
     }
-    for (const ServedGauge* g : openGauges_) {
+    callOpenElements();
+    for (const size_t i : openInstances_) {
         if (stopped()) break;
-        const auto i = static_cast<size_t>(g - gauges_.data());
-        if (isRefused(g->module) || !recordsHold(i, Following::Tree)) continue;
-        const ModuleCall call(*this, g->module, g, callLabels_[i], "its element callbacks", moduleX87Precision_);
-        updateElements(roots_[i]);
-    }
-    for (const ServedGauge* g : openGauges_) {
-        if (stopped()) break;
-        send(*g, kServicePostUpdate);
+        sendTo(i, kServicePostUpdate);
     }
     updating_ = false;
     applyWindowChanges();
@@ -328,11 +395,11 @@ void Panel::update() {
 }
 
 void Panel::drawFrame(const std::function<void()>& picture) {
-    for (const ServedGauge* g : openGauges_) send(*g, kServicePreGenerate, 0);
-    for (const ServedGauge* g : openGauges_) send(*g, kServicePostGenerate, 0);
-    for (const ServedGauge* g : openGauges_) send(*g, kServicePreDraw);
+    for (const size_t i : openInstances_) sendTo(i, kServicePreGenerate, 0);
+    for (const size_t i : openInstances_) sendTo(i, kServicePostGenerate, 0);
+    for (const size_t i : openInstances_) sendTo(i, kServicePreDraw);
     picture();
-    for (const ServedGauge* g : openGauges_) send(*g, kServicePostDraw);
+    for (const size_t i : openInstances_) sendTo(i, kServicePostDraw);
     applyWindowChanges();
     throwIfInstallFailed();
 }

@@ -39,7 +39,9 @@ struct ModuleRefused : ModuleError {
 struct ServedGauge {
     GaugeModule* module = nullptr;
     GaugeHeader* gauge = nullptr;     // the module's header, as its linkage lists it
-    GaugeHeader* instance = nullptr;  // the panel's copy, which the gauge's callback is handed
+    // The panel's copy of it that the gauge's callback is handed where it is placed
+    // first (or not placed at all); each further place has a copy of its own.
+    GaugeHeader* instance = nullptr;
 };
 
 // A key event a gauge triggered (trigger_key_event or send_key_event).
@@ -50,7 +52,9 @@ struct TriggeredKeyEvent {
 };
 
 // A window of the panel: its ident (the number a gauge names it by; 0 where its
-// panel line gives none), its gauges, and whether it is open.
+// panel line gives none), its gauges, and whether it is open. A gauge is named by a
+// copy of its header that place() gave (that place of it), or by the module's own
+// header (its first place).
 struct PanelWindow {
     uint32_t ident = 0;
     std::vector<GaugeHeader*> gauges;
@@ -94,11 +98,14 @@ public:
     // until set, every gauge served, in one window of ident 0. It is the panel's one
     // window, open, until addWindow adds others.
     void showWindow(std::vector<GaugeHeader*> gauges, uint32_t ident = 0);
-    // Where a gauge is placed: its header's copy given its position, size and the
+    // Where a gauge is placed: a copy of its header given its position, size and the
     // parameters of its panel line (empty when none), as the panel system gives each
-    // gauge it places. A gauge not placed keeps its header's own, parameters empty; a
-    // gauge placed twice, its first place (the panel serves each gauge once).
-    void place(const GaugeHeader* gauge, PixelPoint position, PixelPoint size, const std::string& parameters);
+    // gauge it places; returned, for a window to name that place by. The first place
+    // takes the copy the gauge has had since load; each further one is a copy of its
+    // own, which the panel loads as it loaded the first (services 0 to 5, then 16),
+    // sharing the gauge's element tree. A gauge not placed keeps its header's own
+    // place, parameters empty. Null for a gauge the panel does not serve.
+    GaugeHeader* place(const GaugeHeader* gauge, PixelPoint position, PixelPoint size, const std::string& parameters);
     // Another window of the panel, open or closed, which the window services reach by
     // its ident.
     void addWindow(PanelWindow window);
@@ -120,25 +127,36 @@ public:
     // The notes written so far, each once.
     const std::vector<std::string>& notes() const { return noteLines_; }
 
-    // Service 14: the gauge is connected to its panel window.
+    // Service 14: the gauge (that place of it, or its first) is connected to its
+    // panel window.
     void attach(GaugeHeader* gauge);
     // Service 14 to every gauge of the open windows, in their order, as the panel
     // system connects a window's gauges when it opens.
     void attachWindow();
-    // One gauge update: services 6 to every gauge of the open windows, module by
-    // module in linkage order, then each gauge's element callbacks, then service 7.
+    // One gauge update: services 6 to every gauge of the open windows (each place of
+    // it), module by module in linkage order, then each gauge's element callbacks
+    // once, then service 7.
     void update();
+    // Each open gauge's element callbacks, as an update calls them after its services
+    // 6, with no service sent: the values a picture drawn between updates shows, a
+    // click's effect on them among them. Throws as update() does.
+    void callElementCallbacks();
     // A frame drawn: services 8 and 9 (generate, phase 0), 10, then `picture`, then 11,
     // to every gauge of the open windows.
     void drawFrame(const std::function<void()>& picture);
-    // One service to one gauge of the panel, as the panel system sends it, its
-    // extra data given.
-    void send(const ServedGauge& gauge, int32_t service, uint32_t extra = 0);
-    void send(GaugeHeader* gauge, int32_t service, uint32_t extra = 0) {
-        if (const ServedGauge* g = servedGauge(gauge)) send(*g, service, extra);
+    // One service to one gauge of the panel (that place of it, or its first), as the
+    // panel system sends it, its extra data given.
+    void send(const GaugeHeader* gauge, int32_t service, uint32_t extra = 0);
+    // To its first place, found at once.
+    void send(const ServedGauge& gauge, int32_t service, uint32_t extra = 0) {
+        sendTo(static_cast<size_t>(&gauge - gauges_.data()), service, extra);
     }
-    // The gauge as the panel serves it, or null for one it does not serve.
+    // The gauge as the panel serves it (named by its module's header or any copy the
+    // panel made of it), or null for one it does not serve.
     const ServedGauge* servedGauge(const GaugeHeader* gauge) const;
+    // The copies of its header that the gauge's callback is handed, one a place, the
+    // first first.
+    std::vector<const GaugeHeader*> placesOf(const GaugeHeader* gauge) const;
 
     // The key events the gauges triggered in the last update and in the calls into
     // them since the update before (a click, an attach), and how many of each over
@@ -251,6 +269,8 @@ public:
     void install(ElementHeader* element, void* resources);
     void initialize(ElementHeader* element);
     void updateElements(ElementHeader* element);
+    // The element callbacks of every open gauge, in order, stopping where one was refused.
+    void callOpenElements();
     void kill(ElementHeader* element);
 
 private:
@@ -263,11 +283,19 @@ private:
     void refuseCall(const std::string& why);
     // The module's init or deinit routine, once each.
     void runModuleRoutine(GaugeModule& module, bool init);
-    // The gauges of the open windows, each once, in the order served.
+    // One service to one place of a gauge (an index of instances_).
+    void sendTo(size_t instance, int32_t service, uint32_t extra = 0);
+    // The place a window's entry names (a copy's, or the gauge's first for its
+    // module's header), or kNoInstance.
+    static constexpr size_t kNoInstance = ~size_t{0};
+    size_t instanceOf(const GaugeHeader* gauge) const;
+    // The places of the open windows, each once, in the order served, and their gauges.
     void updateOpenGauges();
     // Connects or disconnects (14, 15) the gauges of windows opened or closed meanwhile.
     void applyWindowChanges();
-    void connect(const ServedGauge& gauge, uint32_t ident, bool connected);
+    void connect(size_t instance, uint32_t ident, bool connected);
+    // attach, to the window of that ident, or, without one, to the first that holds it.
+    void attachIn(GaugeHeader* gauge, std::optional<uint32_t> window);
     void note(const std::string& line);
     void noteTokensNeverGiven();
     void noteKeyEventCounts();
@@ -312,14 +340,23 @@ private:
     static constexpr uint8_t kTokenString = 0x4;  // its value is text: served empty
     static constexpr uint8_t kTokenNoted = 0x8;   // named in the notes already
 
+    // A place of a served gauge: the copy of its header its callback is handed there.
+    struct Instance {
+        size_t gauge;  // in gauges_
+        GaugeHeader* header;
+        bool placed;  // given a panel line's place
+    };
     std::vector<GaugeModule*> modules_;
     std::vector<ServedGauge> gauges_;
-    std::deque<GaugeHeader> instances_;     // each gauge's header, copied: where it lies stays
+    // The first gauges_.size() are each gauge's first place, in gauges_'s order.
+    std::vector<Instance> instances_;
+    std::deque<GaugeHeader> headerCopies_;  // where each copy lies stays
     std::deque<std::string> parameters_;    // what the copies' parameters point at
-    std::vector<bool> placed_;              // by gauge: its copy given its first panel line's
+    std::unordered_map<const GaugeHeader*, size_t> instanceIndex_;  // copies and module headers
     std::vector<PanelWindow> windows_;
-    std::vector<const ServedGauge*> openGauges_;  // of the open windows, in served order
-    std::vector<uint32_t> connectedTo_;           // by gauge: its window's ident + 1, 0 when not
+    std::vector<size_t> openInstances_;  // of the open windows, in served order
+    std::vector<size_t> openGauges_;     // their gauges, each once
+    std::vector<uint32_t> connectedTo_;  // by instance: its window's ident + 1, 0 when not
     bool windowsChanged_ = false;
     bool opened_ = false;  // every gauge installed and initialized, the panel open
     std::array<double, kTokenCount> tokenValues_{};

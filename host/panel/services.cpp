@@ -141,7 +141,10 @@ void Panel::registerVarByName(void* storage, uint32_t type, const char* name) {
              "calling module's writable data");
         return;
     }
-    if (named_.find(n) != nullptr) note("register_var_by_name: \"" + n + "\" registered again: the later storage holds");
+    // The same storage again (a gauge placed twice registers it from each place) is no news.
+    if (const NamedVariables::Entry* e = named_.find(n); e != nullptr && (e->storage != storage || e->type != type)) {
+        note("register_var_by_name: \"" + n + "\" registered again: the later storage holds");
+    }
     if (!named_.registerStorage(storage, type, n, now.module)) {
         note("register_var_by_name: more than " + std::to_string(kMaxNamedVariables) +
              " names: \"" + n + "\" was not registered");

@@ -46,25 +46,42 @@ ShownPanel::ShownPanel(GaugeModule& loaded, const GivenPanel* given, Fallback fa
     PanelFile file = parsePanelFile(fileText_, "panel.cfg");
     file.givenBackgroundName = given->backgroundName;
     file.givenBackground = given->background;
-    setUp(loaded, file, given->window, {});
+    setUp(loaded, file, given->window, {}, given);
 }
 
 void ShownPanel::setUpFallback(GaugeModule& loaded, Fallback fallback) {
     panel_ = std::make_unique<Panel>(loaded);
     layout_ = fallback(*panel_);
-    showPlaced();
+    placeAll(nullptr, nullptr);
 }
 
 void ShownPanel::setUp(GaugeModule& loaded, const PanelFile& file, const std::string& window,
-                       const fs::path& gaugesDir) {
+                       const fs::path& gaugesDir, const GivenPanel* given) {
     const PanelSection& section = chooseSection(file, window, loaded);
     backgroundName_ = section.background;
     source_ = file.source;
     ident_ = windowIdent(section);
     std::vector<UnservedModule> unserved;
-    modules_ = loadNamedModules({&section}, loaded, gaugesDir, unserved);
+    // The drawn window's modules first, then the other windows', in the file's order.
+    std::vector<const PanelSection*> sections = {&section};
+    for (const PanelSection& s : file.sections) {
+        if (&s != &section) sections.push_back(&s);
+    }
+    modules_ = loadNamedModules(sections, loaded, gaugesDir, unserved);
+    if (given != nullptr && given->linked != nullptr) {
+        std::vector<std::string> asked;
+        for (const PanelSection* s : sections) {
+            for (const PanelGaugeLine& line : s->gauges) {
+                const std::string key = moduleKey(line.file);
+                if (isOurs(line, loaded) || std::find(asked.begin(), asked.end(), key) != asked.end()) continue;
+                asked.push_back(key);
+                if (auto module = given->linked(key)) modules_.push_back(std::move(module));
+            }
+        }
+    }
     panel_ = servePanel(loaded, modules_, unserved);
     layout_ = placeGauges(file, *panel_, window);
+    placeAll(&file, &section);
     nameXmlGauges(file, section, gaugesDir, layout_);
     const std::vector<std::string> fileNotes = panelFileNotes(file);
     layout_.notes.insert(layout_.notes.begin(), fileNotes.begin(), fileNotes.end());
@@ -78,8 +95,28 @@ void ShownPanel::setUp(GaugeModule& loaded, const PanelFile& file, const std::st
     showPlaced();
 }
 
+void ShownPanel::placeAll(const PanelFile* file, const PanelSection* drawn) {
+    // The drawn window's first, so that each of its gauges has its first place there.
+    for (const PlacedGauge& g : layout_.gauges) {
+        places_.push_back(g.gauge != nullptr ? panel_->place(g.gauge, {g.x, g.y}, {g.width, g.height}, g.parameters)
+                                             : nullptr);
+    }
+    if (file != nullptr) {
+        for (const PanelSection& s : file->sections) {
+            if (&s == drawn) continue;
+            OtherWindow& w = otherWindows_.emplace_back(OtherWindow{windowIdent(s), s.visible, {}});
+            for (const PlacedGauge& g : sectionGauges(s, *panel_)) {
+                w.places.emplace_back(panel_->place(g.gauge, {g.x, g.y}, {g.width, g.height}, g.parameters),
+                                      moduleKey(g.file));
+            }
+        }
+    }
+    showPlaced();
+}
+
 std::string ShownPanel::dropModule(const std::string& file, const std::string& why) {
     const std::string key = moduleKey(file);
+    dropped_.push_back(key);
     std::vector<std::string> gauges;  // its gauges placed, by name
     int line = 0;
     for (PlacedGauge& g : layout_.gauges) {
@@ -101,13 +138,20 @@ std::string ShownPanel::dropModule(const std::string& file, const std::string& w
 }
 
 void ShownPanel::showPlaced() {
+    if (places_.size() != layout_.gauges.size()) return;  // not yet placed
     std::vector<GaugeHeader*> window;
-    for (const PlacedGauge& g : layout_.gauges) {
-        if (g.gauge != nullptr) window.push_back(g.gauge);
+    for (size_t i = 0; i < places_.size(); ++i) {
+        if (layout_.gauges[i].gauge != nullptr && places_[i] != nullptr) window.push_back(places_[i]);
     }
     panel_->showWindow(std::move(window), ident_);
-    for (const PlacedGauge& g : layout_.gauges) {
-        if (g.gauge != nullptr) panel_->place(g.gauge, {g.x, g.y}, {g.width, g.height}, g.parameters);
+    for (const OtherWindow& w : otherWindows_) {
+        PanelWindow shown{w.ident, {}, w.open};
+        for (const auto& [place, file] : w.places) {
+            if (place != nullptr && std::find(dropped_.begin(), dropped_.end(), file) == dropped_.end()) {
+                shown.gauges.push_back(place);
+            }
+        }
+        panel_->addWindow(std::move(shown));
     }
 }
 

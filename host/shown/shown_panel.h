@@ -29,11 +29,18 @@ struct GivenPanel {
     std::string window;
     std::string backgroundName;
     std::shared_ptr<const Bitmap> background;
+    // A module the program links in beside the loaded one, asked for by the name its
+    // gauge lines give its file (moduleKey): served when it returns one. Without it, or
+    // where it returns none, a module the window names is an outline, as unread.
+    std::unique_ptr<GaugeModule> (*linked)(const std::string& file) = nullptr;
 };
 
 // A window of gauges being shown: the modules its lines name beside the loaded one,
-// one panel serving them all, and where each gauge stands. The panel's window is
-// the gauges placed, in the order drawn.
+// one panel serving them all, and where each gauge stands. The panel's first window is
+// the gauges placed, in the order drawn. The panel file's other windows are served
+// beside it, as the panel system loads a panel's every window: open where visible=1
+// (updated and connected with the one drawn, never drawn), closed else, for a
+// gauge's window services to open by ident.
 class ShownPanel {
 public:
     // The layout without a panel file.
@@ -73,15 +80,28 @@ private:
     // Loads the modules the chosen window names, serves them with `loaded` and
     // places the window's gauges.
     void setUp(GaugeModule& loaded, const PanelFile& file, const std::string& window,
-               const std::filesystem::path& gaugesDir);
+               const std::filesystem::path& gaugesDir, const GivenPanel* given = nullptr);
     void setUpFallback(GaugeModule& loaded, Fallback fallback);
+    // Each placed gauge given its place in the panel, once; then the windows shown
+    // of the places whose modules are served.
+    void placeAll(const PanelFile* file, const PanelSection* drawn);
     void showPlaced();
+
+    // A window beside the one drawn, and the places of its gauges with their files.
+    struct OtherWindow {
+        uint32_t ident = 0;
+        bool open = false;
+        std::vector<std::pair<GaugeHeader*, std::string>> places;
+    };
 
     std::vector<std::unique_ptr<GaugeModule>> modules_;  // outlive the panel serving them
     std::unique_ptr<Panel> panel_;
     PanelLayout layout_;
     std::string source_;  // the panel file's name, for notes
     uint32_t ident_ = 0;  // the window's ident=, as a number: what the window services name it by
+    std::vector<GaugeHeader*> places_;  // by layout_.gauges: each one's place in the panel
+    std::vector<OtherWindow> otherWindows_;
+    std::vector<std::string> dropped_;  // the modules dropped, as moduleKey names them
     std::vector<std::string> unservedNotes_;
     std::string fileText_;
     std::string backgroundName_;

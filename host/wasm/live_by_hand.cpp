@@ -5,6 +5,7 @@
 #include "host/compass/level_flight.h"
 #include "host/json_writer.h"
 #include "host/paint/gauge_painting.h"
+#include "host/shown/gauge_files.h"
 #include "live_engine.h"
 
 namespace {
@@ -65,9 +66,18 @@ LIVE_EXPORT(live_click) int liveClick(uint32_t gauge, int32_t x, int32_t y) {
         if (gauge >= l.layout().gauges.size() || l.layout().gauges[gauge].gauge == nullptr) {
             throw std::runtime_error("no gauge of the module at that place");
         }
+        if (moduleKey(l.layout().gauges[gauge].file) == "flight_recorder") {
+            throw std::runtime_error("the flight recorder records in the simulator: the page writes no files");
+        }
         taken = l.panel->click(l.layout().gauges[gauge].gauge, x, y) ? 1 : 0;
     });
     return failed != 0 ? -1 : taken;
+}
+
+// The open gauges' element callbacks called with no update, as a frame drawn between
+// updates calls them: a click's effect drawn while the page is paused.
+LIVE_EXPORT(live_call_elements) int liveCallElements() {
+    return guarded([] { live().panel->callElementCallbacks(); });
 }
 
 // Where a press at (x, y) of the window's picture, in its pixels, goes: {"gauge": its

@@ -41,7 +41,7 @@ LIVE_EXPORT(live_bitmaps) int liveBitmaps() {
 }
 
 // The window's gauges as placed, each with its own size and its mouse table's
-// areas: {"width", "height", "gauges": [{"name", "x", "y", "width", "height",
+// areas: {"width", "height", "gauges": [{"name", "ours" (served), "file" (its line's), "x", "y", "width", "height",
 // "ownWidth", "ownHeight", "areas": [[left, top, width, height, cursor, repeats]]}]}.
 LIVE_EXPORT(live_layout) int liveLayout() {
     return answered([] {
@@ -52,7 +52,7 @@ LIVE_EXPORT(live_layout) int liveLayout() {
         for (const PlacedGauge& g : l.layout().gauges) {
             if (&g != l.layout().gauges.data()) j.raw(",");
             j.raw("{").key("name").quoted(g.gauge != nullptr ? std::string(g.gauge->name) : g.name);
-            j.key("ours").boolean(g.gauge != nullptr);
+            j.key("ours").boolean(g.gauge != nullptr).key("file").quoted(g.file);
             j.key("x").number(g.x).key("y").number(g.y).key("width").number(g.width).key("height").number(g.height);
             j.key("areas").raw("[");
             if (g.gauge != nullptr) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "host/files/files.h"
+#include "host/shown/gauge_files.h"
 #include "host/json_writer.h"
 #include "live_engine.h"
 
@@ -27,7 +28,8 @@ LIVE_EXPORT(live_file_fits) int liveFileFits(int kind, double bytes) {
 // The input holds a panel file's name and its text, of these lengths. The result:
 // {"notes": [what was passed over], "drawn": the window drawn when none is named (-1:
 // none holds a gauge of the module), "windows": [{"key", "title", "ident",
-// "virtualCockpit", "background", "gauges", "ours"}]}, the sections in file order.
+// "virtualCockpit", "background", "gauges", "ours", "recorders"}]}, the sections in file
+// order; "recorders": its flight recorders, of the same package, not among "ours".
 LIVE_EXPORT(live_windows) int liveWindows(uint32_t nameBytes, uint32_t panelBytes) {
     return answered([&] {
         if (size_t{nameBytes} + panelBytes > gInput.size()) {
@@ -55,7 +57,12 @@ LIVE_EXPORT(live_windows) int liveWindows(uint32_t nameBytes, uint32_t panelByte
             j.key("virtualCockpit").boolean(s.virtualCockpit).key("background").quoted(s.background);
             const auto ours = std::count_if(s.gauges.begin(), s.gauges.end(),
                                             [&](const PanelGaugeLine& g) { return isOurs(g, module); });
-            j.key("gauges").number(s.gauges.size()).key("ours").number(ours).raw("}");
+            // The recorder, of the same package, which the page serves beside the compass.
+            const auto recorders = std::count_if(s.gauges.begin(), s.gauges.end(), [](const PanelGaugeLine& g) {
+                return moduleKey(g.file) == "flight_recorder";
+            });
+            j.key("gauges").number(s.gauges.size()).key("ours").number(ours);
+            j.key("recorders").number(recorders).raw("}");
         }
         j.raw("]}");
         return std::move(j.text);

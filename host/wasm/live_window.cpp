@@ -10,9 +10,25 @@
 #include "host/text.h"
 #include "live_engine.h"
 
+// The flight recorder, from the same package, linked in beside the compass under names
+// of its own (recorder/CMakeLists.txt).
+extern "C" ImportEntry FlightRecorderImportTable[2];
+extern "C" ModuleLinkage<1> FlightRecorderLinkage;
+extern const unsigned char flight_recorder_bitmaps[];
+extern const std::size_t flight_recorder_bitmaps_size;
+
 namespace {
 // What a scenario is flown within (live_limits), before the panel is made.
 UpdateLimit gLimit;
+
+// The modules a page's panel serves beside the compass: the recorder, which the page
+// draws and whose clicks it keeps (it records in the simulator; the page writes no file).
+std::unique_ptr<GaugeModule> linkedModule(const std::string& file) {
+    if (file != "flight_recorder") return nullptr;
+    return std::make_unique<GaugeModule>(
+        GaugeModule::linkedIn("flight_recorder", FlightRecorderImportTable, &FlightRecorderLinkage.head,
+                              {flight_recorder_bitmaps, flight_recorder_bitmaps_size}));
+}
 }  // namespace
 
 std::string gSourceName = "scenario";
@@ -68,6 +84,7 @@ int liveCreate(uint32_t scenarioBytes, uint32_t panelBytes, uint32_t windowBytes
             given.emplace();
             given->text = gInput.substr(scenarioBytes, panelBytes);
             given->window = gInput.substr(scenarioBytes + panelBytes, windowBytes);
+            given->linked = linkedModule;
             if (backgroundBytes > 0) {
                 const size_t name = size_t{scenarioBytes} + panelBytes + windowBytes;
                 given->backgroundName = gInput.substr(name, backgroundNameBytes);

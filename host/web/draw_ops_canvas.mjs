@@ -17,8 +17,10 @@
 //   alignment     text set at its box's left whatever its alignment across
 export const FAULTS = ["rotation", "pivot", "mask", "transparency", "lighting", "alignment"];
 
+// In a page, a canvas element kept out of the document: an OffscreenCanvas there
+// finishes a frame of its own at every frame of the page, drawn into or not.
 function newCanvas(width, height) {
-  if (typeof OffscreenCanvas !== "undefined") return new OffscreenCanvas(width, height);
+  if (typeof document === "undefined") return new OffscreenCanvas(width, height);
   const c = document.createElement("canvas");
   c.width = width;
   c.height = height;
@@ -117,6 +119,10 @@ function faultyTransform(fault, op) {
 }
 
 export class CanvasExecutor {
+  // Masked images kept between the drawings of a series, at most: some 0.5 MB each
+  // for a compass dial.
+  static kMostKept = 64;
+
   constructor(bitmaps, { fault = null } = {}) {
     if (fault !== null && !FAULTS.includes(fault)) throw new Error(`no fault "${fault}"`);
     this.bitmaps = bitmaps;
@@ -125,6 +131,8 @@ export class CanvasExecutor {
     this.masks = new Map();
     this.advances = new Map();  // each font's characters' advances at kMetricsSize
     this.scratch = new Map();  // canvases to draw layers and gauges in, by size and use
+    this.kept = new Map();  // masked images of a series of drawings, by slot: {key, ctx}
+    this.keptGauges = new Map();  // the drawing each gauge's scratch canvas holds, by slot
   }
 
   // A cleared canvas of that size, the same one each frame for the same use.
@@ -142,15 +150,18 @@ export class CanvasExecutor {
   }
 
   // Draws the drawing into the canvas, which takes its size; between `under` and
-  // `over` (canvases of that size drawn before) when given.
-  draw(drawing, canvas, under = null, over = null) {
-    canvas.width = drawing.width;
-    canvas.height = drawing.height;
+  // `over` (canvases of that size drawn before) when given. `keep`: the drawing is
+  // one of a series (a live panel's frames), whose masked images are kept from one
+  // to the next and drawn again only where they changed.
+  draw(drawing, canvas, under = null, over = null, { keep = false } = {}) {
+    // Set only when it changes: setting a canvas's size makes its pixels anew.
+    if (canvas.width !== drawing.width) canvas.width = drawing.width;
+    if (canvas.height !== drawing.height) canvas.height = drawing.height;
     const ctx = canvas.getContext("2d");
     ctx.setTransform(1, 0, 0, 1, 0, 0);
     ctx.clearRect(0, 0, drawing.width, drawing.height);
     if (under) ctx.drawImage(under, 0, 0);
-    this.drawMore(drawing, canvas);
+    this.drawMore(drawing, canvas, { keep });
     if (over) {
       ctx.setTransform(1, 0, 0, 1, 0, 0);
       ctx.drawImage(over, 0, 0);
@@ -159,10 +170,10 @@ export class CanvasExecutor {
   }
 
   // Draws the drawing over what the canvas holds.
-  drawMore(drawing, canvas) {
+  drawMore(drawing, canvas, { keep = false } = {}) {
     const ctx = canvas.getContext("2d");
     ctx.setTransform(1, 0, 0, 1, 0, 0);
-    this.run(ctx, drawing.ops, drawing.gauges || [], { base: [1, 0, 0, 1, 0, 0], ...drawing });
+    this.run(ctx, drawing.ops, drawing.gauges || [], { base: [1, 0, 0, 1, 0, 0], ...drawing, keep });
     return canvas;
   }
 
@@ -220,16 +231,16 @@ export class CanvasExecutor {
   // Each operation in the picture's own pixels, which `frame.base` maps into the
   // canvas; the picture is frame.width by frame.height of them.
   run(ctx, ops, gauges, frame) {
-    for (const op of ops) {
+    for (const [i, op] of ops.entries()) {
       ctx.save();
       ctx.setTransform(...frame.base);
       switch (op.op) {
         case "fill": this.fill(ctx, op, frame); break;
-        case "image": this.image(ctx, op, frame); break;
+        case "image": this.image(ctx, op, frame, frame.keep ? `${frame.slot}:${i}` : null); break;
         case "textBox": this.textBox(ctx, op); break;
         case "label": this.label(ctx, op); break;
         case "rect": this.rect(ctx, op); break;
-        case "placeGauge": this.placeGauge(ctx, op, gauges); break;
+        case "placeGauge": this.placeGauge(ctx, op, gauges, frame.keep); break;
         default: throw new Error(`an operation "${op.op}" this executor does not know`);
       }
       ctx.restore();
@@ -243,16 +254,24 @@ export class CanvasExecutor {
 
   // The image through its map; only its part shows, and with a mask only where the
   // mask covers: the image drawn into a layer, cut by the mask, then laid on.
-  image(ctx, op, frame) {
+  // `slot`: where in a series of drawings the image stands, its masked layer then
+  // kept there and made again only when the image, its map or its mask changed.
+  image(ctx, op, frame, slot = null) {
     const transform = this.fault ? faultyTransform(this.fault, op) : op.transform;
     if (!invertible(transform)) return;
-    const source = this.preparedImage(op);
     const masked = op.mask && this.fault !== "mask" && invertible(op.mask.transform);
     let target = ctx;
     if (masked) {
-      target = this.scratchContext("mask layer", ctx.canvas.width, ctx.canvas.height);
+      const layer = this.maskedLayer(slot, op, frame, ctx.canvas);
+      if (layer.ready) {
+        ctx.setTransform(1, 0, 0, 1, 0, 0);
+        ctx.drawImage(layer.ctx.canvas, 0, 0);
+        return;
+      }
+      target = layer.ctx;
       target.setTransform(...frame.base);
     }
+    const source = this.preparedImage(op);
     target.save();
     target.transform(...transform);
     const whole = op.part[0] === 0 && op.part[1] === 0 && op.part[2] === op.width && op.part[3] === op.height;
@@ -274,20 +293,50 @@ export class CanvasExecutor {
     ctx.drawImage(target.canvas, 0, 0);
   }
 
-  placeGauge(ctx, op, gauges) {
+  // The layer a masked image is drawn in: a cleared scratch one, or the one kept in
+  // its slot, `ready` when it holds this very image already.
+  maskedLayer(slot, op, frame, canvas) {
+    const { width, height } = canvas;
+    if (slot === null || (!this.kept.has(slot) && this.kept.size >= CanvasExecutor.kMostKept)) {
+      return { ctx: this.scratchContext("mask layer", width, height), ready: false };
+    }
+    const key = JSON.stringify([op, frame.base, width, height]);
+    let kept = this.kept.get(slot);
+    if (kept?.key === key) return { ctx: kept.ctx, ready: true };
+    if (!kept || kept.ctx.canvas.width !== width || kept.ctx.canvas.height !== height) {
+      kept = { ctx: newCanvas(width, height).getContext("2d") };
+      this.kept.set(slot, kept);
+    }
+    kept.key = key;
+    kept.ctx.setTransform(1, 0, 0, 1, 0, 0);
+    kept.ctx.globalCompositeOperation = "source-over";
+    kept.ctx.clearRect(0, 0, width, height);
+    return { ctx: kept.ctx, ready: false };
+  }
+
+  placeGauge(ctx, op, gauges, keep = false) {
     const gauge = gauges[op.gauge];
     if (!gauge) throw new Error("a gauge placed that the drawing does not hold");
     if (!invertible(op.transform)) return;
-    const picture = this.scratchContext(`gauge ${op.gauge}`, gauge.width + 2 * kPad, gauge.height + 2 * kPad);
-    // Nothing of the gauge shows past its own picture, as in Cairo's of its size;
-    // the border stays transparent.
-    picture.save();
-    picture.beginPath();
-    picture.rect(kPad, kPad, gauge.width, gauge.height);
-    picture.clip();
-    this.run(picture, gauge.ops, [],
-             { base: [1, 0, 0, 1, kPad, kPad], width: gauge.width, height: gauge.height });
-    picture.restore();
+    const slot = `gauge ${op.gauge}`;
+    const width = gauge.width + 2 * kPad, height = gauge.height + 2 * kPad;
+    // In a series, a gauge whose drawing did not change is laid on as it was drawn.
+    const key = keep ? JSON.stringify(gauge) : null;
+    let picture = keep ? this.scratch.get(`${slot}:${width}x${height}`) : null;
+    if (!picture || this.keptGauges.get(slot) !== key) {
+      picture = this.scratchContext(slot, width, height);
+      // Nothing of the gauge shows past its own picture, as in Cairo's of its size;
+      // the border stays transparent.
+      picture.save();
+      picture.beginPath();
+      picture.rect(kPad, kPad, gauge.width, gauge.height);
+      picture.clip();
+      this.run(picture, gauge.ops, [], { base: [1, 0, 0, 1, kPad, kPad], width: gauge.width, height: gauge.height,
+                                         keep, slot });
+      picture.restore();
+      if (keep) this.keptGauges.set(slot, key);
+      else this.keptGauges.delete(slot);
+    }
     ctx.transform(...op.transform);
     setFilter(ctx, op.filter);
     ctx.drawImage(picture.canvas, -kPad, -kPad);

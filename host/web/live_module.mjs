@@ -144,6 +144,8 @@ export async function openLive(wasmBytes, log = (fd, line) => (fd === 2 ? consol
       if (taken < 0) throw new Error(result());
       return taken === 1;
     },
+    // The element callbacks called with no update, as a frame between updates calls them.
+    callElements: () => check(x.live_call_elements()),
     // Where a press at (px, py) of the window's picture goes: {gauge, x, y (in the
     // gauge's own pixels), cursor, repeats}, or null where no area takes it.
     hit: (px, py) => json(x.live_hit(px, py)),
@@ -246,7 +248,7 @@ export class LayeredDrawing {
     const first = (this.partsDrawn - layer * per) * LayeredDrawing.kGaugesPerPart;
     const part = this.live.drawingStill(layer, first, LayeredDrawing.kGaugesPerPart);
     if (!this.still[layer]) {
-      const canvas = typeof OffscreenCanvas !== "undefined" ? new OffscreenCanvas(1, 1) : document.createElement("canvas");
+      const canvas = typeof document === "undefined" ? new OffscreenCanvas(1, 1) : document.createElement("canvas");
       this.still[layer] = this.executor.draw(part, canvas);  // which takes the drawing's size
     } else {
       this.executor.drawMore(part, this.still[layer]);
@@ -256,6 +258,6 @@ export class LayeredDrawing {
 
   // A frame: what changes, between the layers drawn once as far as they are drawn.
   draw(canvas) {
-    return this.executor.draw(this.live.drawingMoving(), canvas, this.still[0], this.still[1]);
+    return this.executor.draw(this.live.drawingMoving(), canvas, this.still[0], this.still[1], { keep: true });
   }
 }

@@ -15,6 +15,8 @@
   const kAccelStepKmhPerSec = 5;
   // The cursors of the mouse tables, as the simulator numbers them.
   const kCursors = { 1: "n-resize", 2: "s-resize", 5: "pointer" };
+  const kRecorderTold = "The flight recorder records in the simulator: there a click on it starts a recording " +
+    "in “Flight recordings” in your documents folder, and the next click stops it. This page writes no files.";
 
   const $ = (id) => document.getElementById(id);
   const canvas = $("panel");
@@ -37,39 +39,85 @@
     document.title = LIVE.title;
 
     const fixed = (v, digits) => (v === null ? "—" : v.toFixed(digits));
-    const row = (name, value, cls = "") => `<tr><th>${name}</th><td class="${cls}">${value}</td></tr>`;
-    const group = (name) => `<tr class="group"><th colspan="2">${name}</th></tr>`;
     // An angle the module turns an element through, within one turn as a dial reads.
     const turn = (deg) => (deg === null ? null : ((deg % 360) + 360) % 360);
-    const dialRows = (d) => row("shows heading", fixed(d.shows, 2) + "°") +
-      row("card", fixed(turn(d.card), 2) + "°") + row("needle", fixed(turn(d.needle), 2) + "°") +
-      row("course", fixed(d.course, 0) + "°") + row("readout", d.readoutVisible ? `“${d.readout}”` : "hidden");
-    const show = () => {
+    const dialRows = (key) => [
+      ["shows heading", (n) => fixed(n[key].shows, 2) + "°"],
+      ["card", (n) => fixed(turn(n[key].card), 2) + "°"],
+      ["needle", (n) => fixed(turn(n[key].needle), 2) + "°"],
+      ["course", (n) => fixed(n[key].course, 0) + "°"],
+      ["readout", (n) => (n[key].readoutVisible ? `“${n[key].readout}”` : "hidden")],
+    ];
+    // The numbers' table: a group's name (a dial's, with its gauge's) or a row's name
+    // and how its value reads.
+    const kNumbers = [
+      "Aircraft",
+      ["true heading", (n) => fixed(n.trueHeading, 2) + "°"],
+      ["magnetic heading", (n) => fixed(n.magneticHeading, 2) + "°"],
+      ["variation", (n) => fixed(Math.abs(n.variation), 1) + "° " + (n.variation < 0 ? "W" : "E")],
+      ["latitude", (n) => fixed(n.latitude, 3) + "°"],
+      ["bank", (n) => fixed(Math.abs(n.bank), 1) + "° " + (n.bank > 0.05 ? "right" : n.bank < -0.05 ? "left" : "")],
+      ["turn rate", (n) => fixed(n.turnRate, 2) + " °/s"],
+      ["speed", (n) => fixed(n.speed, 1) + " km/h"],
+      ["acceleration", (n) => fixed(n.acceleration, 1) + " km/h/s"],
+      { group: "DMK (magnetic)", gauge: "DMK" }, ...dialRows("dmk"),
+      { group: "DGMK (gyro-magnetic)", gauge: "DGMK" }, ...dialRows("dgmk"),
+      ["cut-out count", (n) => String(n.cutoutCount)],
+      ["correction", (n) => (n.correctionOn ? "on" : "cut out")],
+      ["lamp", (n) => (n.lampLit ? "lit" : "off"), (n) => (n.lampLit ? "lamp-on" : "")],
+    ];
+    // Made once; each frame writes only the cells whose text changed, so that a
+    // page left open lays out next to nothing.
+    const dialGroups = [];  // {th, group, gauge}
+    // A dial placed more than once in the window: its numbers are the first's, and
+    // every instance shows the same, for the module keeps one state for all.
+    const nameInstances = (layout) => {
+      for (const { th, group, gauge } of dialGroups) {
+        const placed = layout.gauges.filter((g) => g.ours && g.name === gauge).length;
+        th.textContent = placed > 1 ? `${group}: the first of ${placed} placed (one state for all of them)` : group;
+      }
+    };
+    const cells = kNumbers.map((entry) => {
+      const tr = $("numbers").insertRow();
+      const th = document.createElement("th");
+      tr.append(th);
+      if (typeof entry === "string" || entry.group) {
+        tr.className = "group";
+        th.colSpan = 2;
+        th.textContent = entry.group ?? entry;
+        if (entry.gauge) dialGroups.push({ th, ...entry });
+        return null;
+      }
+      th.textContent = entry[0];
+      return { td: tr.insertCell(), text: entry[1], cls: entry[2] };
+    });
+    const setText = (element, text) => {
+      if (element.textContent !== text) element.textContent = text;
+    };
+    // While it flies on its own, the numbers and the status are written at most this
+    // often: more than the eye reads, and each writing lays the page out again.
+    const kTextEveryMs = 200;
+    let textWrittenMs = -Infinity;
+    // The panel drawn; its numbers and status too unless `flying` and written lately.
+    const show = (flying = false) => {
       if (!live) return;
       layers.draw(canvas);
+      const now = performance.now();
+      if (flying && now - textWrittenMs < kTextEveryMs) return;
+      textWrittenMs = now;
       const n = live.numbers();
       state.numbers = n;
-      $("numbers").innerHTML =
-        group("Aircraft") +
-        row("true heading", fixed(n.trueHeading, 2) + "°") +
-        row("magnetic heading", fixed(n.magneticHeading, 2) + "°") +
-        row("variation", fixed(Math.abs(n.variation), 1) + "° " + (n.variation < 0 ? "W" : "E")) +
-        row("latitude", fixed(n.latitude, 3) + "°") +
-        row("bank", fixed(Math.abs(n.bank), 1) + "° " + (n.bank > 0.05 ? "right" : n.bank < -0.05 ? "left" : "")) +
-        row("turn rate", fixed(n.turnRate, 2) + " °/s") +
-        row("speed", fixed(n.speed, 1) + " km/h") +
-        row("acceleration", fixed(n.acceleration, 1) + " km/h/s") +
-        group("DMK (magnetic)") + dialRows(n.dmk) +
-        group("DGMK (gyro-magnetic)") + dialRows(n.dgmk) +
-        row("cut-out count", String(n.cutoutCount)) +
-        row("correction", n.correctionOn ? "on" : "cut out") +
-        row("lamp", n.lampLit ? "lit" : "off", n.lampLit ? "lamp-on" : "");
+      for (const cell of cells) {
+        if (!cell) continue;
+        setText(cell.td, cell.text(n));
+        if (cell.cls && cell.td.className !== cell.cls(n)) cell.td.className = cell.cls(n);
+      }
       const rate = state.rate === 0 ? "paused" : `×${state.rate}`;
-      $("status").textContent =
+      setText($("status"),
         `${n.playing ? "flying the scenario" : "by hand"} · ${rate} · update ${n.update} · ` +
         `${fixed(n.time, 1)} s · ${state.night ? "night" : "day"}` +
         (state.updatesDropped > 0 ? ` · ${state.updatesDropped} updates let go behind` : "") +
-        (layers.complete ? "" : ` · drawing what does not change, part ${layers.partsDrawn} of ${layers.parts}`);
+        (layers.complete ? "" : ` · drawing what does not change, part ${layers.partsDrawn} of ${layers.parts}`));
     };
 
     // One update; a repeating area held down is pressed again before it, as the
@@ -97,6 +145,7 @@
       const notes = next.create({ scenario: LIVE.scenario, panel, window: name, background, play });
       if (levelFlight) {
         next.flyLevelFlight();
+        state.rate = 0;  // held still, to be looked at; a rate key flies on
       } else {
         next.update();
       }
@@ -106,22 +155,47 @@
       const nextLayout = next.layout();
       live = next;
       layers = new LayeredDrawing(live, nextExecutor, nextLayout.gauges.length);
+      // The panel's column as wide as its picture, or as the room beside the numbers.
+      $("panel-column").style.width = `${nextLayout.width + 2}px`;  // and its border
+      nameInstances(nextLayout);
       Object.assign(state, { live, layers, layout: nextLayout, held: null, bankDeg: 0, accelKmhPerSec: 0,
                              updatesDone: live.numbers().update });
       due = 0;
       $("notes").textContent = [...notes, ...hostNotes].join("\n");
       show();
+      wake();
     };
 
-    let last = performance.now();
+    // Frames are asked for only when there is something to draw: at a rate whose
+    // updates fall due less often than frames, the page sleeps until the next is
+    // due; paused, with its layers whole, until a key, a click or a window wakes it.
+    const kFrameMs = 1000 / 60;
+    let last = null;  // the last frame's time; null after sleeping
+    let waiting = false;  // a frame or a timer asked for
+    const wake = () => {
+      if (waiting) return;
+      waiting = true;
+      requestAnimationFrame(frame);
+    };
+    const sleep = () => {
+      const perMs = kUpdatesPerSecond * state.rate / 1000;
+      if (live && layers.complete && perMs === 0) {
+        last = null;
+        return;
+      }
+      const waitMs = live && layers.complete ? (1 - due) / perMs - kFrameMs : 0;
+      waiting = true;
+      if (waitMs < kFrameMs) requestAnimationFrame(frame);
+      else setTimeout(() => requestAnimationFrame(frame), waitMs);
+    };
     const frame = (now) => {
+      waiting = false;
       try {
         if (!live) {
-          last = now;
-          requestAnimationFrame(frame);
+          last = null;
           return;
         }
-        const elapsed = (now - last) / 1000;
+        const elapsed = last === null ? 0 : (now - last) / 1000;
         last = now;
         due += elapsed * kUpdatesPerSecond * state.rate;
         state.updatesDue += elapsed * kUpdatesPerSecond * state.rate;
@@ -137,8 +211,8 @@
           ++steps;
         }
         // The layers that do not change drawn further each frame until they are whole.
-        if (layers.drawParts() || steps > 0) show();
-        requestAnimationFrame(frame);
+        if (layers.drawParts() || steps > 0) show(true);
+        sleep();
       } catch (error) {
         fail(error);
       }
@@ -148,6 +222,7 @@
       state.rate = rate;
       due = 0;
       show();
+      wake();
     };
     const jumpForm = (form, input, jump) => {
       $(form).addEventListener("submit", (event) => {
@@ -187,6 +262,7 @@
         live.setNight(state.night = !state.night);
         layers.restart();
         show();
+        wake();
       },
     };
     document.addEventListener("keydown", (event) => {
@@ -220,9 +296,20 @@
       try {
         takeOver();
         const h = hit(event);
+        $("told").textContent = "";
         if (!h) return;
+        // The recorder is drawn, but its clicks are the simulator's.
+        if (state.layout.gauges[h.gauge].file.toLowerCase().replace(/\.gau$/, "") === "flight_recorder") {
+          $("told").textContent = kRecorderTold;
+          return;
+        }
         live.click(h.gauge, h.x, h.y);
         if (h.repeats) state.held = h;
+        // Paused, the click is drawn at once, as the simulator's next frame draws it.
+        if (state.rate === 0) {
+          live.callElements();
+          show();
+        }
       } catch (error) {
         fail(error);
       }
@@ -248,7 +335,7 @@
       canvas.focus();
     }
     state.ready = true;
-    requestAnimationFrame((now) => { last = now; requestAnimationFrame(frame); });
+    wake();
   } catch (error) {
     fail(error);
   }
@@ -314,8 +401,10 @@
     const windowName = (w) => (w.key === "" ? "(the lines before any section)" : w.key) +
       (w.title ? ` “${w.title}”` : "");
     const describe = (w) => {
-      const others = w.gauges - w.ours;
+      const recorders = w.recorders ?? 0;
+      const others = w.gauges - w.ours - recorders;
       const parts = [w.ours === 0 ? "none of our gauges" : `${w.ours} of our gauges`];
+      if (recorders > 0) parts.push(recorders === 1 ? "the flight recorder" : `${recorders} flight recorders`);
       if (others > 0) parts.push(`${others} other${others === 1 ? "" : "s"}`);
       if (w.virtualCockpit) parts.push("virtual cockpit");
       if (w.background) parts.push(w.background);
@@ -331,9 +420,6 @@
       shown = w;
       shownPanel = { panel: chosen.panelBytes, window: w.key, background };
       state.shown = { key: w.key, levelFlight };
-      if (levelFlight) {
-        state.rate = 0;  // held still, to be looked at; a rate key flies on
-      }
       $("error").textContent = "";
       state.refusal = null;
       for (const b of list.querySelectorAll("button")) {

@@ -511,7 +511,12 @@ TEST_F(Commands, PanelListsEachSectionAndWhoseGaugesItHolds) {
           "\nVCockpit00: 512 x 512 pixels from pixel_size; background VC_Back.bmp\n"}) {
         EXPECT_NE(r.out.find(line), std::string::npos) << line << "\nin:\n" << r.out;
     }
-    EXPECT_EQ(r.err, "") << "a sixth field is the gauge's parameters, not passed over";
+    // A sixth field is the gauge's parameters, not passed over; what the host does not
+    // do as the simulator would is said.
+    EXPECT_EQ(r.err, cfg + ":36: gauge02 Other_Maker!Clock at 150, 10, 40 x 40 covers gauge01 "
+                     "remote_compass!DGMK_SoglKey at 100, 10, 63 x 62 (line 35) where they overlap: drawn over "
+                     "it, as the simulator draws a later line\n" +
+                     cfg + ": passed over window_size_ratio (line 9): the window is drawn at its own size\n");
 }
 
 // A real aircraft's panel file as a panel editor writes it, our gauges added by hand:

@@ -305,11 +305,35 @@ TEST_F(Placing, NotesSayWhatTheWindowCutsOrLacks) {
         {"[Window00]\nsize_mm=200,100\n" + m + "!DGMK, -20, -10",
          {"my.cfg:3: gauge00 " + module + "!DGMK at -20, -10, 300 x 300 reaches past the window's left, "
           "top, right and bottom edges (200 x 100 pixels from size_mm): drawn clipped"}},
-        {"[Window00]\nsize_mm=200,100\n" + m + "!DGMK, 200, 0\ngauge01=other!ASI, 0, -64",
+        {"[Window00]\nsize_mm=200,100\n" + m + "!DGMK, 200, 0\ngauge01=other!ASI, 0, -64, 64",
          {"my.cfg:3: gauge00 " + module + "!DGMK at 200, 0, 300 x 300 lies outside the window (200 x "
           "100 pixels from size_mm): not seen",
           "my.cfg:4: gauge01 other!ASI at 0, -64, 64 x 64 lies outside the window (200 x 100 pixels "
           "from size_mm): not seen"}},
+        // Another maker's gauge of no size given: its size is not guessed, only its corner told.
+        {"[Window00]\nsize_mm=200,100\n" + m + "!DGMK, 0, 0, 50\ngauge01=other!ASI, 180, 90", {}},
+        {"[Window00]\nsize_mm=200,100\n" + m + "!DGMK, 0, 0, 50\ngauge01=other!ASI, 60, -5\n"
+         "gauge02=other!ALT, 200, 0",
+         {"my.cfg:4: gauge01 other!ASI at 60, -5 (its size unknown until its module is loaded) reaches past "
+          "the window's top edge (200 x 100 pixels from size_mm): drawn clipped",
+          "my.cfg:5: gauge02 other!ALT at 200, 0 (its size unknown until its module is loaded) lies outside "
+          "the window (200 x 100 pixels from size_mm): not seen"}},
+        // One of ours and another gauge overlapping, either drawn over the other: said once, at
+        // the later line; boxes that only touch, or two of another maker's, are not.
+        {"[Window00]\nsize_mm=400,300\ngauge00=other!ASI, 40, 40, 80\ngauge01=" + module + "!DGMK, 0, 0, 100\n"
+         "gauge02=other!ALT, 100, 0, 50\ngauge03=other!VSI, 45, 45, 10",
+         {"my.cfg:4: gauge01 " + module + "!DGMK at 0, 0, 100 x 100 covers gauge00 other!ASI at 40, 40, "
+          "80 x 80 (line 3) where they overlap: drawn over it, as the simulator draws a later line",
+          "my.cfg:6: gauge03 other!VSI at 45, 45, 10 x 10 covers gauge01 " + module + "!DGMK at 0, 0, 100 x "
+          "100 (line 4) where they overlap: drawn over it, as the simulator draws a later line"}},
+        // An outline of no known size covers nothing that can be told.
+        {"[Window00]\nsize_mm=400,300\n" + m + "!DGMK, 0, 0, 100\ngauge01=other!ASI, 10, 10", {}},
+        // A dial placed twice: one state for both, and what follows it follows the first.
+        {"[Window00]\nsize_mm=400,300\n" + m + "!DMK, 0, 0, 100\ngauge01=" + module + "!DMK, 200, 0, 100\n"
+         "gauge02=" + module + "!DMK, 300, 0, 100",
+         {"my.cfg:3: DMK is placed 3 times in [Window00] (again at lines 4 and 5): " + module +
+          " keeps one state for every instance, so each shows the same; the numbers, the plots and a "
+          "scenario's clicks follow the first, this line's"}},
         {"[VCockpit00]\nsize_mm=1024,1024\npixel_size=512,512\n" + m + "!DGMK, 900, 0, 200, 200",
          {"my.cfg:4: gauge00 " + module + "!DGMK at 450, 0, 100 x 100 reaches past the window's right "
           "edge (512 x 512 pixels from pixel_size): drawn clipped"}},
@@ -600,7 +624,9 @@ TEST_F(DesignerPanel, SectionIsChosenByKeyTitleOrIdentElseTheFirstWithOurGauges)
                                          "\"GPS\", Window01 \"Main Panel\", Window02 \"Compass Keys\", "
                                          "VCockpit00)");
     }
-    EXPECT_EQ(passedOverNote(file), "") << "a sixth field is the gauge's parameters";
+    // A sixth field is the gauge's parameters, not passed over; window_size_ratio is.
+    EXPECT_EQ(passedOverNote(file), file.source + ": passed over window_size_ratio (line 9): the window is drawn "
+                                    "at its own size");
 }
 
 TEST_F(DesignerPanel, CoordinateSpaceIsSizeMmElseTheBitmapElseTheGauges) {

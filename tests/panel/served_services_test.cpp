@@ -224,20 +224,26 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct ServedPanelCommands : CommandFixture {};
+struct ServedPanelCommands : CommandFixture {
+    // `replay` of the flight through the panel, the tests' own modules in the gauges folder.
+    CommandResult replay(const std::string& panelText, const std::string& flightText,
+                         const std::string& more = "") {
+        const fs::path panel = write("panel.cfg", panelText);
+        const fs::path flight = write("flight.csv", flightText);
+        return panelhost("replay " + flight.string() + " --panel " + panel.string() + more +
+                         " --gauges " TEST_GAUGES_DIR);
+    }
+};
 
 // The compass's trace stays as it is; the other modules' gauges add their elements'
 // values and texts, and the key events the update's gauges triggered.
 TEST_F(ServedPanelCommands, AReplayTracesTheOtherModulesElementsAndKeyEventsBesideTheCompass) {
-    const fs::path panel = write("panel.cfg",
-                                 "[Window00]\n"
-                                 "gauge00=remote_compass!DMK,  0, 0\n"
-                                 "gauge01=remote_compass!DGMK, 310, 0\n"
-                                 "gauge02=key_window!Keys,     620, 0, 200, 20\n"
-                                 "gauge03=service_probe!Probe, 620, 40, 200, 20\n");
-    const fs::path flight = write("flight.csv", "tick,mag_heading,events\n1,10,attach\n2,11,\n3,12,\n");
-    const CommandResult r = panelhost("replay " + flight.string() + " --panel " + panel.string() +
-                                      " --gauges " TEST_GAUGES_DIR);
+    const CommandResult r = replay("[Window00]\n"
+                                   "gauge00=remote_compass!DMK,  0, 0\n"
+                                   "gauge01=remote_compass!DGMK, 310, 0\n"
+                                   "gauge02=key_window!Keys,     620, 0, 200, 20\n"
+                                   "gauge03=service_probe!Probe, 620, 40, 200, 20\n",
+                                   "tick,mag_heading,events\n1,10,attach\n2,11,\n3,12,\n");
     ASSERT_EQ(r.status, 0) << r.err;
     std::istringstream lines(r.out);
     std::string header, first, second, third;
@@ -261,12 +267,9 @@ TEST_F(ServedPanelCommands, AReplayTracesTheOtherModulesElementsAndKeyEventsBesi
 // Each gauge is handed a header of its own: where its panel line places it, and the
 // line's sixth field as its parameters; the module's own header is left as it was.
 TEST_F(ServedPanelCommands, AGaugesHeaderCarriesItsPlaceAndTheParametersOfItsPanelLine) {
-    const fs::path panel = write("panel.cfg",
-                                 "[Window00]\ngauge00=remote_compass!DMK, 0, 0\n"
-                                 "gauge01=var_owner!Owner, 310, 40, 200, 20, PLANE_ALTITUDE TICK18\n");
-    const fs::path flight = write("flight.csv", "tick,events\n1,attach\n");
-    const CommandResult r = panelhost("replay " + flight.string() + " --panel " + panel.string() +
-                                      " --gauges " TEST_GAUGES_DIR);
+    const CommandResult r = replay("[Window00]\ngauge00=remote_compass!DMK, 0, 0\n"
+                                   "gauge01=var_owner!Owner, 310, 40, 200, 20, PLANE_ALTITUDE TICK18\n",
+                                   "tick,events\n1,attach\n");
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("\"1 at 310 40 size 200 20 parameters 'PLANE_ALTITUDE TICK18'\""), std::string::npos)
         << r.out;
@@ -284,18 +287,79 @@ TEST(ServedServices, EachGaugeIsHandedAHeaderOfItsOwnNeverANullParameters) {
     EXPECT_STREQ(served->instance->parameters, "a b");
     EXPECT_EQ(served->instance->position.x, 3);
     EXPECT_EQ(served->instance->size.y, 60);
-    panel.place(original, {7, 8}, {9, 10}, "later");
-    EXPECT_STREQ(served->instance->parameters, "a b") << "placed twice: its first place";
+    const GaugeHeader* second = panel.place(original, {7, 8}, {9, 10}, "later");
+    EXPECT_STREQ(served->instance->parameters, "a b") << "placed twice: the first keeps its place";
+    ASSERT_NE(second, nullptr);
+    ASSERT_NE(second, served->instance) << "the second place has a header of its own";
+    EXPECT_STREQ(second->parameters, "later");
+    EXPECT_EQ(second->position.x, 7);
+    EXPECT_EQ(second->size.y, 10);
+    EXPECT_EQ(panel.placesOf(original), (std::vector<const GaugeHeader*>{served->instance, second}));
     EXPECT_EQ(original->parameters, nullptr) << "the module's header untouched";
     EXPECT_EQ(panel.servedGauge(served->instance), served);
+    EXPECT_EQ(panel.servedGauge(second), served);
+}
+
+// A gauge placed twice is two gauges to its module: each place is loaded, connected
+// and updated with its own header, and the element tree they share is called once.
+TEST_F(ServedPanelCommands, AGaugePlacedTwiceIsHandedTwoHeadersEachWithItsPlace) {
+    const CommandResult r = replay("[Window00]\ngauge00=remote_compass!DMK, 0, 0\n"
+                                   "gauge01=var_owner!Owner, 310, 40, 200, 20, first\n"
+                                   "gauge02=var_owner!Owner, 320, 90, 210, 30, second place\n",
+                                   "tick,events\n1,attach\n2,\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    // Connected in the window's order, the second place last: its header is its own.
+    EXPECT_NE(r.out.find("\"2 at 320 90 size 210 30 parameters 'second place'\""), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\"4 at 320 90 size 210 30 parameters 'second place'\""), std::string::npos)
+        << "two updates a row: " << r.out;
+}
+
+// Every window of the panel file is served: the one drawn, those of visible=1 open
+// beside it, the others closed until a gauge opens them by ident. A window opened is
+// connected (14) and updated, closed it is disconnected (15) and updated no more.
+TEST_F(ServedPanelCommands, EveryWindowOfThePanelFileIsServedOpenAsVisibleOrAGaugeSays) {
+    const CommandResult r = replay("[Window00]\nident=1\n"
+                                   "gauge00=remote_compass!DMK, 0, 0\n"
+                                   "gauge01=key_window!Keys, 310, 0, 200, 20\n"
+                                   "[Window01]\nident=2\nvisible=0\n"
+                                   "gauge00=service_probe!Probe, 0, 0, 200, 20\n"
+                                   "[Window02]\nident=3\nvisible=1\n"
+                                   "gauge00=key_window!Watcher, 0, 0, 200, 20\n",
+                                   "tick,events\n1,attach\n2,click:Keys:5:5\n3,\n4,click:Keys:5:5\n5,\n"
+                                   "6,click:Keys:5:5\n", " --window Window00");
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::istringstream lines(r.out);
+    std::string header;
+    std::getline(lines, header);
+    EXPECT_TRUE(header.ends_with("key_window!Keys.string1.text,key_window!Watcher.string1,"
+                                 "key_window!Watcher.string1.text,service_probe!Probe.string1,"
+                                 "service_probe!Probe.string1.text,key_events"))
+        << header;
+    struct Row {
+        const char* keys;     // what the window service answers of window 2
+        const char* watcher;  // in window 3, open from the start
+        const char* probe;    // in window 2: the services since its text was last shown
+    } rows[] = {
+        {"window 2 closed", "connected 1 disconnected 0 window 3", ""},
+        {"window 2 open", "connected 1 disconnected 0 window 3", "init 0 1 2:1 3:1 4 5 16 14:2 6"},
+        {"window 2 open", "connected 1 disconnected 0 window 3", "7 6"},
+        {"window 2 closed", "connected 1 disconnected 0 window 3", "7 6"},  // closed: not updated
+        {"window 2 closed", "connected 1 disconnected 0 window 3", "7 6"},
+        {"window 2 open", "connected 1 disconnected 0 window 3", "7 15:2 14:2 6"},
+    };
+    for (const Row& row : rows) {
+        std::string line;
+        ASSERT_TRUE(std::getline(lines, line));
+        const std::string shown = std::string("\"") + row.keys + "\",1,\"" + row.watcher + "\",0,\"" + row.probe + "\"";
+        EXPECT_NE(line.find(shown), std::string::npos) << line << "\nlacks " << shown;
+    }
+    EXPECT_EQ(r.err.find("which the panel lacks"), std::string::npos) << r.err;
 }
 
 // Connected, a gauge is told its window's ident= (0 where the window has none).
 TEST_F(ServedPanelCommands, AGaugeIsConnectedToItsWindowByTheWindowsIdent) {
-    const fs::path panel = write("panel.cfg", "[Window00]\nident=5\ngauge00=service_probe!Probe, 0, 0, 200, 20\n");
-    const fs::path flight = write("flight.csv", "tick,events\n1,attach\n");
-    const CommandResult r = panelhost("replay " + flight.string() + " --panel " + panel.string() +
-                                      " --window Window00 --gauges " TEST_GAUGES_DIR);
+    const CommandResult r = replay("[Window00]\nident=5\ngauge00=service_probe!Probe, 0, 0, 200, 20\n",
+                                   "tick,events\n1,attach\n", " --window Window00");
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("\"init 0 1 2:1 3:1 4 5 16 14:5 6\""), std::string::npos) << r.out;
 }

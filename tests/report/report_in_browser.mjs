@@ -106,7 +106,17 @@ await report.step(`the report in ${reportDir} holds in ${engine.title}`, async (
   check(overflow.every((d) => d <= 0), `the plots fit in 1400 pixels (${overflow})`);
 
   const names = await page.$$eval(".gauge-name", (tags) => tags.map((t) => t.textContent));
-  check(names.includes("DMK") && names.includes("DGMK"), `the panel names its dials (${names})`);
+  const twice = await page.evaluate(() => window.REPORT.panel.gauges.filter((g) => g.name === "DMK").length);
+  if (twice === 2) {
+    // A dial placed twice: each instance named, and the one state they show said.
+    check(names.includes("DMK 1 of 2") && names.includes("DMK 2 of 2") && names.includes("DGMK"),
+          `the panel names each instance of its dial (${names})`);
+    const dials = await page.text("#dials");
+    check(dials.includes("placed 2 times (one state for every instance: the plots and marks follow the first)"),
+          `the dials' line says what the plots follow (${dials})`);
+  } else {
+    check(names.includes("DMK") && names.includes("DGMK"), `the panel names its dials (${names})`);
+  }
 
   await page.waitFor(() => window.reportPlayer && window.reportPlayer.ready, null, { timeout: 60000 });
   check(errors.length === 0, "the player starts without errors " + errors.join("; "));

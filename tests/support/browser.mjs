@@ -128,6 +128,13 @@ class EnginePage {
     if (!input) throw new Error(`no ${selector} on the page`);
     await input.uploadFile(...paths.map((p) => path.resolve(p)));
   }
+  // The seconds the page's main thread has spent in tasks so far, by the engine's own
+  // count, and when it was read (seconds): {taskSec, atSec}; null where the engine
+  // keeps no such count.
+  async mainThreadTime() {
+    const m = await this.#page.metrics();
+    return { taskSec: m.TaskDuration, atSec: m.Timestamp };
+  }
   screenshot(file, { fullPage = false } = {}) { return this.#page.screenshot({ path: file, fullPage }); }
   close() { return this.#close(); }
 }

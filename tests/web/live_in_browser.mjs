@@ -2,17 +2,17 @@
 // (tests/support/browser.mjs) and used as a user uses it: keys, clicks and holds on the
 // gauges where the page draws them. Time is paused and stepped by the page's own hook,
 // so that each check counts updates, not milliseconds.
-// Usage: node live_in_browser.mjs HAND_PAGE_DIR SCENARIO_PAGE_DIR SCREENSHOT.png
+// Usage: node live_in_browser.mjs HAND_PAGE_DIR SCENARIO_PAGE_DIR SCREENSHOT.png WIDE_PAGE_DIR
 import assert from "node:assert/strict";
 import path from "node:path";
 import { openEngine, Report } from "../support/browser.mjs";
 
-const [handDir, scenarioDir, screenshot] = process.argv.slice(2);
+const [handDir, scenarioDir, screenshot, wideDir] = process.argv.slice(2);
 const engine = await openEngine();
 const report = new Report();
 
-async function openPage(dir) {
-  const page = await engine.newPage({ viewport: { width: 1400, height: 760 } });
+async function openPage(dir, width = 1400) {
+  const page = await engine.newPage({ viewport: { width, height: 760 } });
   await page.open(path.join(dir, "index.html"));
   await page.waitFor(() => window.livePanel?.ready || window.livePanel?.errors.length > 0);
   assert.deepEqual(page.errors, []);
@@ -35,10 +35,10 @@ async function onScreen(page, gaugeName, pick) {
 const turned = (a, b) => ((b - a + 540) % 360) - 180;
 
 // A check on a page of its own, which ends with no error reported by the page.
-async function check(name, dir, body) {
+async function check(name, dir, body, width = 1400) {
   let page;
   await report.step(name, async () => {
-    page = await openPage(dir);
+    page = await openPage(dir, width);
     await body(page);
     assert.deepEqual(page.errors, []);
   });
@@ -83,14 +83,22 @@ await check("keys bank the aircraft right and the DMK swings left, as turning fr
   assert.deepEqual(await page.evaluate(() => [window.livePanel.bankDeg, window.livePanel.accelKmhPerSec]), [55, 25]);
 });
 
-await check("a click on the DMK's raise area shows '  1', and the readout hides after 72 updates",
-            handDir, async (page) => {
+await check("a click on the DMK's raise area while paused turns its card at once; the readout shows '  1' " +
+            "from the next update and hides after 72", handDir, async (page) => {
   await page.keyboard.press("0");
+  assert.match(await page.text("#status"), / · paused · /);
   const raise = await onScreen(page, "DMK", (areas) => areas.find((a) => a[4] === 1));
   await page.mouse.move(raise.x, raise.y);
   assert.equal(await page.evaluate(() => document.getElementById("panel").style.cursor), "n-resize");
+  const picture = () => page.evaluate(() => document.getElementById("panel").toDataURL());
+  const [before, pictureBefore] = [await numbers(page), await picture()];
   await page.mouse.down();
   await page.mouse.up();
+  const clicked = await numbers(page);
+  assert.equal(clicked.update, before.update, "no update");
+  assert.notEqual(clicked.dmk.card, before.dmk.card, "the card's callback called");
+  assert.notEqual(await picture(), pictureBefore, "the card drawn turned");
+  assert.equal(clicked.dmk.readoutVisible, false, "the readout waits for the module's timer");
   await advance(page, 1);
   const shown = await numbers(page);
   assert.equal(shown.dmk.readout, "  1");
@@ -176,6 +184,39 @@ await check("from a scenario the page flies it, and a key takes over", scenarioD
   assert.ok(Math.abs(level.bank) < 1e-9, `bank ${level.bank}`);
   assert.ok(Math.abs(level.speed - turning.speed) < 1, "the speed it had");
 });
+
+// A window wider than the page: the numbers stay beside it, the panel scaled to the room
+// left, and the mouse still works the gauges; a dial placed twice is said to be one state.
+for (const width of [1000, 1920]) {
+  await check(`at ${width} px a wide window is scaled beside its numbers, its knobs still work, and the ` +
+              "dial placed twice is said to share one state", wideDir, async (page) => {
+    const boxes = await page.evaluate(() => {
+      const box = (id) => document.getElementById(id).getBoundingClientRect().toJSON();
+      return { canvas: box("panel"), numbers: box("numbers"), page: document.documentElement.clientWidth };
+    });
+    assert.ok(boxes.numbers.left >= boxes.canvas.right && boxes.numbers.top < boxes.canvas.bottom &&
+              boxes.numbers.right <= boxes.page, JSON.stringify(boxes));
+    assert.match(await page.text("#numbers"), /DMK \(magnetic\): the first of 2 placed \(one state for all of them\)/);
+    assert.doesNotMatch(await page.text("#numbers"), /DGMK \(gyro-magnetic\):/);
+    assert.match(await page.text("#notes"), /^panel\.cfg:6: DMK is placed 2 times in \[Window00\] \(again at line 8\)/);
+    await page.keyboard.press("0");
+    const raise = await onScreen(page, "DMK", (areas) => areas.find((a) => a[4] === 1));
+    await page.mouse.click(raise.x, raise.y);
+    assert.equal((await numbers(page)).dmk.course, 1);
+    // The recorder, of the same package, is served and drawn, its click kept by the page.
+    const recorder = await page.evaluate(() => window.livePanel.layout.gauges.find((g) => g.name === "FlightRecorder"));
+    assert.equal(recorder.ours, true);
+    assert.doesNotMatch(await page.text("#notes"), /flight_recorder/);
+    const button = await onScreen(page, "FlightRecorder", (areas) => areas[0]);
+    await page.mouse.click(button.x, button.y);
+    assert.match(await page.text("#told"), /records in the simulator.*This page writes no files/);
+    assert.equal(await page.evaluate((i) => { try { window.livePanel.live.click(i, 1, 1); } catch (e) { return e.message; } },
+                                     await page.evaluate(() => window.livePanel.layout.gauges.findIndex((g) => g.name === "FlightRecorder"))),
+                 "the flight recorder records in the simulator: the page writes no files");
+    await page.mouse.click(raise.x, raise.y);
+    assert.equal(await page.text("#told"), "", "said until the next click elsewhere");
+  }, width);
+}
 
 await engine.close();
 report.finish();

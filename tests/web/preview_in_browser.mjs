@@ -29,6 +29,9 @@ async function openPreview() {
   return page;
 }
 
+// What the host does not do of the designer's panel file as the simulator would.
+const kRatioNote = "panel.cfg: passed over window_size_ratio (line 9): the window is drawn at its own size";
+
 // The folder chosen through the picker; then the window the page shows first, or what
 // it refused.
 async function choose(page, folder) {
@@ -72,7 +75,7 @@ await check("the designer's folder chosen, its windows are listed and the first 
     "Window02 “Compass Keys” 2 of our gauges · 1 other",
     "VCockpit00 1 of our gauges · 1 other · virtual cockpit · VC_Back.bmp",
   ]);
-  assert.equal(notes, "", "a sixth field is the gauge's parameters, not passed over");
+  assert.equal(notes, kRatioNote, "a sixth field is the gauge's parameters, not passed over");
   const numbers = await page.evaluate(() => window.livePanel.numbers);
   assert.equal(numbers.playing, false, "flown by hand");
 });
@@ -81,6 +84,7 @@ await check("each window, shown as snapshot draws it, is snapshot's picture of i
   await choose(page, designerDir);
   for (const key of ["Window01", "Window02", "VCockpit00", "Window00"]) {
     const notes = await showWindow(page, key, true);
+    assert.match(await page.text("#status"), / · paused · /, `${key}: held still, and said so`);
     if (key === "Window00") {
       assert.match(notes, /panel\.cfg:7: \[Window00\] holds no gauge of remote_compass; \[Window01\], \[Window02\] and \[VCockpit00\] hold some/);
     }
@@ -194,7 +198,7 @@ const cases = [
   { name: "an aircraft's folder, its panel in Panel/ in capitals",
     folder: () => folder("aircraft", { "aircraft.cfg": "[fltsim.0]\n", "Panel/PANEL.CFG": designerCfg,
                                        "Panel/PANEL_MAIN.BMP": bitmap("panel_main.bmp"), "Panel/vc_back.bmp": bitmap("vc_back.bmp") }),
-    shown: "Window01", notes: [""] },
+    shown: "Window01", notes: [kRatioNote] },
   { name: "a bitmap missing, a key unknown, a gauge past the window's edge",
     folder: () => folder("spoiled", {
       "panel.cfg": "[Window00]\nfile=missing.bmp\nsize_mm=200,100\nshiny=1\n" +
@@ -210,6 +214,17 @@ const cases = [
   { name: "a panel file with a bad line", folder: () => folder("bad", { "panel.cfg": "[Window00]\ngauge00=remote_compass!DMK, left, 0\n" }),
     refusal: "panel.cfg:2:29: x \"left\" is not a whole number of pixels", read: "bad/panel.cfg" },
 ];
+await check("the flight recorder beside our gauges is listed as such, not among the others, and drawn", async (page) => {
+  const got = await choose(page, folder("recorder", {
+    "panel.cfg": "[Window00]\ngauge00=remote_compass!DMK, 0, 0\ngauge01=flight_recorder!FlightRecorder, 310, 0\n" +
+                 "gauge02=other_maker!Clock, 400, 0, 50\n" }));
+  assert.equal(got.refusal, null);
+  const listed = await page.$$eval("#windows button", (buttons) => buttons.map((b) => b.innerText.replace(/\s+/g, " ")));
+  assert.deepEqual(listed, ["Window00 1 of our gauges · the flight recorder · 1 other"]);
+  const recorder = await page.evaluate(() => window.livePanel.layout.gauges[1]);
+  assert.equal(recorder.ours, true, "served, its button and lamp drawn");
+});
+
 await check("folders laid out as an aircraft's, spoiled, or without a panel file: what the page says", async (page) => {
   for (const c of cases) {
     const got = await choose(page, c.folder());

@@ -34,7 +34,10 @@ foreach(column service_probe!Probe.string1.text var_reader!Reader.string1.text e
     message(FATAL_ERROR "the Windows trace has no column ${column}: ${header}")
   endif()
 endforeach()
-foreach(shown "init 0 1 2:1 3:1 4 5 16 14:2 6" "KEY_SELECT_1=1")
+# The second window, open beside the one drawn: its Watcher connected to window 3, and the
+# Owner's second place connected last with its own header, both places updated.
+foreach(shown "init 0 1 2:1 3:1 4 5 16 14:2 6" "KEY_SELECT_1=1" "connected 1 disconnected 0 window 3"
+              "2 at 0 40 size 210 30 parameters 'second place'")
   string(FIND "${first}" "${shown}" at)
   if(at EQUAL -1)
     message(FATAL_ERROR "the Windows trace's first row lacks \"${shown}\": ${first}")

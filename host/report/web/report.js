@@ -173,18 +173,29 @@
   const framebox = document.getElementById("framebox");
   const words = { DMK: "DMK: remote magnetic compass", DGMK: "DGMK: gyro-magnetic compass",
                   VykKorrLamp: "correction lamp", DGMK_SoglKey: "sync key" };
+  // A gauge placed more than once: every instance shows the one state the module keeps
+  // for all of them, and the plots, marks and clicks follow the first.
+  const placed = (name) => report.panel.gauges.filter((g) => g.name === name);
+  const instance = (g) => {
+    const all = placed(g.name);
+    return all.length > 1 ? ` ${all.indexOf(g) + 1} of ${all.length}` : "";
+  };
+  const kShared = "one state for every instance: the plots and marks follow the first";
   // Tags on the dials; the small gauges are named in the line below the frames.
   for (const g of report.panel.gauges.filter((g) => g.w >= 100)) {
     const tag = document.createElement("span");
     tag.className = "gauge-name";
-    tag.textContent = g.name;
-    tag.title = words[g.name] || g.name;
+    tag.textContent = g.name + instance(g);
+    tag.title = (words[g.name] || g.name) + (instance(g) ? ` (${kShared})` : "");
     tag.style.left = (100 * g.x / report.panel.width) + "%";
     tag.style.top = (100 * g.y / report.panel.height) + "%";
     framebox.appendChild(tag);
   }
   document.getElementById("dials").textContent = report.panel.gauges
-    .map((g) => words[g.name] || g.name).join(" · ");
+    .filter((g) => placed(g.name)[0] === g)
+    .map((g) => (words[g.name] || g.name) +
+         (placed(g.name).length > 1 ? `, placed ${placed(g.name).length} times (${kShared})` : ""))
+    .join(" · ");
 
   // The player: the flight replayed through live.wasm on the canvas, or the frames.
   const img = document.getElementById("frame");
