@@ -217,8 +217,10 @@ await report.step(`the report in ${reportDir} holds in ${engine.title}`, async (
     await page.dispatch("#scrub", "input");
     const scrubbed = await page.$eval("#frame", (img) => img.src);
     check(scrubbed !== first, "scrubbing shows another frame");
+    // In the flight's own time: the next frame within a few seconds of it.
     await page.click("#play");
-    await page.wait(600);
+    await page.waitFor((shown) => document.getElementById("frame").src !== shown, scrubbed,
+                       { timeout: 5000, polling: 50 }).catch(() => {});
     const played = await page.$eval("#frame", (img) => img.src);
     check(played !== scrubbed, "playing moves on to later frames");
     await page.click("#play");
