@@ -347,6 +347,7 @@
   // refuses is said on the page, and the page waits for another folder.
   function preview(begin, wasm) {
     $("preview").hidden = false;
+    $("by-hand").hidden = false;
     $("live").hidden = true;
     $("scenario-keys").hidden = true;
     const folder = $("folder");

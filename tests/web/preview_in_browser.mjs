@@ -73,6 +73,13 @@ async function check(name, body) {
   await page?.close();
 }
 
+await check("opened, the page shows its four parts in order, each saying what it does", async (page) => {
+  const parts = await page.$$eval("h2", (headings) => headings.filter((h) => h.getClientRects().length > 0)
+    .map((h) => [h.textContent, h.nextElementSibling?.tagName, h.nextElementSibling?.textContent.trim().length ?? 0]));
+  assert.deepEqual(parts.map(([heading]) => heading), ["Your panel", "Open a recording", "Fly a scenario", "Fly by hand"]);
+  for (const [heading, tag, length] of parts) assert.ok(tag === "P" && length > 40, `${heading}: a line under it`);
+});
+
 await check("the designer's folder chosen, its windows are listed and the first with our gauges shown", async (page) => {
   const { shown, refusal, notes } = await choose(page, designerDir);
   assert.equal(refusal, null);
