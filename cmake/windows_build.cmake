@@ -2,8 +2,7 @@
 # for 32-bit Windows by mingw-w64 (cmake/mingw-i686.cmake) into windows/bin of this
 # build: remote_compass.gau, panelhost.exe and the loader check. Its tests run here,
 # under Wine (tests/wine).
-option(WINDOWS_BUILD "Also build the 32-bit Windows .gau and host, and test them under Wine" ON)
-if(NOT WINDOWS_BUILD)
+if(NOT WINDOWS_BUILD)  # the option is the top CMakeLists.txt's
   return()
 endif()
 

@@ -118,6 +118,7 @@ await report.step("a scenario is flown and reported as fly reports it", async ()
                      "turningErrorNote", "panel"]) {
     check(same(given[key], native[key]), `its ${key} is fly's`);
   }
+  await page.screenshot(path.join(work, "scenario.png"));
   await page.close();
 });
 
