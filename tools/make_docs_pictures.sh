@@ -3,9 +3,9 @@
 # panel after a moment of flight by day and by night, as the package ships them, and the
 # designer panel's main window and virtual cockpit. docs/report.png is the report test's
 # screenshot (build/tests/report-screenshot.chromium.png after `ctest -R report`), copied by hand, as
-# are docs/live_page.png and docs/preview_page.png, the live page's and the preview's
-# (build/tests/web/live_page.chromium.png and preview_page.chromium.png after
-# `ctest -R 'web.live|web.preview'`; each engine's beside them).
+# is docs/live_page.png, the live page's (build/tests/web/live_page.chromium.png after
+# `ctest -R web.live`; each engine's beside it). The package's page in Chromium and Firefox,
+# as its browser tests photograph it, is copied at the end.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 host=build/bin/panelhost
@@ -42,3 +42,13 @@ PANEL
 wine "$windows/panelhost.exe" snapshot --panel "$scratch/panel.cfg" --gauges "$scratch/Gauges" \
   --out "$scratch/windows_panel.png"
 cp "$scratch/windows_panel.png" docs/windows_panel.png
+
+# The package's page, its parts as the browser tests leave them (after
+# `ctest -R 'web.page|web.preview'`): your panel's window flown by hand, a recording
+# opened, a scenario flown; Chromium's unmarked, Firefox's marked.
+for engine in chromium firefox; do
+  mark=$([ "$engine" = chromium ] && echo "" || echo "_$engine")
+  cp "build/tests/web/preview_page.$engine.png" "docs/preview_page$mark.png"
+  cp "build/tests/page-flights-$engine/recording.png" "docs/page_recording$mark.png"
+  cp "build/tests/page-flights-$engine/scenario.png" "docs/page_scenario$mark.png"
+done
