@@ -527,6 +527,15 @@ export async function openEngine({ engine = process.env.BROWSER_ENGINE || "chrom
   };
 }
 
+// A picture a page gave as a data: URL, written to DIR/NAME (the folder made if need
+// be); its path.
+export function saveDataUrl(dir, name, url) {
+  fs.mkdirSync(dir, { recursive: true });
+  const file = path.join(dir, name);
+  fs.writeFileSync(file, Buffer.from(url.slice(url.indexOf(",") + 1), "base64"));
+  return file;
+}
+
 // What a test found, one line a check ("ok - ..." or "not ok - ..."), and at its end
 // "N passed, N failed"; the process's exit code is 1 if any failed. A benchmark's
 // figures are lines "figure NAME: ...".

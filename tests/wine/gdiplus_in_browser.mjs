@@ -11,7 +11,7 @@
 import fs from "node:fs";
 import path from "node:path";
 import { kChannel, kTextChannel, kStrayFraction, comparePictures } from "../web/canvas/picture_comparison.mjs";
-import { openEngine, Report } from "../support/browser.mjs";
+import { openEngine, Report, saveDataUrl as save } from "../support/browser.mjs";
 
 const kFaults = ["rotation", "pivot", "mask", "transparency", "lighting"];
 
@@ -67,13 +67,6 @@ async function compareWithCairo({ gdiplusUrl, cairoUrl, drawing, channel, textCh
   ctx.drawImage(await createImageBitmap(image, { colorSpaceConversion: "none", premultiplyAlpha: "none" }), 0, 0);
   const actual = ctx.getImageData(0, 0, canvas.width, canvas.height).data;
   return window.comparePictures({ actual, canvas, cairoUrl, drawing, channel, textChannel, strayFraction, always: false });
-}
-
-function save(dir, name, url) {
-  fs.mkdirSync(dir, { recursive: true });
-  const file = path.join(dir, name);
-  fs.writeFileSync(file, Buffer.from(url.slice(url.indexOf(",") + 1), "base64"));
-  return file;
 }
 
 const engine = await openEngine({ fileAccess: true, exactPictures: true });

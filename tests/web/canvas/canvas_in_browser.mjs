@@ -12,7 +12,7 @@
 import fs from "node:fs";
 import path from "node:path";
 import { kChannel, textChannelOf, kStrayFraction, comparePictures } from "./picture_comparison.mjs";
-import { openEngine, Report } from "../../support/browser.mjs";
+import { openEngine, Report, saveDataUrl as save } from "../../support/browser.mjs";
 
 // CANVAS_DIFFS=1 writes every state's pictures and diff, not only the failing ones'.
 const keepDiffs = process.env.CANVAS_DIFFS === "1";
@@ -53,13 +53,6 @@ async function drawAndCompare({ drawing, bitmapsName, bitmaps, cairoUrl, fault, 
   const actual = canvas.getContext("2d").getImageData(0, 0, w, h).data;
 
   return window.comparePictures({ actual, canvas, cairoUrl, drawing, channel, textChannel, strayFraction, always });
-}
-
-function save(dir, name, url) {
-  fs.mkdirSync(dir, { recursive: true });
-  const file = path.join(dir, name);
-  fs.writeFileSync(file, Buffer.from(url.slice(url.indexOf(",") + 1), "base64"));
-  return file;
 }
 
 // The page and the executor's module load from file://, with no server.
