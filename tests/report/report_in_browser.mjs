@@ -217,7 +217,8 @@ await report.step(`the report in ${reportDir} holds in ${engine.title}`, async (
     await page.dispatch("#scrub", "input");
     const scrubbed = await page.$eval("#frame", (img) => img.src);
     check(scrubbed !== first, "scrubbing shows another frame");
-    // In the flight's own time: the next frame within a few seconds of it.
+    // In the flight's own time, at its fastest: the next frame within a few seconds.
+    await page.select("#rate", "60");
     await page.click("#play");
     await page.waitFor((shown) => document.getElementById("frame").src !== shown, scrubbed,
                        { timeout: 5000, polling: 50 }).catch(() => {});
