@@ -1,12 +1,13 @@
-// The package's page (the preview as built) opening a recording and flying a
-// scenario, in a browser engine (tests/support/browser.mjs): a recording made by the
-// recorder in a fly, with its note, gives the report `render --report` gave of it (its
-// plots' points, marks and turning-error paragraph), and its player shows the native
-// trace's rows where it seeks and moves on when played; opened while a panel folder's
-// window is shown, it plays on that window. A scenario, chosen or dropped, gives
-// `fly`'s report. A scenario's error reads as fly gives it (FILE:LINE), a recording's
-// as replay gives it; a file larger than the page can hold is refused before it is
-// read, saying why.
+// The package's page (as the zip unpacks it, or the preview as built) opening a
+// recording and flying a scenario, in a browser engine (tests/support/browser.mjs): a
+// recording made by the recorder in a fly, with its note, gives the report `render
+// --report` gave of it (its plots' points, marks and turning-error paragraph), and its
+// player shows the native trace's rows where it seeks and moves on when played; opened
+// while a panel folder's window is shown, it plays on that window. A scenario, chosen
+// or dropped, gives `fly`'s report. A scenario's error reads as fly gives it
+// (FILE:LINE), a recording's as replay gives it; a file larger than the page can hold
+// is refused before it is read, saying why. The recording's and the scenario's pages
+// are photographed in WORK (recording.png, scenario.png).
 // Usage: node flights_in_browser.mjs PREVIEW_HTML PANELHOST RECORDINGS RENDERED_REPORT
 //        SCENARIO FLOWN_REPORT PANEL_FOLDER WORK
 // RECORDINGS: the folder of the one recording (its .csv and .txt) that RENDERED_REPORT
