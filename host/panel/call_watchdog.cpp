@@ -34,10 +34,9 @@ void ModuleCalls::now(const char*, const char*) const {}
 
 namespace {
 
-// What the module's thread publishes. gRegion is odd while the host is in module
-// code, moved on at each entry and each leaving; kEnding once the watchdog ends the
-// process. gStep moves on with each call named.
-constexpr uint64_t kEnding = UINT64_MAX;
+// What the module's thread publishes, with plain stores: the watchdog only reads.
+// gRegion is odd while the host is in module code, moved on at each entry and each
+// leaving; gStep moves on with each call named.
 std::atomic<uint64_t> gRegion{0};
 std::atomic<uint64_t> gStep{0};
 std::atomic<const char*> gGauge{nullptr};
@@ -45,6 +44,11 @@ std::atomic<const char*> gCall{nullptr};
 // The module's thread's own.
 int gDepth = 0;
 uint64_t gEntered = 0;
+// Set on the module's thread itself (its signal handler, or the watchdog while that
+// thread is suspended) when the watchdog is to end the process in module code: the
+// thread, leaving that code, checks it after its leaving is published and waits for
+// the end. Deciding on that thread, stopped, needs no atomic exchange on every call.
+std::atomic<bool> gClaimed{false};
 
 constexpr int kTickMs = 20;
 
@@ -81,10 +85,55 @@ sigset_t caughtSignals() {
 // runtime's exception machinery may already be gone.
 int pendingSignal() { return caughtSignal(); }
 
+#if defined(_WIN32)
+HANDLE gModuleThread = nullptr;
+
+// Whether the module's thread is still in module code `region`: asked with that thread
+// suspended, so that what it last published is what it does; claimed so.
+bool claimInModule(uint64_t region) {
+    if (gModuleThread == nullptr || SuspendThread(gModuleThread) == static_cast<DWORD>(-1)) return false;
+    CONTEXT context{};
+    context.ContextFlags = CONTEXT_CONTROL;
+    GetThreadContext(gModuleThread, &context);  // returns once the thread is stopped
+    const bool claimed = gRegion.load(std::memory_order_acquire) == region;
+    if (claimed) gClaimed.store(true, std::memory_order_release);
+    ResumeThread(gModuleThread);
+    return claimed;
+}
+#else
+pthread_t gModuleThread;
+bool gModuleThreadKnown = false;
+// The question put to the module's thread in its handler, and its answer.
+std::atomic<uint64_t> gAsked{0};
+std::atomic<int> gAnswer{0};  // 0 none yet, 1 claimed, 2 declined
+int claimSignal() { return SIGRTMIN; }
+
+void onClaim(int) {
+    const bool claimed = gRegion.load(std::memory_order_relaxed) == gAsked.load(std::memory_order_seq_cst);
+    if (claimed) gClaimed.store(true, std::memory_order_relaxed);
+    gAnswer.store(claimed ? 1 : 2, std::memory_order_release);
+}
+
+bool claimInModule(uint64_t region) {
+    if (!gModuleThreadKnown) return false;
+    gAnswer.store(0, std::memory_order_seq_cst);
+    gAsked.store(region, std::memory_order_seq_cst);
+    if (pthread_kill(gModuleThread, claimSignal()) != 0) return false;
+    // The handler runs at once but for scheduling; a thread that has not answered in
+    // a second is asked again at the next signal's tick.
+    for (int ms = 0; ms < 1000; ++ms) {
+        if (const int answer = gAnswer.load(std::memory_order_acquire); answer != 0) return answer == 1;
+        const timespec wait{0, 1000000L};
+        nanosleep(&wait, nullptr);
+    }
+    return false;
+}
+#endif
+
 // The module's code has not returned since the signal came: the host ends here, as it
 // would once the code returned. Should the code return first, the host stops itself.
 void endWhileInModule(uint64_t region, int signal) {
-    if (!gRegion.compare_exchange_strong(region, kEnding)) return;
+    if (!claimInModule(region)) return;
     std::fputs("panelhost: stopped by a signal; unfinished output removed\n", stderr);
     std::fflush(stderr);
     removeTemporaries();
@@ -105,7 +154,7 @@ void watch() {
         sleepTick();
         const uint64_t region = gRegion.load(std::memory_order_acquire);
         const uint64_t step = gStep.load(std::memory_order_relaxed);
-        const bool inModule = region % 2 == 1 && region != kEnding;
+        const bool inModule = region % 2 == 1;
         if (region != seenRegion || step != seenStep) {
             seenRegion = region;
             seenStep = step;
@@ -148,8 +197,16 @@ void startWatchdog() {
     if (started) return;
     started = true;
 #if defined(_WIN32)
+    DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &gModuleThread,
+                    THREAD_SUSPEND_RESUME | THREAD_GET_CONTEXT | THREAD_QUERY_INFORMATION, FALSE, 0);
     if (HANDLE thread = CreateThread(nullptr, 0, watchThread, nullptr, 0, nullptr)) CloseHandle(thread);
 #else
+    gModuleThread = pthread_self();
+    struct sigaction action {};
+    action.sa_handler = onClaim;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;  // a call the module's code is blocked in goes on
+    gModuleThreadKnown = sigaction(claimSignal(), &action, nullptr) == 0;
     // The thread starts with these signals blocked, the mask it inherits.
     const sigset_t set = caughtSignals();
     sigset_t was;
@@ -176,9 +233,11 @@ ModuleCalls::ModuleCalls() : outermost_(gDepth++ == 0) {
 ModuleCalls::~ModuleCalls() {
     --gDepth;
     if (!outermost_) return;
-    uint64_t expected = gEntered;
-    // Lost only to the watchdog ending the process.
-    if (!gRegion.compare_exchange_strong(expected, gEntered + 1)) awaitTheEnd();
+    gRegion.store(gEntered + 1, std::memory_order_release);
+    // A claim made on this thread before the store is seen here; one after it found
+    // the host out of module code and was declined.
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    if (gClaimed.load(std::memory_order_relaxed)) awaitTheEnd();
 }
 
 void ModuleCalls::now(const char* gauge, const char* call) const {

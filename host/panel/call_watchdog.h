@@ -4,7 +4,8 @@
 // a signal that asks the host to stop (catchInterrupts) ends the run even then, the
 // temporaries removed and the process ended as the signal ends it. Outside module
 // code the host stops at its own checks, as before. The module is called from one
-// thread only; the watchdog only reads what that thread publishes.
+// thread only; the watchdog reads what that thread publishes, and whether to end the
+// process in module code is decided on that thread itself, stopped for the question.
 #pragma once
 
 #include <string>
