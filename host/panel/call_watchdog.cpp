@@ -1,5 +1,6 @@
 #include "call_watchdog.h"
 
+#include <cstdlib>
 #include <set>
 
 #if !defined(__wasi__)
@@ -25,30 +26,24 @@ const char* callLabel(const std::string& label) {
     return labels->insert(label).first->c_str();
 }
 
+namespace call_watch {
+std::atomic<uint64_t> region{0};
+std::atomic<uint64_t> step{0};
+std::atomic<const char*> gauge{nullptr};
+std::atomic<const char*> call{nullptr};
+std::atomic<bool> claimed{false};
+int depth = 0;
+uint64_t entered = 0;
+bool started = false;
+}  // namespace call_watch
+
 #if defined(__wasi__)
 // No threads, no signals: nothing to watch.
-ModuleCalls::ModuleCalls() : outermost_(false) {}
-ModuleCalls::~ModuleCalls() = default;
-void ModuleCalls::now(const char*, const char*) const {}
+void call_watch::start() {}
+void call_watch::awaitTheEnd() { std::abort(); }
 #else
 
 namespace {
-
-// What the module's thread publishes, with plain stores: the watchdog only reads.
-// gRegion is odd while the host is in module code, moved on at each entry and each
-// leaving; gStep moves on with each call named.
-std::atomic<uint64_t> gRegion{0};
-std::atomic<uint64_t> gStep{0};
-std::atomic<const char*> gGauge{nullptr};
-std::atomic<const char*> gCall{nullptr};
-// The module's thread's own.
-int gDepth = 0;
-uint64_t gEntered = 0;
-// Set on the module's thread itself (its signal handler, or the watchdog while that
-// thread is suspended) when the watchdog is to end the process in module code: the
-// thread, leaving that code, checks it after its leaving is published and waits for
-// the end. Deciding on that thread, stopped, needs no atomic exchange on every call.
-std::atomic<bool> gClaimed{false};
 
 constexpr int kTickMs = 20;
 
@@ -95,8 +90,8 @@ bool claimInModule(uint64_t region) {
     CONTEXT context{};
     context.ContextFlags = CONTEXT_CONTROL;
     GetThreadContext(gModuleThread, &context);  // returns once the thread is stopped
-    const bool claimed = gRegion.load(std::memory_order_acquire) == region;
-    if (claimed) gClaimed.store(true, std::memory_order_release);
+    const bool claimed = call_watch::region.load(std::memory_order_acquire) == region;
+    if (claimed) call_watch::claimed.store(true, std::memory_order_release);
     ResumeThread(gModuleThread);
     return claimed;
 }
@@ -109,8 +104,8 @@ std::atomic<int> gAnswer{0};  // 0 none yet, 1 claimed, 2 declined
 int claimSignal() { return SIGRTMIN; }
 
 void onClaim(int) {
-    const bool claimed = gRegion.load(std::memory_order_relaxed) == gAsked.load(std::memory_order_seq_cst);
-    if (claimed) gClaimed.store(true, std::memory_order_relaxed);
+    const bool claimed = call_watch::region.load(std::memory_order_relaxed) == gAsked.load(std::memory_order_seq_cst);
+    if (claimed) call_watch::claimed.store(true, std::memory_order_relaxed);
     gAnswer.store(claimed ? 1 : 2, std::memory_order_release);
 }
 
@@ -152,8 +147,8 @@ void watch() {
     bool said = false;
     for (;;) {
         sleepTick();
-        const uint64_t region = gRegion.load(std::memory_order_acquire);
-        const uint64_t step = gStep.load(std::memory_order_relaxed);
+        const uint64_t region = call_watch::region.load(std::memory_order_acquire);
+        const uint64_t step = call_watch::step.load(std::memory_order_relaxed);
         const bool inModule = region % 2 == 1;
         if (region != seenRegion || step != seenStep) {
             seenRegion = region;
@@ -163,8 +158,8 @@ void watch() {
         }
         const std::chrono::duration<double> held = Clock::now() - since;
         if (inModule && !said && held.count() >= limit) {
-            const char* gauge = gGauge.load(std::memory_order_relaxed);
-            const char* call = gCall.load(std::memory_order_relaxed);
+            const char* gauge = call_watch::gauge.load(std::memory_order_relaxed);
+            const char* call = call_watch::call.load(std::memory_order_relaxed);
             std::fprintf(stderr, "panelhost: %s has not returned from %s in %g s\n",
                          gauge != nullptr ? gauge : "a gauge", call != nullptr ? call : "its code", limit);
             std::fflush(stderr);
@@ -191,9 +186,10 @@ void* watchThread(void*) {
 }
 #endif
 
+}  // namespace
+
 // Once, from the module's thread, before its first call into a module.
-void startWatchdog() {
-    static bool started = false;
+void call_watch::start() {
     if (started) return;
     started = true;
 #if defined(_WIN32)
@@ -217,32 +213,8 @@ void startWatchdog() {
 #endif
 }
 
-[[noreturn]] void awaitTheEnd() {
+void call_watch::awaitTheEnd() {
     for (;;) sleepTick();
 }
 
-}  // namespace
-
-ModuleCalls::ModuleCalls() : outermost_(gDepth++ == 0) {
-    if (!outermost_) return;
-    startWatchdog();
-    gEntered = gRegion.load(std::memory_order_relaxed) + 1;
-    gRegion.store(gEntered, std::memory_order_release);
-}
-
-ModuleCalls::~ModuleCalls() {
-    --gDepth;
-    if (!outermost_) return;
-    gRegion.store(gEntered + 1, std::memory_order_release);
-    // A claim made on this thread before the store is seen here; one after it found
-    // the host out of module code and was declined.
-    std::atomic_signal_fence(std::memory_order_seq_cst);
-    if (gClaimed.load(std::memory_order_relaxed)) awaitTheEnd();
-}
-
-void ModuleCalls::now(const char* gauge, const char* call) const {
-    gGauge.store(gauge, std::memory_order_relaxed);
-    gCall.store(call, std::memory_order_relaxed);
-    gStep.store(gStep.load(std::memory_order_relaxed) + 1, std::memory_order_release);
-}
 #endif
