@@ -14,6 +14,7 @@ import { execFileSync } from "node:child_process";
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
+import { cairoFrameUs } from "./cairo_frame.mjs";
 import { openEngine, Report } from "../tests/support/browser.mjs";
 
 const kBatches = 10;
@@ -34,15 +35,7 @@ try {
   const drawingText = fs.readFileSync(path.join(work, "readouts.drawing.json"), "utf8");
   const bitmaps = JSON.parse(fs.readFileSync(path.join(work, "default.bitmaps.json"), "utf8"));
 
-  // The Cairo frame: its least time of ten runs, in microseconds.
-  const nativeOut = path.join(work, "native.json");
-  // Its own report and the machine's description stay out of the way of the figure.
-  execFileSync(nativeBench, ["--benchmark_filter=^BM_PanelFrame$", `--benchmark_out=${nativeOut}`,
-                             "--benchmark_out_format=json"], { stdio: ["ignore", "ignore", "pipe"] });
-  const least = JSON.parse(fs.readFileSync(nativeOut, "utf8")).benchmarks
-    .find((b) => b.run_name === "BM_PanelFrame" && b.aggregate_name === "min");
-  if (!least || least.time_unit !== "us") throw new Error("BM_PanelFrame reported no least time in us");
-  const cairoUs = least.real_time;
+  const cairoUs = cairoFrameUs(nativeBench, work);
 
   const engine = await openEngine({ fileAccess: true, exactPictures: true });
   try {
@@ -72,7 +65,7 @@ try {
       return { frameUs: leastFrame * 1000, parseUs: leastParse * 1000 };
     }, { drawingText, bitmaps, batches: kBatches, frames: kFramesPerBatch });
     report.figure("canvas_panel_frame", `${canvas.frameUs.toFixed(0)} us for the default panel ` +
-      `drawn by the Canvas executor in headless ${engine.title} ${engine.version} (software canvas), ` +
+      `drawn by the Canvas executor in ${engine.described} (software canvas), ` +
       `${cairoUs.toFixed(0)} us by the Cairo executor (BM_PanelFrame): ` +
       `${(canvas.frameUs / cairoUs).toFixed(2)} times; reading the frame's drawing from JSON ` +
       `${canvas.parseUs.toFixed(1)} us more`);

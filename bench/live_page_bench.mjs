@@ -12,9 +12,10 @@
 // A frame: what the page does to show its state, the module's drawing of what changes
 // read as JSON (live.drawingMoving()) and carried out by the page's Canvas executor on
 // the page's canvas between the layers drawn once (livePanel.layers), one pixel read
-// back so that Chromium rasterises what was drawn. The page's timer is
-// coarse (100 µs without cross-origin isolation), so frames are timed in batches, the
-// state one update further before each frame; the least and the median batch, per frame.
+// back so that the engine rasterises what was drawn. The page's timer is coarse
+// (without cross-origin isolation 100 µs in Chromium, 1 ms in Firefox and WebKit), so
+// frames are timed in batches of at least 40 of its steps, the state one update
+// further before each frame; the least and the median batch, per frame.
 //
 // Keeping up: the page counts the updates it does and those due by the real time gone;
 // at each rate both are read S seconds apart (30 by default), the aircraft in a turn.
@@ -29,7 +30,7 @@ import path from "node:path";
 import { openEngine, Report } from "../tests/support/browser.mjs";
 
 const kBatches = 40;
-const kFramesPerBatch = 10;
+const kTimerStepsPerBatch = 40;
 const kWarmFrames = 40;
 const kTimedUpdates = 2000;
 const kBankKeyPresses = 5;  // 25° of bank to the right
@@ -108,12 +109,12 @@ try {
   report.figure("live_ready", `${least(readyMs).toFixed(0)} ms least, ${median(readyMs).toFixed(0)} ms ` +
     `median of ${options.loads} loads from navigation to livePanel.ready (its first frame drawn); ` +
     `on the canvas shown ${least(shownMs).toFixed(0)} ms, ${median(shownMs).toFixed(0)} ms ` +
-    `(headless ${engine.title} ${engine.version}, software canvas; the page ${pageMB.toFixed(1)} MB)`);
+    `(${engine.described}, software canvas; the page ${pageMB.toFixed(1)} MB)`);
 
   const page = await open();
   await page.keyboard.press("0");  // paused: the page's own frames draw nothing meanwhile
   for (let i = 0; i < kBankKeyPresses; ++i) await page.keyboard.press("ArrowRight");
-  const frames = await page.evaluate(async ({ batches, framesPerBatch, warm, updates }) => {
+  const frames = await page.evaluate(async ({ batches, timerStepsPerBatch, warm, updates }) => {
     const { live, layers } = window.livePanel;
     const canvas = document.getElementById("panel");
     const frame = () => {
@@ -124,31 +125,44 @@ try {
       live.update();
       frame();
     }
+    // The timer's step: the least change seen of it.
+    let timerMs = Infinity;
+    for (let seen = 0, last = performance.now(); seen < 20;) {
+      const now = performance.now();
+      if (now > last) {
+        timerMs = Math.min(timerMs, now - last);
+        last = now;
+        ++seen;
+      }
+    }
+    const batchMs = timerStepsPerBatch * timerMs;
+    // Per run of fn, over a batch of runs lasting batchMs at least.
+    const timed = (fn) => {
+      const start = performance.now();
+      let runs = 0, elapsed = 0;
+      for (; elapsed < batchMs; elapsed = performance.now() - start, ++runs) fn();
+      return elapsed / runs;
+    };
     // Each frame one update further: the page keeps from one frame to the next what did
     // not change, so frames of one state would cost less than the page's own.
     const perFrameMs = [];
     for (let b = 0; b < batches; ++b) {
-      const start = performance.now();
-      for (let i = 0; i < framesPerBatch; ++i) {
+      perFrameMs.push(timed(() => {
         live.update();
         frame();
-      }
-      perFrameMs.push((performance.now() - start) / framesPerBatch);
+      }));
     }
     const drawingMs = [];
-    for (let b = 0; b < batches; ++b) {
-      const start = performance.now();
-      for (let i = 0; i < framesPerBatch; ++i) live.drawingMoving();
-      drawingMs.push((performance.now() - start) / framesPerBatch);
-    }
+    for (let b = 0; b < batches; ++b) drawingMs.push(timed(() => live.drawingMoving()));
     const start = performance.now();
     for (let i = 0; i < updates; ++i) live.update();
     const updateMs = (performance.now() - start) / updates;
-    return { perFrameMs, drawingMs, updateMs };
-  }, { batches: kBatches, framesPerBatch: kFramesPerBatch, warm: kWarmFrames, updates: kTimedUpdates });
+    return { perFrameMs, drawingMs, updateMs, timerMs };
+  }, { batches: kBatches, timerStepsPerBatch: kTimerStepsPerBatch, warm: kWarmFrames, updates: kTimedUpdates });
   report.figure("live_canvas_frame", `${(least(frames.perFrameMs) * 1000).toFixed(0)} us least, ` +
-    `${(median(frames.perFrameMs) * 1000).toFixed(0)} us median of ${kBatches} batches of ` +
-    `${kFramesPerBatch} frames (live.drawingMoving() and the Canvas executor's draw between the layers ` +
+    `${(median(frames.perFrameMs) * 1000).toFixed(0)} us median of ${kBatches} batches of frames of ` +
+    `${(kTimerStepsPerBatch * frames.timerMs).toFixed(0)} ms or more (the page's timer in steps of ` +
+    `${(frames.timerMs * 1000).toFixed(0)} us) (live.drawingMoving() and the Canvas executor's draw between the layers ` +
     `drawn once, a pixel read back), of it live.drawingMoving() ${(least(frames.drawingMs) * 1000).toFixed(0)} us least; an update of the module in the page ${(frames.updateMs * 1000).toFixed(1)} us`);
 
   for (const [key, rate] of [["1", 1], ["4", 60]]) {
@@ -179,7 +193,7 @@ try {
     const share = (busyAfter.taskSec - busyBefore.taskSec) / (busyAfter.atSec - busyBefore.atSec);
     report.figure("live_main_thread_x1", `${(share * 100).toFixed(1)} % of one core's time in the main ` +
       `thread's tasks over ${(busyAfter.atSec - busyBefore.atSec).toFixed(1)} s at ×1 (goal at most 5 %; ` +
-      `headless ${engine.title} ${engine.version}, its TaskDuration)`);
+      `${engine.described}, its TaskDuration)`);
   }
   if (page.errors.length > 0) throw new Error(`the live page: ${page.errors.join("\n")}`);
   await page.close();

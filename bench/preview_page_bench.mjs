@@ -123,7 +123,7 @@ try {
       requestAnimationFrame(watch);
       window.benchChosenMs = performance.now();
     });
-    await page.chooseFiles("#folder", folder);
+    await page.chooseFolder("#folder", "#files", folder);
     await page.waitFor(() => window.benchHolds.shownMs !== undefined || window.livePanel.refusal ||
                              window.livePanel.errors.length > 0, null, { timeout: 300000, polling: 100 });
     const shown = await page.evaluate(() => ({

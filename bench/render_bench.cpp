@@ -16,38 +16,23 @@
 #include "host/compass/default_layout.h"
 #include "host/render/panel_picture.h"
 #include "host/flight/replay.h"
+#include "sample_flight_panel.h"
 
 namespace {
 
-// A panel flown through the sample flight, its readouts shown by a last click.
-struct DrawnPanel {
-    GaugeModule module{GAUGE_MODULE_PATH};
-    Panel panel{module};
-    ElementPainter painter{panel};
-    PanelLayout layout = defaultLayout(panel);
-
-    DrawnPanel() {
-        Flight flight = readFlight(SAMPLE_FLIGHT_PATH);
-        flight.rows.back().events.push_back({FlightEvent::Kind::Click, "DMK", 200, 280, 0});
-        flight.rows.back().events.push_back({FlightEvent::Kind::Click, "DGMK", 150, 260, 0});
-        std::ostringstream trace;
-        replayFlight(flight, panel, trace, compassTrace(module));
-    }
-};
-
-DrawnPanel& drawn() {
-    static DrawnPanel p;
+SampleFlightPanel& drawn() {
+    static SampleFlightPanel p;
     return p;
 }
 
 void BM_PanelFrame(benchmark::State& state) {
-    DrawnPanel& p = drawn();
+    SampleFlightPanel& p = drawn();
     for (auto _ : state) benchmark::DoNotOptimize(drawPanel(p.painter, p.layout));
 }
 
 // The painter's decisions for the frame, without drawing: the operations' list.
 void BM_PanelPainting(benchmark::State& state) {
-    DrawnPanel& p = drawn();
+    SampleFlightPanel& p = drawn();
     for (auto _ : state) benchmark::DoNotOptimize(paintPanel(p.panel, p.layout, Lighting::Day));
 }
 
@@ -75,7 +60,7 @@ Surface argb(const Bitmap& b, bool transparentBlack) {
 }
 
 void BM_PanelFrameCairoDirect(benchmark::State& state) {
-    DrawnPanel& p = drawn();
+    SampleFlightPanel& p = drawn();
     std::vector<std::pair<const PlacedGauge*, std::vector<Layer>>> gauges;
     for (const PlacedGauge& g : p.layout.gauges) {
         std::vector<Layer> layers;

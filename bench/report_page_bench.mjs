@@ -44,8 +44,7 @@ try {
   // Updates spread over the whole hour in a fixed order that goes back and forth.
   const timings = await reportSeeks(page, seeks);
   report.figure("report_page_ready", `player ready ${readyMs.toFixed(0)} ms from navigation, every stretch ` +
-    `of the module's state kept ${preparedMs.toFixed(0)} ms (${timings.rows} updates; headless ${engine.title} ` +
-    `${engine.version})`);
+    `of the module's state kept ${preparedMs.toFixed(0)} ms (${timings.rows} updates; ${engine.described})`);
   report.figure("report_seek", `${median(timings.ms).toFixed(1)} ms median, ${Math.max(...timings.ms).toFixed(1)} ms ` +
     `the most of ${seeks} seeks to updates anywhere in the hour (the module put back and replayed, the ` +
     `panel drawn, the numbers shown)`);

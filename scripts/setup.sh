@@ -4,8 +4,8 @@
 #   main  what the main job needs: the native build, the Windows .gau (mingw-w64) and
 #         the WebAssembly build the report's and the live page's panel runs on
 #   test  the main job's packages and what the tests add: GoogleTest and Google
-#         Benchmark, Wine to run the Windows build, Chromium for the report in a
-#         browser, clang for the fuzzers (the default)
+#         Benchmark, Wine to run the Windows build, Chromium, Firefox and WebKitGTK
+#         for the pages in each browser engine, clang for the fuzzers (the default)
 set -euo pipefail
 purpose="${1:-test}"
 case "$purpose" in main | test) ;; *) echo "setup.sh: purpose must be main or test, not $purpose" >&2; exit 2 ;; esac
@@ -21,7 +21,7 @@ main_packages=(
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev python3-pil     # the tests and benchmarks
   wine wine32:i386                                           # the Windows build run under Wine
-  chromium                                                   # the report opened in a browser
+  chromium firefox-esr webkit2gtk-driver xvfb               # the pages tested in each browser engine (WebKit's on an X server of its own)
   libclang-rt-14-dev                                         # the fuzzers' sanitizers (the symbolizer is llvm-14's)
 )
 packages=("${main_packages[@]}")
@@ -45,7 +45,7 @@ for p in "${packages[@]}"; do
 done
 if ((${#missing[@]} || fresh_architecture)); then
   why="the native build, the Windows .gau and the WebAssembly build"
-  [ "$purpose" = main ] || why="$why, and the tests under Wine, in Chromium and with clang's fuzzers"
+  [ "$purpose" = main ] || why="$why, and the tests under Wine, in three browser engines and with clang's fuzzers"
   echo "setup ($purpose): installing ${#missing[@]} Debian packages for $why: ${missing[*]}"
   # Another package manager at work (an upgrade, a second apt) is waited for up to 10
   # minutes: by apt itself for dpkg's lock, here for the package lists' lock, which

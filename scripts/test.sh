@@ -6,7 +6,7 @@
 # after the count.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-echo "test: builds everything with the tests (scripts/setup.sh test adds GoogleTest, Wine, Chromium" \
+echo "test: builds everything with the tests (scripts/setup.sh test adds GoogleTest, Wine, Chromium, Firefox, WebKitGTK" \
      "and clang), runs them natively, under Wine and with the sanitizers, then the fuzzers;" \
      "results in build/Testing/results.xml and build-sanitize/Testing/results.xml, findings in out/fuzz/"
 bash scripts/build.sh test

@@ -1,4 +1,4 @@
-// fly SCENARIO --trace OUT, where nothing is drawn (Windows, WebAssembly): the scenario flown
+// fly SCENARIO --trace OUT, where nothing is drawn (WebAssembly): the scenario flown
 // through the panel as `fly` flies it, and the trace of what the gauges showed, the
 // bytes `fly` writes to its folder's trace.csv.
 #include <iostream>

@@ -20,14 +20,11 @@ int main(int argc, char** argv) {
     commands.push_back(addRenderCommand(app));
     commands.push_back(addSnapshotCommand(app));
     commands.push_back(addPanelCommand(app));
+#ifdef PANELHOST_LIVE
     commands.push_back(addLiveCommand(app));
-#else
-#if defined(PANELHOST_FLY_TRACE)
+#endif
+#elif defined(PANELHOST_FLY_TRACE)
     commands.push_back(addFlyTraceCommand(app));
-#endif
-#if defined(PANELHOST_PANEL_LISTING)
-    commands.push_back(addPanelCommand(app));
-#endif
 #endif
 
     if (const int status = parseCommandLine(app, argc, argv); status >= 0) return status;

@@ -13,12 +13,13 @@ struct Subcommand {
 };
 
 Subcommand addReplayCommand(CLI::App& app);
-// The drawing commands need Cairo: the native host's only (panel: and Windows').
+// The drawing commands: the native host's (through Cairo) and the Windows host's
+// (through GDI+); live the native host's alone.
 Subcommand addFlyCommand(CLI::App& app);
 Subcommand addRenderCommand(CLI::App& app);
 Subcommand addSnapshotCommand(CLI::App& app);
 Subcommand addPanelCommand(CLI::App& app);
 Subcommand addLiveCommand(CLI::App& app);
-// Where nothing is drawn (Windows, WebAssembly): fly SCENARIO --trace OUT, the
+// Where nothing is drawn (WebAssembly): fly SCENARIO --trace OUT, the
 // scenario's trace only.
 Subcommand addFlyTraceCommand(CLI::App& app);

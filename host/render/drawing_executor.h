@@ -1,8 +1,9 @@
-// Draw operations carried out with Cairo: the painter decides what a picture shows
-// (host/paint), the executor only draws it. Each bitmap is made a Cairo surface
-// once for each light it is drawn under, and kept for the next frames: the
-// module's for as long as the executor, a panel's background while it is the one
-// drawn.
+// Draw operations carried out: the painter decides what a picture shows
+// (host/paint), the executor only draws it, with Cairo (drawing_executor_cairo.cpp)
+// or on Windows with GDI+ (drawing_executor_gdiplus.cpp). Each bitmap is made a
+// picture once for each light it is drawn under, each mask once, and kept for the
+// next frames: the module's for as long as the executor, a panel's background while
+// it is the one drawn (drawing_executor.cpp, for both).
 #pragma once
 
 #include <cstdint>
@@ -10,7 +11,11 @@
 #include <unordered_map>
 #include <vector>
 
+#ifdef _WIN32
+#include "gdiplus_handles.h"
+#else
 #include "cairo_handles.h"
+#endif
 #include "host/paint/draw_ops.h"
 #include "host/panel/panel.h"
 
@@ -28,6 +33,11 @@ public:
     Surface draw(const PanelDrawing& drawing, const std::shared_ptr<const Bitmap>& background);
 
 private:
+#ifdef _WIN32
+    using Target = Gdiplus::Graphics&;
+#else
+    using Target = cairo_t*;
+#endif
     struct Prepared {
         ImageRef image;
         bool transparentBlack = false;
@@ -35,14 +45,28 @@ private:
         Light light{};
         Surface surface;
     };
-    struct Frame;
+    // What a frame's operations refer to beyond themselves: the picture's size, the
+    // panel's background bitmap and the drawings of the gauges it places.
+    struct Frame {
+        int width = 0;
+        int height = 0;
+        const Bitmap* background = nullptr;
+        const std::vector<GaugeDrawing>* gaugeDrawings = nullptr;
+    };
+
+    // The executor's own: a bitmap as a picture under that light, pure black left
+    // out and its alpha channel honoured where asked; a mask as the executor takes it.
+    static Surface litPicture(const Bitmap& bitmap, bool transparentBlack, bool alpha, Light light);
+    static Surface maskPicture(const Bitmap& mask);
 
     const Bitmap& loadedBitmap(const ImageRef& image, Frame& frame);
-    cairo_surface_t* prepared(const ImageOp& op, Frame& frame);
-    cairo_surface_t* preparedMask(const ImageRef& mask, Frame& frame);
-    void run(cairo_t* cr, const std::vector<DrawOp>& ops, Frame& frame);
-    void drawImage(cairo_t* cr, const ImageOp& op, Frame& frame);
-    void placeGauge(cairo_t* cr, const PlaceGaugeOp& op, Frame& frame);
+    Surface::pointer prepared(const ImageOp& op, Frame& frame);
+    Surface::pointer preparedMask(const ImageRef& mask, Frame& frame);
+    // Forgets the last background's pictures unless it is drawn again.
+    void keepBackground(const std::shared_ptr<const Bitmap>& background);
+    void run(Target target, const std::vector<DrawOp>& ops, Frame& frame);
+    void drawImage(Target target, const ImageOp& op, Frame& frame);
+    void placeGauge(Target target, const PlaceGaugeOp& op, Frame& frame);
 
     const Panel& panel_;
     // A module's place and a resource id as one key.
@@ -50,7 +74,11 @@ private:
     std::unordered_map<uint64_t, const Bitmap*> moduleBitmaps_;
     std::vector<Prepared> prepared_;
     std::unordered_map<uint64_t, Surface> masks_;  // of module bitmaps
-    // The background last drawn, and its surfaces while it is drawn again.
+    // The background last drawn, and its pictures while it is drawn again.
     std::weak_ptr<const Bitmap> background_;
     std::vector<Prepared> preparedBackground_;
+#ifdef _WIN32
+    Surface::pointer layer(int width, int height);
+    Surface layer_;  // where a masked image is drawn before it is set in
+#endif
 };

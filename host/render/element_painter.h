@@ -1,6 +1,6 @@
 // Draws gauges from their element trees, as the simulator's panel system does: the
 // painter walks a tree once into its draw operations (host/paint), and the
-// executor carries them out with Cairo.
+// executor carries them out: with Cairo, or on Windows with GDI+.
 #pragma once
 
 #include "drawing_executor.h"

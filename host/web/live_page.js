@@ -386,7 +386,7 @@
         }
       }
       const wanted = parts.join("/");
-      return chosen.files.find((f) => f.lowerPath === wanted)?.file ?? null;
+      return chosen.files.find((f) => f.lowerPath === wanted) ?? null;
     };
     const readChecked = async (reader, kind, name, file) => {
       reader.checkFileSize(kind, name, file.size);
@@ -415,7 +415,7 @@
       const name = w.background;
       const file = name ? beside(name) : null;
       const background = file &&
-        { name, bytes: await readChecked(chosen.reader, "background bitmap", file.webkitRelativePath, file) };
+        { name, bytes: await readChecked(chosen.reader, "background bitmap", file.name, file.file) };
       await begin({ panel: chosen.panelBytes, window: w.key, background, play: false, levelFlight });
       shown = w;
       shownPanel = { panel: chosen.panelBytes, window: w.key, background };
@@ -430,7 +430,46 @@
       canvas.focus();
     });
 
-    folder.addEventListener("change", () => serially(async () => {
+    // What was chosen, each file with its path under the folder chosen and the name it
+    // is said by: a folder through its picker, files several at a time (those of one
+    // folder: a picker's folder cannot be set by every browser's driver), or a folder
+    // dropped on the page.
+    const pickedFolder = () => ({
+      top: folder.files[0]?.webkitRelativePath.split("/")[0] ?? "",
+      files: [...folder.files].map((file) => ({ file, name: file.webkitRelativePath,
+                                               path: file.webkitRelativePath.split("/").slice(1).join("/") })),
+    });
+    const pickedFiles = (files) => ({ top: "", files: [...files].map((file) => ({ file, name: file.name, path: file.name })) });
+    // A dropped folder's files, read through its handle (Chromium's, which also reads a
+    // page opened from file://) or else its entries (paths from its top: "/TOP/...").
+    const droppedFolder = async (handle, entry) => {
+      const files = [];
+      const fromHandle = async (directory, at) => {
+        for await (const [name, child] of directory.entries()) {
+          if (child.kind === "directory") await fromHandle(child, `${at}/${name}`);
+          else files.push({ file: await child.getFile(), name: `${at}/${name}` });
+        }
+      };
+      const fromEntry = async (directory) => {
+        const reader = directory.createReader();
+        // readEntries gives a folder's entries in batches, then an empty one.
+        for (;;) {
+          const batch = await new Promise((resolve, reject) => reader.readEntries(resolve, reject));
+          if (batch.length === 0) return;
+          for (const e of batch) {
+            if (e.isDirectory) await fromEntry(e);
+            else files.push({ file: await new Promise((resolve, reject) => e.file(resolve, reject)),
+                              name: e.fullPath.replace(/^\//, "") });
+          }
+        }
+      };
+      const top = handle ? handle.name : entry.name;
+      if (handle) await fromHandle(handle, top);
+      else await fromEntry(entry);
+      return { top, files: files.map(({ file, name }) => ({ file, name, path: name.split("/").slice(1).join("/") })) };
+    };
+
+    const choose = (pick) => serially(async () => {
       chosen = null;
       shown = null;
       shownPanel = null;
@@ -440,18 +479,16 @@
       $("live").hidden = true;
       $("notes").textContent = "";
       $("folder-name").textContent = "";
-      const files = [...folder.files].map((file) => {
-        const parts = file.webkitRelativePath.split("/");
-        return { file, lowerPath: lower(parts.slice(1).join("/")) };
-      });
-      const top = folder.files[0]?.webkitRelativePath.split("/")[0] ?? "";
+      const { top, files: picked } = await pick();
+      const files = picked.map((f) => ({ ...f, lowerPath: lower(f.path) }));
       const panel = files.find((f) => f.lowerPath === "panel.cfg") ??
                     files.find((f) => f.lowerPath === "panel/panel.cfg");
       if (!panel) {
-        throw new Error(`${top || "the folder"}: no panel.cfg in it, nor in a panel folder inside it`);
+        throw new Error(top ? `${top}: no panel.cfg in it, nor in a panel folder inside it`
+                            : "no panel.cfg among the files chosen");
       }
       const reader = await openLive(wasm);
-      const panelName = panel.file.webkitRelativePath;
+      const panelName = panel.name;
       $("folder-name").textContent = `read ${panelName}`;
       const panelBytes = await readChecked(reader, "panel file", panelName, panel.file);
       const listing = reader.windows("panel.cfg", panelBytes);
@@ -493,11 +530,29 @@
       list.append(...items);
       const first = listing.windows[listing.drawn >= 0 ? listing.drawn : 0];
       if (first.key !== "" || listing.drawn === 0) show(first);
-    }));
+    });
+    const files = $("files");
+    folder.addEventListener("change", () => choose(pickedFolder));
+    files.addEventListener("change", () => choose(() => pickedFiles(files.files)));
+    document.addEventListener("dragover", (event) => event.preventDefault());
+    document.addEventListener("drop", (event) => {
+      if (event.defaultPrevented) return;  // taken by a box of its own (a recording's, a scenario's)
+      event.preventDefault();
+      // What the drop holds is there during the event alone.
+      const item = [...event.dataTransfer.items].find((i) => i.kind === "file");
+      const handle = item?.getAsFileSystemHandle?.();
+      const entry = handle ? null : item?.webkitGetAsEntry?.();
+      const dropped = [...event.dataTransfer.files];
+      choose(async () => {
+        const h = await handle;
+        if (h?.kind === "directory" || entry?.isDirectory) return droppedFolder(h, entry);
+        return pickedFiles(dropped);
+      });
+    });
     asSnapshot.addEventListener("click", () => { if (shown) show(shown, true); });
     // Chosen again after an edit, the same folder is read afresh: the picker then
     // reports a change.
-    folder.addEventListener("click", () => { folder.value = ""; });
+    for (const input of [folder, files]) input.addEventListener("click", () => { input.value = ""; });
   }
 
   function fail(error) {

@@ -2,9 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <functional>
 #include <sstream>
 
+#include "golden_cases.h"
+#include "support/drawn_panel.h"
 #include "support/golden_pictures.h"
 #include "host/compass/default_layout.h"
 #include "host/compass/level_flight.h"
@@ -18,53 +19,6 @@ namespace {
 using golden::compare;
 using golden::expectGolden;
 
-struct GoldenCase {
-    const char* name;
-    const char* gauge;  // null: the whole default panel
-    Lighting lighting;
-    std::function<void(DrawnPanel&)> setUp;
-};
-
-void readoutAfterFlight(DrawnPanel& f, const char* dial, int course, double heading) {
-    f.setCourse(dial, course);
-    f.fly(heading, 160);
-    f.showReadout(dial);
-    f.fly(heading, 1);
-}
-
-const GoldenCase kCases[] = {
-    {"dmk_course030_heading075_readout", "DMK", Lighting::Day,
-     [](DrawnPanel& f) { readoutAfterFlight(f, "DMK", 30, 75); }},
-    {"dgmk_course300_heading282", "DGMK", Lighting::Day,
-     [](DrawnPanel& f) {
-         f.setCourse("DGMK", 300);
-         f.fly(282, 160);
-     }},
-    {"dgmk_course005_heading200_readout_night", "DGMK", Lighting::Night,
-     [](DrawnPanel& f) { readoutAfterFlight(f, "DGMK", 5, 200); }},
-    {"dmk_course135_heading010_night", "DMK", Lighting::Night,
-     [](DrawnPanel& f) {
-         f.setCourse("DMK", 135);
-         f.fly(10, 160);
-     }},
-    {"lamp_lit", "VykKorrLamp", Lighting::Day, [](DrawnPanel&) {}},
-    {"lamp_dark", "VykKorrLamp", Lighting::Day, [](DrawnPanel& f) { f.fly(0, 1); }},
-    {"lamp_lit_night", "VykKorrLamp", Lighting::Night, [](DrawnPanel&) {}},
-    // What `snapshot` writes: the panel after the built-in level flight.
-    {"panel_after_level_flight", nullptr, Lighting::Day,
-     [](DrawnPanel& f) { driveFlight(levelFlight(f.panel.module()), f.panel, [](const FlightRow&, const Panel&) {}); }},
-    {"panel_after_level_flight_night", nullptr, Lighting::Night,
-     [](DrawnPanel& f) { driveFlight(levelFlight(f.panel.module()), f.panel, [](const FlightRow&, const Panel&) {}); }},
-    {"panel_course045_heading120", nullptr, Lighting::Day,
-     [](DrawnPanel& f) {
-         f.setCourse("DMK", 45);
-         f.setCourse("DGMK", 45);
-         f.fly(120, 160);
-         f.showReadout("DMK");
-         f.fly(120, 1);
-     }},
-};
-
 class Golden : public testing::TestWithParam<GoldenCase> {};
 
 TEST_P(Golden, MatchesItsReference) {
@@ -77,7 +31,7 @@ TEST_P(Golden, MatchesItsReference) {
                  c.name);
 }
 
-INSTANTIATE_TEST_SUITE_P(Pictures, Golden, testing::ValuesIn(kCases),
+INSTANTIATE_TEST_SUITE_P(Pictures, Golden, testing::ValuesIn(kGoldenCases),
                          [](const testing::TestParamInfo<GoldenCase>& param) {
                              return std::string(param.param.name);
                          });

@@ -166,7 +166,9 @@ await report.step(`the report in ${reportDir} holds in ${engine.title}`, async (
     const clicked = await page.evaluate(() => {
       const u = window.reportPlots[0];
       const box = u.over.getBoundingClientRect();
-      return { x: box.left + box.width / 2, y: box.top + box.height / 2, t: u.posToVal(box.width / 2, "x") };
+      // At a whole pixel: not every engine's driver clicks between pixels.
+      const x = Math.round(box.left + box.width / 2);
+      return { x, y: Math.round(box.top + box.height / 2), t: u.posToVal(x - box.left, "x") };
     });
     await page.mouse.click(clicked.x, clicked.y);
     const after = await page.evaluate(() => window.reportPlayer.numbers);
@@ -215,8 +217,11 @@ await report.step(`the report in ${reportDir} holds in ${engine.title}`, async (
     await page.dispatch("#scrub", "input");
     const scrubbed = await page.$eval("#frame", (img) => img.src);
     check(scrubbed !== first, "scrubbing shows another frame");
+    // In the flight's own time, at its fastest: the next frame within a few seconds.
+    await page.select("#rate", "60");
     await page.click("#play");
-    await page.wait(600);
+    await page.waitFor((shown) => document.getElementById("frame").src !== shown, scrubbed,
+                       { timeout: 5000, polling: 50 }).catch(() => {});
     const played = await page.$eval("#frame", (img) => img.src);
     check(played !== scrubbed, "playing moves on to later frames");
     await page.click("#play");

@@ -67,7 +67,7 @@ run main
 for p in cmake g++ libcairo2-dev libcli11-dev g++-mingw-w64-i686-win32 binutils-mingw-w64-i686 wasi-libc lld-14 llvm-14; do
   installed | grep -qw -- "$p" || fail "main: $p not installed"
 done
-for p in wine wine32:i386 chromium libgtest-dev libbenchmark-dev; do
+for p in wine wine32:i386 chromium firefox-esr webkit2gtk-driver xvfb libgtest-dev libbenchmark-dev; do
   installed | grep -qw -- "$p" && fail "main: $p installed, though only the tests need it"
 done
 grep -q '^dpkg --add-architecture' "$log" && fail "main: the i386 architecture added"
@@ -79,7 +79,7 @@ grep -q '^setup (main): installing [0-9]* Debian packages for the native build, 
 
 run test
 [ "$status" -eq 0 ] || fail "test: exit $status: $(cat "$work/err")"
-for p in cmake g++-mingw-w64-i686-win32 wine wine32:i386 chromium clang-14 wasi-libc libgtest-dev; do
+for p in cmake g++-mingw-w64-i686-win32 wine wine32:i386 chromium firefox-esr webkit2gtk-driver xvfb clang-14 wasi-libc libgtest-dev; do
   installed | grep -qw -- "$p" || fail "test: $p not installed"
 done
 grep -q '^dpkg --add-architecture i386' "$log" || fail "test: the i386 architecture not added"

@@ -88,7 +88,7 @@ await report.step(`a recording opens, plays and seeks as render --report replays
 
 await report.step("a recording plays on the panel window shown", async () => {
   const page = await open();
-  await page.chooseFiles("#folder", panelFolder);
+  await page.chooseFolder("#folder", "#files", panelFolder);
   await page.waitFor(() => window.livePanel.shown?.key, null, { timeout: 30000 });
   const layout = await page.evaluate(() => window.livePanel.layout);
   await page.chooseFiles("#recording", recording);

@@ -9,7 +9,7 @@
 import assert from "node:assert/strict";
 import fs from "node:fs";
 import path from "node:path";
-import { kChannel, kTextChannel, kStrayFraction, comparePictures } from "./canvas/picture_comparison.mjs";
+import { kChannel, textChannelOf, kStrayFraction, comparePictures } from "./canvas/picture_comparison.mjs";
 import { openEngine, Report } from "../support/browser.mjs";
 
 const [previewPage, designerDir, snapshotsDir, workDir, screenshot] = process.argv.slice(2);
@@ -32,11 +32,20 @@ async function openPreview() {
 // What the host does not do of the designer's panel file as the simulator would.
 const kRatioNote = "panel.cfg: passed over window_size_ratio (line 9): the window is drawn at its own size";
 
-// The folder chosen through the picker; then the window the page shows first, or what
+// The folder chosen through the picker (or, where the engine's driver cannot set a
+// folder on it, the files of the folder holding the panel file, an aircraft's Panel
+// folder's, chosen several at a time); then the window the page shows first, or what
 // it refused.
+function panelFolder(folder) {
+  const panel = fs.readdirSync(folder, { withFileTypes: true })
+    .find((e) => e.isDirectory() && e.name.toLowerCase() === "panel");
+  return panel ? path.join(folder, panel.name) : folder;
+}
+// A file's name as the page says it: under the folder's name when the folder was chosen.
+const chosenName = (folderName, file) => (engine.picksFolders ? `${folderName}/${file}` : file);
 async function choose(page, folder) {
   await page.evaluate(() => { window.livePanel.shown = null; window.livePanel.refusal = null; });
-  await page.chooseFiles("#folder", folder);
+  await page.chooseFolder("#folder", "#files", engine.picksFolders ? folder : panelFolder(folder));
   await page.waitFor(() => window.livePanel.shown || window.livePanel.refusal);
   return page.evaluate(() => ({ shown: window.livePanel.shown, refusal: window.livePanel.refusal,
                                 notes: document.getElementById("notes").textContent }));
@@ -68,7 +77,7 @@ await check("the designer's folder chosen, its windows are listed and the first 
   const { shown, refusal, notes } = await choose(page, designerDir);
   assert.equal(refusal, null);
   assert.equal(shown.key, "Window01");
-  const listed = await page.$$eval("#windows button", (buttons) => buttons.map((b) => b.innerText.replace(/\s+/g, " ")));
+  const listed = await page.$$eval("#windows button", (buttons) => buttons.map((b) => b.innerText.replace(/\s+/g, " ").trim()));
   assert.deepEqual(listed, [
     "Window00 “GPS” none of our gauges · 1 other",
     "Window01 “Main Panel” 2 of our gauges · 2 others · Panel_Main.bmp",
@@ -94,7 +103,7 @@ await check("each window, shown as snapshot draws it, is snapshot's picture of i
       return window.comparePictures({ actual, canvas, cairoUrl, drawing: window.livePanel.live.drawing(),
                                       channel, textChannel, strayFraction, always });
     }, { always: keepDiffs, cairoUrl: "data:image/png;base64," + fs.readFileSync(path.join(snapshotsDir, `${key}.png`)).toString("base64"),
-         channel: kChannel, textChannel: kTextChannel, strayFraction: kStrayFraction });
+         channel: kChannel, textChannel: textChannelOf(engine.name), strayFraction: kStrayFraction });
     assert.equal(r.error, undefined, `${key}: ${r.error}`);
     const line = `${key}: ${r.differing} of ${r.width * r.height} pixels off (at most ${r.allowed}), ` +
                  `the worst by ${r.worst}, in text by ${r.worstText}`;
@@ -134,7 +143,7 @@ await check("a window of many thousand other makers' gauges is shown at once and
     return { status: document.getElementById("status").textContent,
              ...await window.comparePictures({ actual, canvas, cairoUrl: whole.toDataURL(), drawing: live.drawing(),
                                                channel, textChannel, strayFraction, always: false }) };
-  }, { channel: kChannel, textChannel: kTextChannel, strayFraction: kStrayFraction });
+  }, { channel: kChannel, textChannel: textChannelOf(engine.name), strayFraction: kStrayFraction });
   assert.equal(r.error, undefined, r.error);
   assert.doesNotMatch(r.status, /drawing what does not change/);
   assert.ok(r.matches, `${r.differing} of ${r.width * r.height} pixels off (at most ${r.allowed}), the worst by ${r.worst}`);
@@ -208,18 +217,20 @@ const cases = [
             "panel.cfg:2: background bitmap missing.bmp not found beside the panel file: [Window00] is painted in the panel's paint, 200 x 100 pixels from size_mm",
             "panel.cfg:6: gauge01 remote_compass!DMK at 150, 50, 100 x 117 reaches past the window's right and bottom edges (200 x 100 pixels from size_mm): drawn clipped"] },
   { name: "no panel file", folder: () => folder("empty", { "readme.txt": "no panel here\n" }),
-    refusal: "empty: no panel.cfg in it, nor in a panel folder inside it" },
+    refusal: engine.picksFolders ? "empty: no panel.cfg in it, nor in a panel folder inside it"
+                                 : "no panel.cfg among the files chosen" },
   { name: "a panel file too large", folder: () => folder("large", { "panel.cfg": "; " + "x".repeat(4 << 20) + "\n" }),
-    refusal: "large/panel.cfg: the panel file is larger than 4 MiB", read: "large/panel.cfg" },
+    refusal: `${chosenName("large", "panel.cfg")}: the panel file is larger than 4 MiB`,
+    read: chosenName("large", "panel.cfg") },
   { name: "a panel file with a bad line", folder: () => folder("bad", { "panel.cfg": "[Window00]\ngauge00=remote_compass!DMK, left, 0\n" }),
-    refusal: "panel.cfg:2:29: x \"left\" is not a whole number of pixels", read: "bad/panel.cfg" },
+    refusal: "panel.cfg:2:29: x \"left\" is not a whole number of pixels", read: chosenName("bad", "panel.cfg") },
 ];
 await check("the flight recorder beside our gauges is listed as such, not among the others, and drawn", async (page) => {
   const got = await choose(page, folder("recorder", {
     "panel.cfg": "[Window00]\ngauge00=remote_compass!DMK, 0, 0\ngauge01=flight_recorder!FlightRecorder, 310, 0\n" +
                  "gauge02=other_maker!Clock, 400, 0, 50\n" }));
   assert.equal(got.refusal, null);
-  const listed = await page.$$eval("#windows button", (buttons) => buttons.map((b) => b.innerText.replace(/\s+/g, " ")));
+  const listed = await page.$$eval("#windows button", (buttons) => buttons.map((b) => b.innerText.replace(/\s+/g, " ").trim()));
   assert.deepEqual(listed, ["Window00 1 of our gauges · the flight recorder · 1 other"]);
   const recorder = await page.evaluate(() => window.livePanel.layout.gauges[1]);
   assert.equal(recorder.ours, true, "served, its button and lamp drawn");
@@ -240,6 +251,22 @@ await check("folders laid out as an aircraft's, spoiled, or without a panel file
     }
   }
 });
+
+// Dropped, a folder is read as one chosen through the picker: its Panel folder found,
+// its names in any case.
+if (engine.dropsFiles) {
+  await check("a folder dropped on the page is read as one chosen", async (page) => {
+    await page.evaluate(() => { window.livePanel.shown = null; window.livePanel.refusal = null; });
+    const at = await page.$eval("#preview", (e) => { const r = e.getBoundingClientRect(); return { x: r.left + 20, y: r.top + 10 }; });
+    await page.drop(at.x, at.y, cases[0].folder());
+    await page.waitFor(() => window.livePanel.shown || window.livePanel.refusal);
+    assert.equal(await page.evaluate(() => window.livePanel.refusal), null);
+    assert.equal(await page.evaluate(() => window.livePanel.shown.key), cases[0].shown);
+    assert.equal(await page.text("#folder-name"), "read aircraft/Panel/PANEL.CFG; after editing it, choose the folder again");
+  });
+} else {
+  report.note(`not tried in ${engine.title}: a folder dropped (its driver drops no files)`);
+}
 
 await check("the screenshot: the designer's main window, live in a turn", async (page) => {
   await choose(page, designerDir);

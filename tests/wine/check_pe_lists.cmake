@@ -1,5 +1,6 @@
 # Checks a Windows module's import or export list as objdump -p shows it:
-#   imports: only DLLs every Windows system has (KERNEL32, USER32, msvcrt);
+#   imports: only DLLs every Windows system has (KERNEL32, USER32, msvcrt, and with
+#            -DDRAWS=ON GDI+ and OLE, which the Windows host draws and encodes with);
 #   exports: exactly ImportTable and Linkage, undecorated.
 # Usage: cmake -DOBJDUMP=i686-w64-mingw32-objdump -DFILE=x.gau -DCHECK=imports|exports -P this
 execute_process(COMMAND "${OBJDUMP}" -p "${FILE}" OUTPUT_VARIABLE dump RESULT_VARIABLE rc)
@@ -22,6 +23,9 @@ if(CHECK STREQUAL "imports")
   endif()
   foreach(name IN LISTS names)
     string(TOLOWER "${name}" lower)
+    if(DRAWS AND lower MATCHES "^(gdiplus|ole32)\\.dll$")
+      continue()
+    endif()
     if(NOT lower MATCHES "^(kernel32|user32|msvcrt)\\.dll$")
       message(FATAL_ERROR "${FILE} imports ${name}: only KERNEL32, USER32 and msvcrt expected")
     endif()

@@ -29,9 +29,11 @@ if(NOT rc EQUAL 0)
   message(FATAL_ERROR "unzipping failed (${rc})")
 endif()
 file(GLOB_RECURSE landed RELATIVE "${sim}" "${sim}/*")
+list(FILTER landed EXCLUDE REGEX "^remote_compass/panelhost/share/")
 list(SORT landed)
 set(expected Aircraft/Demo/panel FS9.exe Gauges/flight_recorder.gau Gauges/other_maker.gau
              Gauges/remote_compass.gau remote_compass/install.txt remote_compass/panel_day.png remote_compass/panel_night.png
+             remote_compass/panelhost/bin/panelhost.exe remote_compass/panelhost/bin/remote_compass.gau
              remote_compass/preview.html)
 list(REMOVE_ITEM landed Aircraft/Demo/panel)
 list(REMOVE_ITEM expected Aircraft/Demo/panel)
@@ -102,6 +104,18 @@ string(REGEX MATCHALL "ours, drawn" ours "${listing}")
 list(LENGTH ours drawn)
 if(NOT rc EQUAL 0 OR NOT drawn EQUAL 4)
   message(FATAL_ERROR "the note's gauge lines in a panel.cfg:\n${listing}")
+endif()
+
+# The designer's panel drawn by the installed host, as the note says: every gauge
+# drawn, none an outline.
+execute_process(COMMAND "${WINE}" remote_compass/panelhost/bin/panelhost.exe snapshot
+                        --panel Aircraft/Demo/panel/panel.cfg --gauges Gauges --out "${WORK}/designer.png"
+                WORKING_DIRECTORY "${sim}" RESULT_VARIABLE rc ERROR_VARIABLE said)
+if(NOT rc EQUAL 0 OR NOT EXISTS "${WORK}/designer.png" OR said MATCHES "outline")
+  message(FATAL_ERROR "the installed panelhost.exe's snapshot (${rc}): ${said}")
+endif()
+if(NOT note MATCHES "panelhost\\.exe snapshot --panel [^\r\n]*--gauges")
+  message(FATAL_ERROR "install.txt does not say how to draw a panel with panelhost.exe")
 endif()
 
 # A flight replayed with the module from the simulator's Gauges folder.

@@ -68,8 +68,8 @@ run("the replay under Wine" "${WINE}" "${WINDOWS}" replay "${FLIGHT}" ${panel} $
     --trace "${WORK}/windows-replay.csv")
 run("the native flight" "${NATIVE}" fly "${SCENARIO}" ${panel} ${native_gauges} --out "${WORK}/flown")
 run("the flight under Wine" "${WINE}" "${WINDOWS}" fly "${SCENARIO}" ${panel} ${windows_gauges}
-    --trace "${WORK}/windows-fly.csv")
-foreach(pair "native-replay.csv;windows-replay.csv;replay" "flown/trace.csv;windows-fly.csv;flight")
+    --out "${WORK}/windows-flown")
+foreach(pair "native-replay.csv;windows-replay.csv;replay" "flown/trace.csv;windows-flown/trace.csv;flight")
   list(GET pair 0 native)
   list(GET pair 1 windows)
   list(GET pair 2 what)

@@ -1,5 +1,5 @@
 // Two pictures of one drawing compared pixel by pixel: a canvas's, as the Canvas
-// executor drew it in Chromium, and Cairo's, as a PNG. Run in the page (passed to it
+// executor drew it in a browser, and Cairo's, as a PNG. Run in the page (passed to it
 // as text: it refers to nothing outside itself), as
 //   window.comparePictures({ actual, canvas, cairoUrl, drawing, channel, textChannel,
 //                            strayFraction, always })
@@ -32,6 +32,13 @@ export const kChannel = 10;
 // The browser is opened with `exactPictures` (tests/support/browser.mjs): colours as
 // sRGB, and outlines unhinted, as the Cairo executor sets its text.
 export const kTextChannel = 32;
+// WebKitGTK's canvas sets text through Skia with a hinting of its own that no setting
+// of the page, the browser or GTK reaches: in the labels its glyphs' edges fall up to
+// 84 off Cairo's after the blur (measured on the designer's windows), while outside
+// text it is within 3, as Chromium is. There its text alone is bound at
+// kWebKitTextChannel; everywhere else the bounds are the same.
+export const kWebKitTextChannel = 100;
+export const textChannelOf = (engine) => (engine === "webkit" ? kWebKitTextChannel : kTextChannel);
 export const kStrayFraction = 0.0002;
 
 export async function comparePictures({ actual, canvas, cairoUrl, drawing, channel, textChannel, strayFraction, always }) {

@@ -2,6 +2,13 @@
 // as JSON and the Cairo executor's picture of the very same drawing, and once for
 // each panel the bitmaps its drawings name. cases.json lists them, each panel's in
 // the order a page would draw them as frames.
+// Built for Windows, it writes the GDI+ executor's pictures of the same states alone,
+// NAME.gdiplus.png, and with each deliberate fault done to the drawing as the Canvas
+// executor does it (rotation, pivot, mask, transparency, lighting),
+// NAME.gdiplus.FAULT.png, for the comparison with Cairo's (tests/wine).
+// Beside them, the gauges' reference pictures' states (tests/render/golden): natively
+// each drawing, NAME.golden.drawing.json, listed with its reference in goldens.json;
+// built for Windows, GDI+'s picture of it, NAME.golden.gdiplus.png.
 // Usage: write_canvas_cases OUT_DIR
 #include <filesystem>
 #include <iostream>
@@ -18,6 +25,7 @@
 #include "host/paint/panel_painting.h"
 #include "host/render/panel_picture.h"
 #include "host/shown/shown_panel.h"
+#include "render/golden_cases.h"
 
 namespace fs = std::filesystem;
 
@@ -82,6 +90,36 @@ const CanvasCase kCases[] = {
      Lighting::Night, nullptr, "Strings", false, STRINGS_PANEL_PATH},
 };
 
+#ifdef _WIN32
+// The faults' changes to an image: a turned image (one whose map is not a plain
+// move) turned the other way about its centre, or its corner put where its centre
+// goes; its mask left out, its black drawn, its light ignored.
+const char* const kFaults[] = {"rotation", "pivot", "mask", "transparency", "lighting"};
+
+void doFault(std::vector<DrawOp>& ops, std::string_view fault) {
+    for (DrawOp& op : ops) {
+        auto* image = std::get_if<ImageOp>(&op);
+        if (image == nullptr) continue;
+        Affine& t = image->transform;
+        const bool turned = !(t.xx == 1 && t.yx == 0 && t.xy == 0 && t.yy == 1);
+        const double cx = image->width / 2.0, cy = image->height / 2.0;
+        const double px = t.xx * cx + t.xy * cy + t.x0, py = t.yx * cx + t.yy * cy + t.y0;
+        if (fault == "rotation" && turned) {
+            t = {t.xx, t.xy, t.yx, t.yy, px - (t.xx * cx + t.yx * cy), py - (t.xy * cx + t.yy * cy)};
+        } else if (fault == "pivot" && turned) {
+            t.x0 = px;
+            t.y0 = py;
+        } else if (fault == "mask") {
+            image->mask.reset();
+        } else if (fault == "transparency") {
+            image->transparentBlack = false;
+        } else if (fault == "lighting") {
+            image->light = {1, 1, 1};
+        }
+    }
+}
+#endif
+
 void writeText(const fs::path& path, const std::string& text) {
     writeFileAtomically(path, "the file", [&](std::ostream& out) { out << text; });
 }
@@ -135,6 +173,22 @@ int main(int argc, char** argv) {
             const Bitmap* background = layout.background ? &*layout.background : nullptr;
             ElementPainter painter(panel, c.lighting);
             const std::string name = c.name;
+#ifdef _WIN32
+            for (const char* fault : kFaults) {
+                std::string suffix = ".gdiplus." + std::string(fault) + ".png";
+                if (c.gauge != nullptr) {
+                    GaugeDrawing drawing = paintGauge(panel, panel.findGauge(c.gauge), c.lighting);
+                    doFault(drawing.ops, fault);
+                    writePng(painter.executor().draw(drawing).get(), out / (name + suffix));
+                } else {
+                    PanelDrawing drawing = paintPanel(panel, layout, c.lighting);
+                    if (c.alter != nullptr) c.alter(drawing);
+                    for (GaugeDrawing& gauge : drawing.gauges) doFault(gauge.ops, fault);
+                    doFault(drawing.ops, fault);
+                    writePng(painter.executor().draw(drawing, layout.background).get(), out / (name + suffix));
+                }
+            }
+#endif
             Surface picture;
             if (c.gauge != nullptr) {
                 const GaugeDrawing drawing = paintGauge(panel, panel.findGauge(c.gauge), c.lighting);
@@ -146,6 +200,10 @@ int main(int argc, char** argv) {
                 picture = painter.executor().draw(drawing, layout.background);
                 writeText(out / (name + ".drawing.json"), drawingJson(drawing));
             }
+#ifdef _WIN32
+            writePng(picture.get(), out / (name + ".gdiplus.png"));
+            continue;
+#endif
             const std::string bitmaps = std::string(c.bitmaps) + ".bitmaps.json";
             if (bitmapsWritten.insert(bitmaps).second) {
                 writeText(out / bitmaps, bitmapsJson(panel, background));
@@ -157,7 +215,36 @@ int main(int argc, char** argv) {
                      quoted(bitmaps) + ",\"cairo\":" + quoted(name + ".cairo.png") +
                      "}";
         }
+        std::string goldens = "[\n";
+        for (const GoldenCase& c : kGoldenCases) {
+            GaugeModule module(GAUGE_MODULE_PATH);
+            Panel panel(module);
+            PanelFlying flying(panel, module);
+            c.setUp(flying);
+            ElementPainter painter(panel, c.lighting);
+            const std::string name = std::string(c.name) + ".golden";
+            const PanelLayout layout = defaultLayout(panel);
+            PanelDrawing drawing = paintPanel(panel, layout, c.lighting);
+            Surface picture;
+            if (c.gauge != nullptr) {
+                const GaugeDrawing gauge = paintGauge(panel, module.findGauge(c.gauge), c.lighting);
+                writeText(out / (name + ".drawing.json"), drawingJson(gauge));
+                picture = painter.executor().draw(gauge);
+            } else {
+                writeText(out / (name + ".drawing.json"), drawingJson(drawing));
+                picture = painter.executor().draw(drawing, layout.background);
+            }
+#ifdef _WIN32
+            writePng(picture.get(), out / (name + ".gdiplus.png"));
+#endif
+            goldens += std::string(goldens.size() > 2 ? ",\n" : "") + "{\"name\":" + quoted(c.name) +
+                       ",\"drawing\":" + quoted(name + ".drawing.json") + ",\"golden\":" +
+                       quoted((fs::path(GOLDEN_DIR) / (std::string(c.name) + ".png")).string()) + "}";
+        }
+#ifndef _WIN32
         writeText(out / "cases.json", index + "\n]\n");
+        writeText(out / "goldens.json", goldens + "\n]\n");
+#endif
     } catch (const std::exception& e) {
         std::cerr << "write_canvas_cases: " << e.what() << "\n";
         return 1;
