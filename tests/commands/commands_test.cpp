@@ -64,7 +64,15 @@ TEST_F(Commands, RenderWithReportWritesTheFlightRecordAndItsReportBesideThePictu
     const fs::path out = dir / "replayed";
     const CommandResult r = run("render " SAMPLE_FLIGHT_PATH " --out " + out.string() + " --every 400 --report");
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.err, "4 pictures and the trace of 1620 updates, with the report, written to " + out.string() + "\n");
+    // A host built without the WebAssembly build says first why its page shows the pictures.
+    const std::string writtenTo = "4 pictures and the trace of 1620 updates, with the report, written to " + out.string() + "\n";
+    if (REPORT_HAS_PLAYER) {
+        EXPECT_EQ(r.err, writtenTo);
+    } else {
+        const size_t said = r.err.find("live.wasm: missing");
+        EXPECT_TRUE(said != std::string::npos && r.err.ends_with(writtenTo) && said < r.err.size() - writtenTo.size())
+            << r.err;
+    }
     EXPECT_EQ(r.out, "report: " + fs::absolute(out / "index.html").string() + "\n");
     // Its player, live.js, replays the recording itself on the module built for WebAssembly.
     std::set<std::string> written{"panel_000400.png", "panel_000800.png", "panel_001200.png", "panel_001600.png",
