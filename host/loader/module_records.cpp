@@ -445,8 +445,6 @@ bool FollowedWords::Words::unchanged() const {
     return true;
 }
 
-bool FollowedWords::callbackUnchanged() const { return callbackAt == nullptr || wordAt(callbackAt) == callback; }
-
 bool FollowedWords::unchanged() const {
     if (!callbackUnchanged() || !tree.unchanged() || !mouse.unchanged()) return false;
     if (nameAt == nullptr) return true;

@@ -8,6 +8,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -48,7 +50,12 @@ struct FollowedWords {
     uintptr_t name = 0;
     std::string nameText;
 
-    bool callbackUnchanged() const;
+    bool callbackUnchanged() const {  // inline: asked at every gauge call
+        if (callbackAt == nullptr) return true;
+        uintptr_t now;
+        std::memcpy(&now, callbackAt, sizeof now);
+        return now == callback;
+    }
     bool unchanged() const;
 };
 

@@ -1,5 +1,6 @@
 #include "call_watchdog.h"
 
+#include <cstdlib>
 #include <set>
 
 #if !defined(__wasi__)
@@ -25,26 +26,24 @@ const char* callLabel(const std::string& label) {
     return labels->insert(label).first->c_str();
 }
 
+namespace call_watch {
+std::atomic<uint64_t> region{0};
+std::atomic<uint64_t> step{0};
+std::atomic<const char*> gauge{nullptr};
+std::atomic<const char*> call{nullptr};
+std::atomic<bool> claimed{false};
+int depth = 0;
+uint64_t entered = 0;
+bool started = false;
+}  // namespace call_watch
+
 #if defined(__wasi__)
 // No threads, no signals: nothing to watch.
-ModuleCalls::ModuleCalls() : outermost_(false) {}
-ModuleCalls::~ModuleCalls() = default;
-void ModuleCalls::now(const char*, const char*) const {}
+void call_watch::start() {}
+void call_watch::awaitTheEnd() { std::abort(); }
 #else
 
 namespace {
-
-// What the module's thread publishes. gRegion is odd while the host is in module
-// code, moved on at each entry and each leaving; kEnding once the watchdog ends the
-// process. gStep moves on with each call named.
-constexpr uint64_t kEnding = UINT64_MAX;
-std::atomic<uint64_t> gRegion{0};
-std::atomic<uint64_t> gStep{0};
-std::atomic<const char*> gGauge{nullptr};
-std::atomic<const char*> gCall{nullptr};
-// The module's thread's own.
-int gDepth = 0;
-uint64_t gEntered = 0;
 
 constexpr int kTickMs = 20;
 
@@ -81,10 +80,55 @@ sigset_t caughtSignals() {
 // runtime's exception machinery may already be gone.
 int pendingSignal() { return caughtSignal(); }
 
+#if defined(_WIN32)
+HANDLE gModuleThread = nullptr;
+
+// Whether the module's thread is still in module code `region`: asked with that thread
+// suspended, so that what it last published is what it does; claimed so.
+bool claimInModule(uint64_t region) {
+    if (gModuleThread == nullptr || SuspendThread(gModuleThread) == static_cast<DWORD>(-1)) return false;
+    CONTEXT context{};
+    context.ContextFlags = CONTEXT_CONTROL;
+    GetThreadContext(gModuleThread, &context);  // returns once the thread is stopped
+    const bool claimed = call_watch::region.load(std::memory_order_acquire) == region;
+    if (claimed) call_watch::claimed.store(true, std::memory_order_release);
+    ResumeThread(gModuleThread);
+    return claimed;
+}
+#else
+pthread_t gModuleThread;
+bool gModuleThreadKnown = false;
+// The question put to the module's thread in its handler, and its answer.
+std::atomic<uint64_t> gAsked{0};
+std::atomic<int> gAnswer{0};  // 0 none yet, 1 claimed, 2 declined
+int claimSignal() { return SIGRTMIN; }
+
+void onClaim(int) {
+    const bool claimed = call_watch::region.load(std::memory_order_relaxed) == gAsked.load(std::memory_order_seq_cst);
+    if (claimed) call_watch::claimed.store(true, std::memory_order_relaxed);
+    gAnswer.store(claimed ? 1 : 2, std::memory_order_release);
+}
+
+bool claimInModule(uint64_t region) {
+    if (!gModuleThreadKnown) return false;
+    gAnswer.store(0, std::memory_order_seq_cst);
+    gAsked.store(region, std::memory_order_seq_cst);
+    if (pthread_kill(gModuleThread, claimSignal()) != 0) return false;
+    // The handler runs at once but for scheduling; a thread that has not answered in
+    // a second is asked again at the next signal's tick.
+    for (int ms = 0; ms < 1000; ++ms) {
+        if (const int answer = gAnswer.load(std::memory_order_acquire); answer != 0) return answer == 1;
+        const timespec wait{0, 1000000L};
+        nanosleep(&wait, nullptr);
+    }
+    return false;
+}
+#endif
+
 // The module's code has not returned since the signal came: the host ends here, as it
 // would once the code returned. Should the code return first, the host stops itself.
 void endWhileInModule(uint64_t region, int signal) {
-    if (!gRegion.compare_exchange_strong(region, kEnding)) return;
+    if (!claimInModule(region)) return;
     std::fputs("panelhost: stopped by a signal; unfinished output removed\n", stderr);
     std::fflush(stderr);
     removeTemporaries();
@@ -103,9 +147,9 @@ void watch() {
     bool said = false;
     for (;;) {
         sleepTick();
-        const uint64_t region = gRegion.load(std::memory_order_acquire);
-        const uint64_t step = gStep.load(std::memory_order_relaxed);
-        const bool inModule = region % 2 == 1 && region != kEnding;
+        const uint64_t region = call_watch::region.load(std::memory_order_acquire);
+        const uint64_t step = call_watch::step.load(std::memory_order_relaxed);
+        const bool inModule = region % 2 == 1;
         if (region != seenRegion || step != seenStep) {
             seenRegion = region;
             seenStep = step;
@@ -114,8 +158,8 @@ void watch() {
         }
         const std::chrono::duration<double> held = Clock::now() - since;
         if (inModule && !said && held.count() >= limit) {
-            const char* gauge = gGauge.load(std::memory_order_relaxed);
-            const char* call = gCall.load(std::memory_order_relaxed);
+            const char* gauge = call_watch::gauge.load(std::memory_order_relaxed);
+            const char* call = call_watch::call.load(std::memory_order_relaxed);
             std::fprintf(stderr, "panelhost: %s has not returned from %s in %g s\n",
                          gauge != nullptr ? gauge : "a gauge", call != nullptr ? call : "its code", limit);
             std::fflush(stderr);
@@ -142,14 +186,23 @@ void* watchThread(void*) {
 }
 #endif
 
+}  // namespace
+
 // Once, from the module's thread, before its first call into a module.
-void startWatchdog() {
-    static bool started = false;
+void call_watch::start() {
     if (started) return;
     started = true;
 #if defined(_WIN32)
+    DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &gModuleThread,
+                    THREAD_SUSPEND_RESUME | THREAD_GET_CONTEXT | THREAD_QUERY_INFORMATION, FALSE, 0);
     if (HANDLE thread = CreateThread(nullptr, 0, watchThread, nullptr, 0, nullptr)) CloseHandle(thread);
 #else
+    gModuleThread = pthread_self();
+    struct sigaction action {};
+    action.sa_handler = onClaim;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;  // a call the module's code is blocked in goes on
+    gModuleThreadKnown = sigaction(claimSignal(), &action, nullptr) == 0;
     // The thread starts with these signals blocked, the mask it inherits.
     const sigset_t set = caughtSignals();
     sigset_t was;
@@ -160,30 +213,8 @@ void startWatchdog() {
 #endif
 }
 
-[[noreturn]] void awaitTheEnd() {
+void call_watch::awaitTheEnd() {
     for (;;) sleepTick();
 }
 
-}  // namespace
-
-ModuleCalls::ModuleCalls() : outermost_(gDepth++ == 0) {
-    if (!outermost_) return;
-    startWatchdog();
-    gEntered = gRegion.load(std::memory_order_relaxed) + 1;
-    gRegion.store(gEntered, std::memory_order_release);
-}
-
-ModuleCalls::~ModuleCalls() {
-    --gDepth;
-    if (!outermost_) return;
-    uint64_t expected = gEntered;
-    // Lost only to the watchdog ending the process.
-    if (!gRegion.compare_exchange_strong(expected, gEntered + 1)) awaitTheEnd();
-}
-
-void ModuleCalls::now(const char* gauge, const char* call) const {
-    gGauge.store(gauge, std::memory_order_relaxed);
-    gCall.store(call, std::memory_order_relaxed);
-    gStep.store(gStep.load(std::memory_order_relaxed) + 1, std::memory_order_release);
-}
 #endif

@@ -142,8 +142,10 @@ void Panel::sendTo(size_t instance, int32_t service, uint32_t extra) {
     const Instance& at = instances_[instance];
     const ServedGauge& g = gauges_[at.gauge];
     // The platform's "no callback"; a refused module is called no more.
-    if (g.gauge->callback == nullptr || isRefused(g.module)) return;
-    if (!recordsHold(at.gauge, Following::Callback)) return;
+    if (g.gauge->callback == nullptr || (!refused_.empty() && isRefused(g.module))) return;
+    // Its records as checked, nothing set aside: the usual case, asked inline.
+    const bool holds = setAside_.empty() && followed_[at.gauge].callbackUnchanged();
+    if (!holds && !recordsHold(at.gauge, Following::Callback)) return;
     const ModuleCall call(*this, g.module, &g, callLabels_[at.gauge], serviceCallName(service), moduleX87Precision_);
     g.gauge->callback(at.header, service, extra);
 }

@@ -6,6 +6,7 @@
 #include <iostream>
 
 #include "call_watchdog.h"
+#include "host/text.h"
 #include "panel.h"
 
 namespace {
@@ -119,7 +120,23 @@ void Panel::refuseAtRun(size_t gauge, const std::string& why) {
     }
     const std::string when = updates_ == 0 ? "before the first update"
                              : (updating_ ? "at update " : "after update ") + std::to_string(updates_);
-    std::cerr << what << "; refused " << when << ": its gauges are not called again and are drawn as outlines\n";
+    // With windows beside the one drawn, which of them hold its gauges: those are
+    // the ones a panel designer looks in.
+    std::vector<std::string> idents;
+    if (windows_.size() > 1) {
+        for (const PanelWindow& w : windows_) {
+            const bool holds = std::any_of(w.gauges.begin(), w.gauges.end(), [&](const GaugeHeader* place) {
+                const auto it = gaugeIndex_.find(place);
+                return it != gaugeIndex_.end() && gauges_[it->second].module == module;
+            });
+            if (holds) idents.push_back(std::to_string(w.ident));
+        }
+    }
+    const std::string where = idents.empty() ? ""
+                              : (idents.size() == 1 ? ", in the window of ident " : ", in the windows of ident ") +
+                                    wordsInASentence(idents) + ",";
+    std::cerr << what << "; refused " << when << ": its gauges" << where
+              << " are not called again and are drawn as outlines\n";
 }
 
 void Panel::throwIfRefusedAtRun() {

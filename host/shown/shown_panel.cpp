@@ -104,7 +104,7 @@ void ShownPanel::placeAll(const PanelFile* file, const PanelSection* drawn) {
     if (file != nullptr) {
         for (const PanelSection& s : file->sections) {
             if (&s == drawn) continue;
-            OtherWindow& w = otherWindows_.emplace_back(OtherWindow{windowIdent(s), s.visible, {}});
+            OtherWindow& w = otherWindows_.emplace_back(OtherWindow{windowIdent(s), s.visible, {}, s.key, s.ident, s.gauges});
             for (const PlacedGauge& g : sectionGauges(s, *panel_)) {
                 w.places.emplace_back(panel_->place(g.gauge, {g.x, g.y}, {g.width, g.height}, g.parameters),
                                       moduleKey(g.file));
@@ -126,11 +126,27 @@ std::string ShownPanel::dropModule(const std::string& file, const std::string& w
         gauges.push_back(g.name);
         if (line == 0) line = g.line;
     }
-    if (gauges.empty()) return {};
-    const std::string names = wordsInASentence(gauges);
-    const std::string note = source_ + ":" + std::to_string(line) + ": " + file + " is not served (" +
-                             why + "): " + names +
-                             (gauges.size() == 1 ? " is drawn as an outline" : " are drawn as outlines");
+    // Where else its gauges stand: the windows served beside the one drawn.
+    std::vector<std::string> elsewhere;
+    for (const OtherWindow& w : otherWindows_) {
+        std::vector<std::string> names;
+        for (const PanelGaugeLine& l : w.lines) {
+            if (moduleKey(l.file) != key) continue;
+            names.push_back(l.gauge);
+            if (line == 0) line = l.line;
+        }
+        if (names.empty()) continue;
+        elsewhere.push_back(wordsInASentence(names) + " in [" + w.key + "]" +
+                            (w.identText.empty() ? "" : " (ident=" + w.identText + ")") +
+                            (names.size() == 1 ? " is left out" : " are left out"));
+    }
+    if (gauges.empty() && elsewhere.empty()) return {};
+    std::string what;
+    if (!gauges.empty()) {
+        what = wordsInASentence(gauges) + (gauges.size() == 1 ? " is drawn as an outline" : " are drawn as outlines");
+    }
+    for (const std::string& e : elsewhere) what += (what.empty() ? "" : "; ") + e;
+    const std::string note = source_ + ":" + std::to_string(line) + ": " + file + " is not served (" + why + "): " + what;
     layout_.notes.push_back(note);
     unservedNotes_.push_back(note);
     if (panel_) showPlaced();

@@ -65,7 +65,8 @@ public:
 
     // A module the panel names, missing, no gauge module or refused, costs only its
     // own gauges: each is drawn as an outline from then on, its `unserved` saying
-    // why, and one note says which and why. The loaded module is never dropped: its
+    // why, and one note says which and why, naming the other windows (header and
+    // ident=) whose gauges of it are left out. The loaded module is never dropped: its
     // refusal ends the run. Returns the note (also in the layout's notes), or "" when
     // no placed gauge is of that module. The window's gauges the panel attaches are
     // then the rest; a panel that refused the module calls it no more itself.
@@ -87,11 +88,15 @@ private:
     void placeAll(const PanelFile* file, const PanelSection* drawn);
     void showPlaced();
 
-    // A window beside the one drawn, and the places of its gauges with their files.
+    // A window beside the one drawn, and the places of its gauges with their files;
+    // its header and ident= as written and its gauge lines, for notes.
     struct OtherWindow {
         uint32_t ident = 0;
         bool open = false;
         std::vector<std::pair<GaugeHeader*, std::string>> places;
+        std::string key;
+        std::string identText;
+        std::vector<PanelGaugeLine> lines;
     };
 
     std::vector<std::unique_ptr<GaugeModule>> modules_;  // outlive the panel serving them

@@ -1,8 +1,10 @@
 // What the platform accepts is served beside the compass: gauges without callbacks
 // or mouse tables, bitmaps in every form a Windows bitmap takes; and a module a
 // panel names that is missing, no gauge module or refused costs only its own gauges.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -132,6 +134,70 @@ TEST_F(UnservedModules, CostOnlyTheirOwnGaugesWhichAreOutlinesSayingWhy) {
     EXPECT_EQ(placed[1].gauge, nullptr);
     EXPECT_EQ(placed[1].unserved, "its records rewritten");
     EXPECT_EQ(shown.dropModule("remote_compass_not_placed", "why"), "") << "no gauge of it placed";
+}
+
+// A module whose gauges stand only in windows beside the one drawn costs them alone
+// too, and its note names those windows; so does a refusal while the panel runs.
+TEST_F(UnservedModules, InWindowsBesideTheOneDrawnTheNotesNameTheWindow) {
+    fs::copy_file(REWRITER_PATH, gauges / "rewriter.so");
+    const fs::path file = write("two.cfg",
+                                "[Window00]\n"
+                                "gauge00=remote_compass!DMK,        0, 0\n"
+                                "gauge01=missing_bitmap!Counted,  320, 0\n"
+                                "[Window01]\n"
+                                "ident=20\n"
+                                "visible=1\n"
+                                "gauge00=tick_counter!Counter,      0, 0, 64, 32\n"
+                                "gauge01=not_a_module!Gauge,       80, 0\n"
+                                "gauge02=child_list_loop!Loop,    160, 0\n"
+                                "gauge03=missing_bitmap!Counted,  240, 0\n"
+                                "gauge04=nowhere!Else,            320, 0\n"
+                                "gauge05=nowhere!More,            400, 0\n"
+                                "gauge06=rewriter!Rewriter,       480, 0\n"
+                                "[Window02]\n"
+                                "ident=Named\n"
+                                "gauge00=nowhere!Third,             0, 0\n");
+    GaugeModule compass(GAUGE_MODULE_PATH);
+    std::ostringstream notes;
+    ShownPanel shown(compass, {file, "Window00", gauges}, defaultLayout, notes);
+    const std::string folder = gauges.string();
+    // Each note whole, on a line of its own: where, which module, why, and what it costs.
+    const struct {
+        std::string head;
+        std::string why;  // its start
+        std::string costs;
+    } said[] = {
+        {":8: not_a_module", folder + "/not_a_module.so: not a gauge module", "Gauge in [Window01] (ident=20) is left out"},
+        {":9: child_list_loop", folder + "/child_list_loop.so: gauge 0 (Loop): element list entry 0, child 0, child 0 "
+                                "leads back to element list entry 0: its child lists loop",
+         "Loop in [Window01] (ident=20) is left out"},
+        {":3: missing_bitmap", folder + "/missing_bitmap.so: gauge Counted: bitmap 0x0001: not among the module's resources",
+         "Counted is drawn as an outline; Counted in [Window01] (ident=20) is left out"},
+        {":11: nowhere", "not in the gauges folder " + folder,
+         "Else and More in [Window01] (ident=20) are left out; Third in [Window02] (ident=Named) is left out"},
+    };
+    const std::vector<std::string>& page = shown.unservedNotes();
+    ASSERT_EQ(page.size(), std::size(said)) << notes.str();
+    for (const auto& s : said) {
+        SCOPED_TRACE(s.head);
+        const auto note = std::find_if(page.begin(), page.end(), [&](const std::string& n) {
+            return n.starts_with(file.string() + s.head + " is not served (" + s.why) && n.ends_with("): " + s.costs);
+        });
+        ASSERT_NE(note, page.end()) << notes.str();
+        EXPECT_NE(notes.str().find(*note + "\n"), std::string::npos) << "said on the run's notes too";
+    }
+    // The rest of the open window runs; the rewriter, refused at its tenth update,
+    // is named with the window it stands in.
+    shown.panel().attachWindow();
+    GaugeModule* rewriter = shown.panel().findModule("rewriter");
+    ASSERT_NE(rewriter, nullptr);
+    testing::internal::CaptureStderr();
+    for (int i = 0; i < 12; ++i) shown.panel().update();
+    EXPECT_THAT(testing::internal::GetCapturedStderr(),
+              testing::HasSubstr(rewriter->path().string() + ": " +
+                  "gauge 0 (Rewriter): element list entry 0, child 0, child 0 leads back to element list entry "
+                  "0, child 0: its child lists loop, after the gauge rewrote its records; refused at update 10: "
+                  "its gauges, in the window of ident 20, are not called again and are drawn as outlines\n"));
 }
 
 TEST_F(UnservedModules, ReplaySnapshotAndPanelRunWithTheRestAndSayWhy) {
