@@ -15,7 +15,7 @@ function openFlights({ wasm, shownPanel, demoScenario, parts }) {
   // all the same, which says so, rather than waiting for one.
   const kLongestLineBytes = (1 << 20) + 1;
   const $ = (id) => document.getElementById(id);
-  const frame = $("report");
+  let frame = $("report");
   const status = $("flight-status");
   const noteBox = $("recording-note");
   const state = { ready: false, refusal: null, rows: 0, reading: false };
@@ -33,16 +33,29 @@ function openFlights({ wasm, shownPanel, demoScenario, parts }) {
              () => "<script>window.REPORT = parent.pageReport.data; window.REPORT_LIVE = parent.pageReport.live;<\/script>")
     .replace(/<script src="live.js"[^>]*><\/script>/, () => `<script>${inline(parts.live)}<\/script>`)
     .replace(/<script src="report.js"><\/script>/, () => `<script>${inline(parts.script)}<\/script>`);
+  // Each page in a frame of its own, in place of the one before, which goes whole (its
+  // module's memory with it): a frame is navigated once. One navigated again before its
+  // page came (a blank page, then a report) may stay, in WebKit, on the blank one, and
+  // no event says so.
+  const replaceFrame = (setUp) => {
+    const fresh = frame.cloneNode(false);
+    fresh.removeAttribute("srcdoc");
+    setUp(fresh);
+    frame.replaceWith(fresh);
+    frame = fresh;
+  };
   const showReport = (data, live) => new Promise((resolve) => {
     window.pageReport = { data, live };
-    frame.onload = () => {
-      if (frame.contentWindow.REPORT !== data) return;  // the blank page before it
-      // As tall as the report: the page scrolls, not the frame.
-      frame.style.height = frame.contentDocument.documentElement.scrollHeight + 20 + "px";
-      resolve(frame.contentWindow);
-    };
-    frame.srcdoc = reportPage();
-    frame.hidden = false;
+    replaceFrame((shown) => {
+      shown.onload = () => {
+        if (shown.contentWindow.REPORT !== data) return;  // a blank page before it
+        // As tall as the report: the page scrolls, not the frame.
+        shown.style.height = shown.contentDocument.documentElement.scrollHeight + 20 + "px";
+        resolve(shown.contentWindow);
+      };
+      shown.srcdoc = reportPage();
+      shown.hidden = false;
+    });
   });
 
   let work = Promise.resolve();
@@ -59,8 +72,7 @@ function openFlights({ wasm, shownPanel, demoScenario, parts }) {
       $("error").textContent = "";
       // The flight before and its report go: its module's memory with them.
       window.pageReport = null;
-      frame.hidden = true;
-      frame.srcdoc = "";
+      replaceFrame((blank) => { blank.hidden = true; });
       return job();
     }).catch(refuse);
     return work;
