@@ -157,7 +157,10 @@ await report.step(`the report in ${reportDir} holds in ${engine.title}`, async (
     await page.evaluate(() => window.reportPlayer.seek(1));
     await page.select("#rate", "16");
     await page.click("#play");
-    await page.wait(800);
+    // Until it has played on (a loaded machine's engine may start late), bounded: the
+    // check below says how far it got.
+    await page.waitFor(() => window.reportPlayer.numbers.update > 40, undefined, { timeout: 10000, polling: 100 })
+      .catch(() => {});
     await page.click("#play");
     const played = await page.evaluate(() => window.reportPlayer.numbers.update);
     check(played > 40, `playing at ×16 moved on to update ${played}`);
