@@ -28,6 +28,7 @@ import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import { openEngine, Report } from "../tests/support/browser.mjs";
+import { median } from "./report_seeks.mjs";
 
 const kBatches = 40;
 const kTimerStepsPerBatch = 40;
@@ -52,10 +53,6 @@ if (!panelhost || !(options.seconds > 0 && options.seconds <= 600) ||
 const report = new Report();
 
 const least = (v) => Math.min(...v);
-const median = (v) => {
-  const s = [...v].sort((a, b) => a - b);
-  return s.length % 2 === 1 ? s[(s.length - 1) / 2] : (s[s.length / 2 - 1] + s[s.length / 2]) / 2;
-};
 
 // Before the page's scripts run: the moment livePanel.ready is set, and the end of the
 // rendering step after it.

@@ -175,18 +175,11 @@ LIVE_EXPORT(live_fly_level_flight) int liveFlyLevelFlight() {
         driveFlight(flight, *l.panel, [](const FlightRow&, const Panel&) {});
         l.attached = true;
         l.updates = static_cast<long>(flight.rows.size());
-        // Where the flight left the aircraft: its last row's values, in the model's units.
-        const auto value = [&](uint32_t token) { return flight.rows.back().values[flightColumnOf(token)]; };
-        AircraftState served;
-        served.tick = static_cast<int64_t>(value(kTokenTick));
-        served.timeSec = value(kTokenTimeSec);
-        served.latitudeDeg = value(kTokenLatitude) * kLatitudeToDeg;
-        served.headingDeg = value(kTokenHeading);
-        served.speedKmh = std::hypot(value(kTokenSpeedLon), value(kTokenSpeedLat)) * kSpeedToKmh;
-        served.bankDeg = -value(kTokenBank);  // served positive left wing down
-        served.turnRateDps = value(kTokenTurnRate) * kRawTurnToDegPerSec;
-        const double trueDeg = served.headingDeg, magneticDeg = value(kTokenMagHeading);
-        l.variationDeg = trueDeg - magneticDeg;
+        // Where the flight left the aircraft: its last row as served, in the model's
+        // units; a row holds no longitude, and the model flies on from the meridian.
+        AircraftState served = servedAircraft(flight.rows.back(), nullptr);
+        served.longitudeDeg = 0;
+        l.variationDeg = served.headingDeg - servedMagHeading(flight.rows.back());
         l.model->setVariation(l.variationDeg);
         l.model->resume(served);
         l.model->step();

@@ -196,10 +196,10 @@ export async function openLive(wasmBytes, log = (fd, line) => (fd === 2 ? consol
       if (rows < 0) throw new Error(result());
       return { rows, warnings: result().split("\n").filter((line) => line !== "") };
     },
-    // The report of the flight played (the flight report's data), asked for before the
-    // first update and given once every row is prepared.
     // The module's linear memory, in bytes.
     memoryBytes: () => memory().buffer.byteLength,
+    // The report of the flight played (the flight report's data), asked for before the
+    // first update and given once every row is prepared.
     startReport: (rows) => check(x.live_report_start(rows)),
     reportSoFar: () => json(x.live_report_so_far()),
     report: () => json(x.live_report()),
