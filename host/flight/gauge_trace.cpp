@@ -50,7 +50,7 @@ TraceColumns otherGaugesTrace(const Panel& panel, const GaugeModule* ours) {
         others = true;
         const std::string prefix = g.module->fileName() + "!" + g.gauge->name + ".";
         int counts[7] = {};
-        for (const ElementHeader* e : panel.tree(g.gauge->elementList[0])) {
+        for (const ElementHeader* e : panel.tree(panel.root(g.gauge))) {
             const char* kind = kindName(e->kind);
             if (kind == nullptr) continue;
             const std::string column = prefix + kind + std::to_string(++counts[static_cast<int>(e->kind)]);
@@ -77,11 +77,7 @@ TraceColumns otherGaugesTrace(const Panel& panel, const GaugeModule* ours) {
                         case Traced::Value: line.number(p.elementValue(t.element)); break;
                         case Traced::X: line.number(p.elementXY(t.element).x); break;
                         case Traced::Y: line.number(p.elementXY(t.element).y); break;
-                        case Traced::Text: {
-                            const char* text = reinterpret_cast<const StringElement*>(t.element)->text;
-                            line.text(text != nullptr ? text : "");
-                            break;
-                        }
+                        case Traced::Text: line.text(p.text(t.element)); break;
                     }
                 }
                 line.text(keyEventsField(p));

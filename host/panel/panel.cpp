@@ -407,17 +407,14 @@ void Panel::drawFrame(const std::function<void()>& picture) {
 }
 
 bool Panel::click(GaugeHeader* gauge, int32_t x, int32_t y) {
-    if (const ServedGauge* served = servedGauge(gauge); served != nullptr && isRefused(served->module)) {
-        return false;
-    }
-    if (!followable(gauge)) return false;
+    // Only a served gauge is followable: one the panel does not serve takes no click.
+    const ServedGauge* g = servedGauge(gauge);
+    if (g == nullptr || isRefused(g->module) || !followable(gauge)) return false;
     const MouseRect* r = clickAreaAt(gauge, x, y);
     if (r == nullptr) return false;
     const PixelPoint point = {x, y};
     {
-        const ServedGauge* g = servedGauge(gauge);
-        const ModuleCall call(*this, g != nullptr ? g->module : nullptr, g,
-                              g != nullptr ? callLabels_[static_cast<size_t>(g - gauges_.data())] : "a gauge",
+        const ModuleCall call(*this, g->module, g, callLabels_[static_cast<size_t>(g - gauges_.data())],
                               "its mouse handler", moduleX87Precision_);
         r->handler(&point, kMouseLeftSingle);
     }
