@@ -119,7 +119,9 @@ void rect(Graphics& g, const RectOp& op) {
 void drawLabel(Graphics& g, const LabelOp& op) {
     const GdiplusFont& f = gdiplusFont(op.font);
     g.SetClip(rectF(op.clip));
-    showText(g, wideText(op.text), *f.at(op.size), op.x, op.y - op.size * f.ascent / f.emHeight, op.colour);
+    const std::wstring text = wideText(op.text);
+    const auto font = f.at(op.size);
+    showText(g, text, *font, textAdvance(g, text, *font), op.x, op.y - op.size * f.ascent / f.emHeight, op.colour);
     g.ResetClip();
 }
 
@@ -166,7 +168,7 @@ void textBox(Graphics& g, const TextBoxOp& op) {
             const double baseline = lineTop + size * f.ascent / f.emHeight;
             for (size_t r = 0; r < op.lines[l].size(); ++r) {
                 const TextRun& run = op.lines[l][r];
-                showText(g, texts[r], *font, x, lineTop, run.colour);
+                showText(g, texts[r], *font, advances[r], x, lineTop, run.colour);
                 if (run.underline) {
                     g.TranslateTransform(-0.5f, -0.5f);
                     SolidBrush ink(gdiplusColour(run.colour.rgb, run.colour.alpha));

@@ -167,11 +167,10 @@ double textAdvance(Gdiplus::Graphics& g, const std::wstring& text, const Gdiplus
 // halved twice, each pixel the mean of four: GDI+ fits a glyph drawn as text to the
 // pixels, and may fill an outline without antialiasing (taking a pixel's centre at
 // its whole coordinates, so the outlines are moved half a pixel up and left).
-void showText(Gdiplus::Graphics& g, const std::wstring& text, const Gdiplus::Font& font, double left, double top,
-              Colour colour) {
+void showText(Gdiplus::Graphics& g, const std::wstring& text, const Gdiplus::Font& font, double across,
+              double left, double top, Colour colour) {
     if (text.empty()) return;
     constexpr int kMargin = 2;
-    const double across = textAdvance(g, text, font);
     Gdiplus::FontFamily family;
     font.GetFamily(&family);
     const double em = font.GetSize();

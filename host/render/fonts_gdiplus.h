@@ -35,10 +35,11 @@ struct GdiplusFont {
 const GdiplusFont& gdiplusFont(const Font& font);
 
 // A line's advance across, and the line set with its top at `top`, in the font's
-// design metrics: no padding, spaces counted, no wrapping.
+// design metrics: no padding, spaces counted, no wrapping. showText takes the
+// advance textAdvance gave, which callers laying out runs have measured already.
 double textAdvance(Gdiplus::Graphics& g, const std::wstring& text, const Gdiplus::Font& font);
-void showText(Gdiplus::Graphics& g, const std::wstring& text, const Gdiplus::Font& font, double left,
-              double top, Colour colour);
+void showText(Gdiplus::Graphics& g, const std::wstring& text, const Gdiplus::Font& font, double across,
+              double left, double top, Colour colour);
 
 // UTF-8 text as GDI+ takes it.
 std::wstring wideText(const std::string& utf8);

@@ -63,8 +63,9 @@ Surface captioned(const std::vector<std::pair<Caption, const Surface*>>& parts, 
         const Surface& picture = *parts[i].second;
         for (size_t l = 0; l < lines[i].size(); ++l) {
             const double baseline = y + kCaptionHeight - 8 + kCaptionLineHeight * static_cast<int>(l);
-            showText(g, wideText(lines[i][l]), font, kPanelMargin, baseline - kCaptionSize * f.ascent / f.emHeight,
-                     {0xD1D1CC, 1});
+            const std::wstring text = wideText(lines[i][l]);
+            showText(g, text, font, textAdvance(g, text, font), kPanelMargin,
+                     baseline - kCaptionSize * f.ascent / f.emHeight, {0xD1D1CC, 1});
         }
         y += kCaptionHeight + kCaptionLineHeight * (static_cast<int>(lines[i].size()) - 1);
         // The picture replaces the paint under it: what is transparent in it stays so,
